@@ -1,0 +1,65 @@
+// The one seam between MURVEX and the machine it runs on.
+//
+// Everything the program learns from the outside world (the clock, key bytes, disk answers) and
+// everything it sends back to the terminal passes through a Host. The real program uses the POSIX
+// host; tests use a scripted host. The drawing code, the console model and the key decoder are the
+// same in both, so a test exercises the program's real sequence.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace murvex {
+
+// One reading of the local wall clock, as the DOS date and time services would report it.
+struct WallClock {
+  uint16_t Year = 1980;
+  uint16_t Month = 1;      // 1 to 12
+  uint16_t Day = 1;        // 1 to 31
+  uint16_t DayOfWeek = 2;  // 0 = Sunday
+  uint16_t Hour = 0;       // 0 to 23
+  uint16_t Minute = 0;
+  uint16_t Second = 0;
+  uint16_t Hundredths = 0;
+};
+
+// The answer of the free-space service for one drive, in the shape of DOS's answer but with 64-bit
+// counts. SectorsPerCluster == kRejectedDrive marks a drive that cannot be read.
+struct DiskAnswer {
+  uint64_t SectorsPerCluster = 0;
+  uint64_t FreeClusters = 0;
+  uint64_t BytesPerSector = 0;
+  uint64_t TotalClusters = 0;
+};
+inline constexpr uint64_t kRejectedDrive = 0xFFFF;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  virtual WallClock ReadWallClock() = 0;
+  // A monotonic clock for timeouts (the key decoder's lone-Esc timer), in milliseconds.
+  virtual uint64_t MonotonicMs() = 0;
+
+  // drive: 0 = the current drive, 1 to 5 = A to E, other values are rejected. Never blocks for
+  // long: an answer that does not come in time comes back rejected.
+  virtual DiskAnswer QueryFreeSpace(uint8_t drive) = 0;
+
+  // Reads up to `capacity` key bytes, waiting at most `wait_ms` for the first one. Returns how many
+  // were read; 0 when none came in time.
+  virtual size_t ReadInput(char* buffer, size_t capacity, int wait_ms) = 0;
+  // True once standard input has ended (a script or a closed pipe): the key test then reports a key
+  // so that nothing waits forever.
+  virtual bool InputEnded() = 0;
+
+  // Bytes for the terminal (standard output).
+  virtual void WriteOutput(std::string_view bytes) = 0;
+  virtual bool OutputIsTerminal() = 0;
+  // Colour sequences are left out when the user asked for no colour (NO_COLOR).
+  virtual bool ColorAllowed() = 0;
+  // Lines for standard error: the platform's own messages, never part of the program's screen.
+  virtual void WriteError(std::string_view line) = 0;
+};
+
+}  // namespace murvex

@@ -1,0 +1,36 @@
+// The options of the platform layer, each beginning with "--". They are taken out of the command
+// line before the program reads its parameters; every other word is a parameter.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace murvex {
+
+enum class DisplayChoice { Auto, Window, Terminal, None };
+
+struct DriveMapping {
+  char letter = 'A';  // A to E, upper case
+  std::string path;   // the drive is the file system that holds this path
+};
+
+struct PlatformOptions {
+  bool show_help = false;
+  bool show_version = false;
+  bool list_drives = false;
+  DisplayChoice display = DisplayChoice::Auto;
+  std::string snapshot_path;
+  std::vector<DriveMapping> drive_mappings;
+  std::vector<std::string> parameter_words;  // what remains, in order
+};
+
+// Takes the platform's options out of argv[1..]. On a malformed option returns nothing and sets
+// `error` to a one-line message.
+std::optional<PlatformOptions> ParsePlatformOptions(const std::vector<std::string>& arguments,
+                                                    std::string& error);
+
+// The text of --help.
+std::string UsageText();
+
+}  // namespace murvex

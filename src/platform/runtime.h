@@ -1,0 +1,38 @@
+// What the platform layer knows about the run in progress: the host it stands on, the view that
+// shows the graphics screen, and how the program ends.
+#pragma once
+
+#include <string>
+
+#include "platform/host.h"
+
+namespace murvex {
+
+class ScreenView;
+
+struct Runtime {
+  Host* host = nullptr;
+  ScreenView* view = nullptr;      // never null while the program runs
+  std::string snapshot_path;       // --snapshot: written as the graphics screen closes; empty: none
+};
+
+// The platform state of the current run. Set by RunProgram, read by every platform service.
+Runtime& CurrentRuntime();
+Host& CurrentHost();
+
+// Thrown by Halt and caught by RunProgram: ending the program unwinds to the entry point, so that
+// the terminal is handed back and tests can run the whole program in-process.
+struct ProgramHalt {
+  int exit_code;
+};
+
+// Ends the program with an exit code, the way DOS's terminate call does: never returns.
+[[noreturn]] void Halt(int exit_code);
+
+// Runs one whole program on `host`: resets every module's state, calls `main_sequence`, and
+// returns the exit code it ended with. `view` and `snapshot_path` describe how the graphics screen
+// is shown.
+int RunProgram(Host& host, ScreenView& view, const std::string& snapshot_path,
+               void (*main_sequence)());
+
+}  // namespace murvex

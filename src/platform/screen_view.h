@@ -1,0 +1,36 @@
+// A way of showing the graphics screen to a person: a desktop window, the terminal grid, or none.
+// Views only read the surface; nothing in the chart knows which one is in use.
+#pragma once
+
+#include <string>
+
+namespace murvex {
+
+struct Surface;
+
+class ScreenView {
+ public:
+  virtual ~ScreenView() = default;
+
+  // DetectGraph's question: can this view show a graphics screen at all?
+  virtual bool CanShowGraphics() = 0;
+  // InitGraph: starts showing. False, with a one-line reason, when it cannot.
+  virtual bool Open(std::string& why) = 0;
+  // Called from every key test while the screen is open: show the surface if it changed since the
+  // last call, and append keys typed into the view as PC characters (0 and a scan code for cursor
+  // and function keys). Must be cheap when nothing changed.
+  virtual void Refresh(const Surface& surface, std::string& keys) = 0;
+  // CloseGraph: stops showing and hands back what it took (the window, the alternate screen).
+  virtual void Close() = 0;
+};
+
+// Shows nothing: the screen exists in memory only.
+class NoScreenView final : public ScreenView {
+ public:
+  bool CanShowGraphics() override { return false; }
+  bool Open(std::string&) override { return true; }
+  void Refresh(const Surface&, std::string&) override {}
+  void Close() override {}
+};
+
+}  // namespace murvex
