@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace murvex {
@@ -60,6 +61,15 @@ class Host {
   virtual bool ColorAllowed() = 0;
   // Lines for standard error: the platform's own messages, never part of the program's screen.
   virtual void WriteError(std::string_view line) = 0;
+
+  // The terminal's size in character cells; false when standard output is no terminal or the
+  // size is unknown.
+  virtual bool TerminalSize(int& columns, int& rows) = 0;
+  // True once after the terminal changed its size (or the program came back from a stop), so a
+  // view that fills the terminal draws itself again.
+  virtual bool TakeTerminalResized() = 0;
+  // An environment variable; empty when unset.
+  virtual std::string Environment(const char* name) = 0;
 };
 
 }  // namespace murvex

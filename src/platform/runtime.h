@@ -29,10 +29,14 @@ struct ProgramHalt {
 // Ends the program with an exit code, the way DOS's terminate call does: never returns.
 [[noreturn]] void Halt(int exit_code);
 
-// Runs one whole program on `host`: resets every module's state, calls `main_sequence`, and
-// returns the exit code it ended with. `view` and `snapshot_path` describe how the graphics screen
-// is shown.
-int RunProgram(Host& host, ScreenView& view, const std::string& snapshot_path,
-               void (*main_sequence)());
+struct ProgramSetup {
+  std::string command_tail;   // the parameters, as one DOS command tail
+  std::string snapshot_path;  // see Runtime
+};
+
+// Runs one whole program on `host`: starts the platform afresh (text screen, keys, graphics
+// library), calls `main_sequence`, and returns the exit code it ended with. `view` shows the
+// graphics screen. The program's own modules set their state in the main sequence itself.
+int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*main_sequence)());
 
 }  // namespace murvex

@@ -1,0 +1,37 @@
+#include "platform/runtime.h"
+
+#include "platform/command_tail.h"
+#include "platform/graph.h"
+#include "platform/keyboard.h"
+#include "platform/screen_view.h"
+#include "platform/text_console.h"
+
+namespace murvex {
+
+namespace {
+Runtime TheRuntime;
+}  // namespace
+
+Runtime& CurrentRuntime() { return TheRuntime; }
+Host& CurrentHost() { return *TheRuntime.host; }
+
+void Halt(int exit_code) { throw ProgramHalt{exit_code}; }
+
+int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*main_sequence)()) {
+  TheRuntime = Runtime{.host = &host, .view = &view, .snapshot_path = setup.snapshot_path};
+  SetCommandTail(setup.command_tail);
+  ResetTextConsole();
+  ResetKeyboard();
+  ResetGraphics();
+  int exit_code = 0;
+  try {
+    main_sequence();
+  } catch (const ProgramHalt& halt) {
+    exit_code = halt.exit_code;
+  }
+  FinishTextConsole();
+  TheRuntime = Runtime{};
+  return exit_code;
+}
+
+}  // namespace murvex

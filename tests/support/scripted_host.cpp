@@ -1,0 +1,71 @@
+#include "support/scripted_host.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace murvex::testing {
+
+WallClock ScriptedHost::ReadWallClock() {
+  ++clock_reads;
+  if (clock_readings.empty()) return WallClock{};
+  WallClock reading = clock_readings.front();
+  if (clock_readings.size() > 1) clock_readings.pop_front();
+  return reading;
+}
+
+DiskAnswer ScriptedHost::QueryFreeSpace(uint8_t drive) {
+  disk_queries.push_back(drive);
+  auto found = disks.find(drive);
+  if (found == disks.end()) return DiskAnswer{.SectorsPerCluster = kRejectedDrive};
+  return found->second;
+}
+
+size_t ScriptedHost::ReadInput(char* buffer, size_t capacity, int wait_ms) {
+  ++input_reads;
+  monotonic_ms += std::min<uint64_t>(ms_per_input_wait, static_cast<uint64_t>(std::max(wait_ms, 0)));
+  if (keys.empty() || keys.front().after_reads > input_reads) return 0;
+  std::string& bytes = keys.front().bytes;
+  size_t count = std::min(capacity, bytes.size());
+  std::memcpy(buffer, bytes.data(), count);
+  bytes.erase(0, count);
+  if (bytes.empty()) keys.pop_front();
+  return count;
+}
+
+bool ScriptedHost::InputEnded() { return input_ends_when_keys_run_out && keys.empty(); }
+
+bool ScriptedHost::TerminalSize(int& columns, int& rows) {
+  if (!terminal_size_known) return false;
+  columns = terminal_columns;
+  rows = terminal_rows;
+  return true;
+}
+
+bool ScriptedHost::TakeTerminalResized() { return std::exchange(resized, false); }
+
+std::string ScriptedHost::Environment(const char* name) {
+  auto found = environment.find(name);
+  return found == environment.end() ? std::string() : found->second;
+}
+
+WallClock At(int hour, int minute, int second, int hundredths) {
+  return WallClock{.Year = 2026,
+                   .Month = 10,
+                   .Day = 7,
+                   .DayOfWeek = 3,
+                   .Hour = static_cast<uint16_t>(hour),
+                   .Minute = static_cast<uint16_t>(minute),
+                   .Second = static_cast<uint16_t>(second),
+                   .Hundredths = static_cast<uint16_t>(hundredths)};
+}
+
+DiskAnswer Drive(uint64_t total_bytes, uint64_t free_bytes) {
+  uint64_t sector = (total_bytes % 512 == 0 && free_bytes % 512 == 0) ? 512 : 1;
+  return DiskAnswer{.SectorsPerCluster = 1,
+                    .FreeClusters = free_bytes / sector,
+                    .BytesPerSector = sector,
+                    .TotalClusters = total_bytes / sector};
+}
+
+}  // namespace murvex::testing

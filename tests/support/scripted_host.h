@@ -1,0 +1,67 @@
+// A host that answers from a script: the clock readings, the key bytes and the disk answers a test
+// sets up, and a record of everything the program wrote. It implements nothing the program does
+// itself; the console model, the key decoder and the drawing run for real on top of it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace murvex::testing {
+
+class ScriptedHost : public Host {
+ public:
+  // Clock readings are handed out one per ReadWallClock call; the last one repeats.
+  std::deque<WallClock> clock_readings;
+  // Key bytes become readable once `key_test_count` reaches `after_reads` of their entry: this is
+  // how a test presses a key "after the clock has ticked N times".
+  struct KeyBytes {
+    int after_reads = 0;
+    std::string bytes;
+  };
+  std::deque<KeyBytes> keys;
+  bool input_ends_when_keys_run_out = false;
+  std::map<uint8_t, DiskAnswer> disks;  // a drive missing here is rejected
+  bool output_is_terminal = true;
+  bool color_allowed = true;
+  int terminal_columns = 80;
+  int terminal_rows = 25;
+  bool terminal_size_known = true;
+  bool resized = false;
+  std::map<std::string, std::string> environment;
+  uint64_t monotonic_ms = 0;
+  uint64_t ms_per_input_wait = 1;  // how far each ReadInput call moves the monotonic clock
+
+  // What the program sent.
+  std::string output;
+  std::vector<std::string> errors;
+  std::vector<uint8_t> disk_queries;
+  int clock_reads = 0;
+  int input_reads = 0;
+
+  WallClock ReadWallClock() override;
+  uint64_t MonotonicMs() override { return monotonic_ms; }
+  DiskAnswer QueryFreeSpace(uint8_t drive) override;
+  size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
+  bool InputEnded() override;
+  void WriteOutput(std::string_view bytes) override { output.append(bytes); }
+  bool OutputIsTerminal() override { return output_is_terminal; }
+  bool ColorAllowed() override { return color_allowed; }
+  void WriteError(std::string_view line) override { errors.emplace_back(line); }
+  bool TerminalSize(int& columns, int& rows) override;
+  bool TakeTerminalResized() override;
+  std::string Environment(const char* name) override;
+};
+
+// A reading at a time of day (on Wednesday, 7 October 2026 unless changed).
+WallClock At(int hour, int minute, int second, int hundredths = 0);
+
+// A drive of `total` bytes with `free` bytes free, as statvfs would report it: 512-byte sectors,
+// one sector a cluster; 1-byte sectors when the counts are not multiples of 512.
+DiskAnswer Drive(uint64_t total_bytes, uint64_t free_bytes);
+
+}  // namespace murvex::testing
