@@ -79,8 +79,8 @@ void OutTextXY(int x, int y, std::string_view text);
 // cleared.
 void CloseGraph();
 
-// The start of a run: the screen closed and cleared, the palette and drawing state as on a fresh
-// machine.
+// The start and the end of a run: closes a view that is still open (without a snapshot), then
+// leaves the screen closed and cleared, the palette and drawing state as on a fresh machine.
 void ResetGraphics();
 
 }  // namespace murvex

@@ -29,6 +29,8 @@ int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*m
   } catch (const ProgramHalt& halt) {
     exit_code = halt.exit_code;
   }
+  // A run that ended with the graphics screen still open (an error) hands the view back too.
+  ResetGraphics();
   FinishTextConsole();
   TheRuntime = Runtime{};
   return exit_code;
