@@ -68,6 +68,9 @@ class Host {
   // True once after the terminal changed its size (or the program came back from a stop), so a
   // view that fills the terminal draws itself again.
   virtual bool TakeTerminalResized() = 0;
+  // Bytes that hand the terminal back as it was found (leave the alternate screen, show the
+  // cursor, ...), written on every way out: the end, an error and a signal. Replaces the last call's.
+  virtual void SetTerminalRestore(std::string_view bytes) = 0;
   // An environment variable; empty when unset.
   virtual std::string Environment(const char* name) = 0;
 };

@@ -40,6 +40,7 @@ class ScriptedHost : public Host {
   std::string output;
   std::vector<std::string> errors;
   std::vector<uint8_t> disk_queries;
+  std::string terminal_restore;
   int clock_reads = 0;
   int input_reads = 0;
 
@@ -54,6 +55,7 @@ class ScriptedHost : public Host {
   void WriteError(std::string_view line) override { errors.emplace_back(line); }
   bool TerminalSize(int& columns, int& rows) override;
   bool TakeTerminalResized() override;
+  void SetTerminalRestore(std::string_view bytes) override { terminal_restore = bytes; }
   std::string Environment(const char* name) override;
 };
 

@@ -1,0 +1,22 @@
+// Every terminal control sequence MURVEX sends, defined once.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace murvex::seq {
+
+inline constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
+inline constexpr std::string_view kResetAttributes = "\x1b[0m";
+inline constexpr std::string_view kLineEnd = "\r\n";
+inline constexpr std::string_view kShowCursor = "\x1b[?25h";
+inline constexpr std::string_view kHideCursor = "\x1b[?25l";
+inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
+inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+
+// Cursor to a 1-based column and row.
+std::string MoveCursor(int column, int row);
+// Select Graphic Rendition with the given parameters, e.g. Sgr("0;5;37").
+std::string Sgr(std::string_view parameters);
+
+}  // namespace murvex::seq
