@@ -1,0 +1,46 @@
+#include <limits>
+
+#include "disk/disk_figures.h"
+#include "flow/command_line.h"
+#include "platform/dos_services.h"
+#include "platform/runtime.h"
+#include "platform/text_console.h"
+
+namespace murvex {
+
+namespace {
+
+// Sectors per cluster x clusters x bytes per sector, or -1 for a rejected drive. A product beyond
+// the 64-bit range (no real file system reports one) stays at the largest count.
+int64_t AnswerBytes(const DiskAnswer& answer, uint64_t clusters) {
+  if (answer.SectorsPerCluster == kRejectedDrive) return -1;
+  constexpr uint64_t kLargest = std::numeric_limits<int64_t>::max();
+  uint64_t bytes = 0;
+  if (__builtin_mul_overflow(answer.SectorsPerCluster, clusters, &bytes) ||
+      __builtin_mul_overflow(bytes, answer.BytesPerSector, &bytes) || bytes > kLargest) {
+    return static_cast<int64_t>(kLargest);
+  }
+  return static_cast<int64_t>(bytes);
+}
+
+}  // namespace
+
+void QueryDisk() {
+  const auto drive = static_cast<uint8_t>(DriveNumber & 0xFF);
+  const DiskAnswer size = GetDiskFreeSpace(drive);
+  Figures.TotalBytes = AnswerBytes(size, size.TotalClusters);
+  const DiskAnswer space = GetDiskFreeSpace(drive);
+  Figures.FreeBytes = AnswerBytes(space, space.FreeClusters);
+  // A drive of no bytes (pseudo file systems report that) has no shares to show.
+  if (Figures.TotalBytes == -1 || Figures.TotalBytes == 0) ReportInvalidDrive();
+}
+
+void ReportInvalidDrive() {
+  ClrScr();
+  TextColor(135);
+  GotoXY(20, 10);
+  WriteLn("Invalid drive given as parameter");
+  Halt(0);
+}
+
+}  // namespace murvex

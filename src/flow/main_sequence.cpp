@@ -1,0 +1,37 @@
+#include "flow/main_sequence.h"
+
+#include "chart/capacity_bars.h"
+#include "chart/chart_screen.h"
+#include "chart/disk_cylinder.h"
+#include "chart/labels.h"
+#include "clock/date_line.h"
+#include "clock/live_clock.h"
+#include "disk/disk_figures.h"
+#include "flow/color_scheme.h"
+#include "flow/command_line.h"
+#include "flow/time_report.h"
+#include "flow/wait_for_key.h"
+#include "platform/graph.h"
+
+namespace murvex {
+
+void RunMainSequence() {
+  RegisterBGIdriver(&EgaVgaDriver);
+  RecordStartTime();
+  DriveNumber = 0;
+  InstallScheme(StandardScheme);
+  ParseCommandLine();
+  ResetClockState();
+  BuildDateLine();
+  ChooseGraphMode();
+  QueryDisk();
+  ComputeChartFigures();
+  OpenChartScreen();
+  DrawCapacityBars();
+  DrawDiskCylinder();
+  DrawLabels();
+  WaitForKey();
+  ReportTimeSpent();
+}
+
+}  // namespace murvex

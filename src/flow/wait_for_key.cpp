@@ -1,0 +1,14 @@
+#include "flow/wait_for_key.h"
+
+#include "clock/live_clock.h"
+#include "platform/keyboard.h"
+
+namespace murvex {
+
+void WaitForKey() {
+  // The key test comes first: a key already waiting ends the chart before the clock is drawn.
+  while (!KeyPressed()) UpdateClock();
+  ReadKey();
+}
+
+}  // namespace murvex
