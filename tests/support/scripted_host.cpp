@@ -16,6 +16,10 @@ WallClock ScriptedHost::ReadWallClock() {
 
 DiskAnswer ScriptedHost::QueryFreeSpace(uint8_t drive) {
   disk_queries.push_back(drive);
+  if (rejections_after_queries >= 0 &&
+      static_cast<int>(disk_queries.size()) > rejections_after_queries) {
+    return DiskAnswer{.SectorsPerCluster = kRejectedDrive};
+  }
   auto found = disks.find(drive);
   if (found == disks.end()) return DiskAnswer{.SectorsPerCluster = kRejectedDrive};
   return found->second;

@@ -1,0 +1,64 @@
+// The date line, built by the real start-up from the date service's answer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "clock/date_line.h"
+#include "support/program_run.h"
+
+namespace murvex::testing {
+namespace {
+
+struct DateCase {
+  uint16_t year, month, day, day_of_week;
+  std::string line;
+};
+
+class DateLineText : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(DateLineText, NamesTheWeekdayTheServiceReported) {
+  const DateCase& c = GetParam();
+  ScriptedHost host = ExampleHost();
+  WallClock reading = At(10, 15, 40);
+  reading.Year = c.year;
+  reading.Month = c.month;
+  reading.Day = c.day;
+  reading.DayOfWeek = c.day_of_week;
+  host.clock_readings = {reading};
+
+  ASSERT_EQ(RunMurvex(host, "").exit_code, 0);
+  EXPECT_EQ(DateLine, c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, DateLineText,
+    ::testing::Values(
+        DateCase{2026, 10, 7, 3, "Current Date: Wednesday, October 7, 2026"},
+        DateCase{2028, 1, 1, 6, "Current Date: Saturday, January 1, 2028"},
+        DateCase{2026, 12, 20, 0, "Current Date: Sunday, December 20, 2026"},
+        DateCase{2026, 12, 21, 1, "Current Date: Monday, December 21, 2026"},
+        // The weekday is the service's, never computed from the date.
+        DateCase{2026, 12, 21, 5, "Current Date: Friday, December 21, 2026"},
+        DateCase{2037, 9, 30, 3, "Current Date: Wednesday, September 30, 2037"},
+        // Out-of-range answers leave the name empty instead of reading past the tables.
+        DateCase{2026, 13, 1, 7, "Current Date: , 1, 2026"}));
+
+// The date is read once, after the disk prompt: a run that passes midnight keeps the first date.
+TEST(DateLineTiming, ReadAfterThePromptAndNeverAgain) {
+  ScriptedHost host = ExampleHost();
+  WallClock before_midnight = At(23, 59, 58);
+  WallClock after_midnight = At(0, 0, 1);
+  after_midnight.Day = 8;
+  after_midnight.DayOfWeek = 4;
+  // Start time, then the date after the prompt, then the clock ticks into the next day.
+  host.clock_readings = {before_midnight, after_midnight, after_midnight};
+  host.keys = {{.after_reads = 0, .bytes = "k"}, {.after_reads = 20, .bytes = "k"}};
+
+  ASSERT_EQ(RunMurvex(host, "/w").exit_code, 0);
+  EXPECT_EQ(DateLine, "Current Date: Thursday, October 8, 2026");
+  // Start, date, the clock's ticks and the end time: the date was not read again.
+  EXPECT_GT(host.clock_reads, 3);
+}
+
+}  // namespace
+}  // namespace murvex::testing

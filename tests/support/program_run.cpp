@@ -1,0 +1,34 @@
+#include "support/program_run.h"
+
+#include "flow/main_sequence.h"
+#include "platform/runtime.h"
+
+namespace murvex::testing {
+
+ProgramResult RunMurvex(ScriptedHost& host, const std::string& tail, ScreenView* view,
+                        const std::string& snapshot_path) {
+  NoScreenView no_view;
+  ProgramResult result;
+  result.exit_code =
+      RunProgram(host, view ? *view : no_view,
+                 ProgramSetup{.command_tail = tail, .snapshot_path = snapshot_path},
+                 RunMainSequence);
+  result.screen = CurrentTextScreen();
+  return result;
+}
+
+ScriptedHost ExampleHost() {
+  ScriptedHost host;
+  host.disks[0] = Drive(1457664, 1213952);
+  host.clock_readings = {At(10, 15, 40)};
+  host.keys = {{.after_reads = 0, .bytes = "x"}};
+  return host;
+}
+
+std::string RowText(const TextScreen& screen, int row) {
+  std::string text;
+  for (const TextCell& cell : screen.cells[row - 1]) text += cell.character;
+  return text;
+}
+
+}  // namespace murvex::testing
