@@ -43,21 +43,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Out-of-range answers leave the name empty instead of reading past the tables.
         DateCase{2026, 13, 1, 7, "Current Date: , 1, 2026"}));
 
-// The date is read once, after the disk prompt: a run that passes midnight keeps the first date.
-TEST(DateLineTiming, ReadAfterThePromptAndNeverAgain) {
+// The date is read once, at start-up: a run whose clock passes midnight keeps the first date.
+TEST(DateLineTiming, BuiltOnceAtStartUp) {
   ScriptedHost host = ExampleHost();
-  WallClock before_midnight = At(23, 59, 58);
-  WallClock after_midnight = At(0, 0, 1);
-  after_midnight.Day = 8;
-  after_midnight.DayOfWeek = 4;
-  // Start time, then the date after the prompt, then the clock ticks into the next day.
-  host.clock_readings = {before_midnight, after_midnight, after_midnight};
-  host.keys = {{.after_reads = 0, .bytes = "k"}, {.after_reads = 20, .bytes = "k"}};
+  WallClock next_day = At(0, 0, 1);
+  next_day.Day = 8;
+  next_day.DayOfWeek = 4;
+  // Start time and date line before midnight; then the clock ticks into the next day.
+  host.clock_readings = {At(23, 59, 58), At(23, 59, 58), At(23, 59, 59), next_day};
+  host.keys = {{.after_reads = 20, .bytes = "k"}};
 
-  ASSERT_EQ(RunMurvex(host, "/w").exit_code, 0);
-  EXPECT_EQ(DateLine, "Current Date: Thursday, October 8, 2026");
-  // Start, date, the clock's ticks and the end time: the date was not read again.
-  EXPECT_GT(host.clock_reads, 3);
+  ASSERT_EQ(RunMurvex(host, "").exit_code, 0);
+  EXPECT_GT(host.clock_reads, 4);  // the clock did run into the next day
+  EXPECT_EQ(DateLine, "Current Date: Wednesday, October 7, 2026");
 }
 
 }  // namespace
