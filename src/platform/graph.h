@@ -79,6 +79,9 @@ void OutTextXY(int x, int y, std::string_view text);
 // cleared.
 void CloseGraph();
 
+// True between a successful InitGraph and CloseGraph: a view is showing the screen.
+bool GraphicsScreenOpen();
+
 // The start and the end of a run: closes a view that is still open (without a snapshot), then
 // leaves the screen closed and cleared, the palette and drawing state as on a fresh machine.
 void ResetGraphics();
