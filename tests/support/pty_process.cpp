@@ -1,0 +1,258 @@
+#include "support/pty_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace murvex::testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+std::vector<std::string> ChildEnvironment(const PtyOptions& options) {
+  std::map<std::string, std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    size_t equals = text.find('=');
+    if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  for (const std::string& name : options.unset_environment) variables.erase(name);
+  variables["TERM"] = "xterm-256color";
+  for (const auto& [name, value] : options.environment) variables[name] = value;
+  std::vector<std::string> out;
+  for (const auto& [name, value] : variables) out.push_back(name + "=" + value);
+  return out;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+std::string Describe(const ExitStatus& status) {
+  return (status.exited ? "exit " : "signal ") + std::to_string(status.code);
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::string DescribeSettings(const termios& settings) {
+  char text[160];
+  std::snprintf(text, sizeof text, "iflag %#o oflag %#o cflag %#o lflag %#o vmin %d vtime %d",
+                settings.c_iflag, settings.c_oflag, settings.c_cflag, settings.c_lflag,
+                settings.c_cc[VMIN], settings.c_cc[VTIME]);
+  return text;
+}
+
+PtyProcess::PtyProcess(PtyOptions options) : screen_(options.columns, options.rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  if (openpty(&master_fd_, &slave_fd_, nullptr, nullptr, &size) != 0) {
+    start_error_ = std::string("openpty: ") + std::strerror(errno);
+    return;
+  }
+  fcntl(master_fd_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_fd_, F_SETFD, FD_CLOEXEC);
+  fcntl(master_fd_, F_SETFL, fcntl(master_fd_, F_GETFL) | O_NONBLOCK);
+  tcgetattr(slave_fd_, &settings_at_start_);
+
+  int errors_pipe[2] = {-1, -1};
+  if (options.separate_errors && pipe2(errors_pipe, O_CLOEXEC) != 0) {
+    start_error_ = std::string("pipe: ") + std::strerror(errno);
+    return;
+  }
+  // The child reports a failed exec through this pipe; a successful exec closes it.
+  int exec_pipe[2];
+  if (pipe2(exec_pipe, O_CLOEXEC) != 0) {
+    start_error_ = std::string("pipe: ") + std::strerror(errno);
+    return;
+  }
+
+  std::vector<std::string> argument_texts = {options.binary};
+  argument_texts.insert(argument_texts.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<std::string> environment_texts = ChildEnvironment(options);
+  std::vector<char*> argv = Pointers(argument_texts);
+  std::vector<char*> envp = Pointers(environment_texts);
+  const char* directory =
+      options.working_directory.empty() ? nullptr : options.working_directory.c_str();
+
+  pid_ = fork();
+  if (pid_ == 0) {
+    // Only async-signal-safe calls from here to exec.
+    setsid();
+    ioctl(slave_fd_, TIOCSCTTY, 0);
+    dup2(slave_fd_, 0);
+    dup2(slave_fd_, 1);
+    dup2(errors_pipe[1] >= 0 ? errors_pipe[1] : slave_fd_, 2);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (directory == nullptr || chdir(directory) == 0) execve(argv[0], argv.data(), envp.data());
+    int error = errno;
+    ssize_t ignored = write(exec_pipe[1], &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+  }
+  close(exec_pipe[1]);
+  if (errors_pipe[1] >= 0) close(errors_pipe[1]);
+  errors_fd_ = errors_pipe[0];
+  if (errors_fd_ >= 0) fcntl(errors_fd_, F_SETFL, fcntl(errors_fd_, F_GETFL) | O_NONBLOCK);
+  if (pid_ < 0) {
+    start_error_ = std::string("fork: ") + std::strerror(errno);
+    close(exec_pipe[0]);
+    return;
+  }
+  int error = 0;
+  ssize_t got;
+  do {
+    got = read(exec_pipe[0], &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  close(exec_pipe[0]);
+  if (got == static_cast<ssize_t>(sizeof error)) {
+    start_error_ = "cannot run " + options.binary + ": " + std::strerror(error);
+    Reap(true);
+  }
+}
+
+PtyProcess::~PtyProcess() {
+  if (pid_ > 0 && !status_) {
+    kill(pid_, SIGKILL);
+    Reap(true);
+  }
+  for (int fd : {master_fd_, slave_fd_, errors_fd_}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+void PtyProcess::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(master_fd_, bytes.data(), bytes.size());
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
+      ReadOnce(1);  // the program may be waiting for us to take its output
+      continue;
+    }
+    if (written < 0) return;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+void PtyProcess::Signal(int signal_number) {
+  if (pid_ > 0 && !status_) kill(pid_, signal_number);
+}
+
+bool PtyProcess::ReadOnce(int wait_ms) {
+  pollfd fds[2] = {{master_fd_, POLLIN, 0}, {errors_fd_, POLLIN, 0}};
+  nfds_t count = errors_fd_ >= 0 ? 2 : 1;
+  if (poll(fds, count, wait_ms) <= 0) return false;
+  bool got_any = false;
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = read(master_fd_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    got_any = true;
+    std::string_view bytes(buffer, static_cast<size_t>(got));
+    output_.append(bytes);
+    screen_.Feed(bytes);
+  }
+  if (errors_fd_ >= 0) {
+    for (;;) {
+      ssize_t got = read(errors_fd_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      got_any = true;
+      errors_.append(buffer, static_cast<size_t>(got));
+    }
+  }
+  // A real terminal answers the program's status queries.
+  std::string replies = screen_.TakeReplies();
+  if (!replies.empty()) Send(replies);
+  return got_any;
+}
+
+void PtyProcess::Reap(bool block) {
+  if (pid_ <= 0 || status_) return;
+  int raw = 0;
+  pid_t done;
+  do {
+    done = waitpid(pid_, &raw, block ? 0 : WNOHANG);
+  } while (done < 0 && errno == EINTR);
+  if (done != pid_) return;
+  if (WIFEXITED(raw)) status_ = ExitStatus{.exited = true, .code = WEXITSTATUS(raw)};
+  if (WIFSIGNALED(raw)) status_ = ExitStatus{.exited = false, .code = WTERMSIG(raw)};
+}
+
+bool PtyProcess::Running() {
+  Reap(false);
+  return pid_ > 0 && !status_;
+}
+
+bool PtyProcess::WaitUntil(const std::function<bool(const VtermScreen&)>& done,
+                           std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (done(screen_)) return true;
+    if (!Running()) {
+      // Whatever it wrote before it ended is still to be read.
+      while (ReadOnce(20)) {
+      }
+      return done(screen_);
+    }
+    int left = MsLeft(deadline);
+    if (left == 0) return false;
+    ReadOnce(std::min(left, 20));
+  }
+}
+
+bool PtyProcess::WaitForText(std::string_view text, std::chrono::milliseconds timeout) {
+  return WaitUntil([text](const VtermScreen& screen) { return screen.Contains(text); }, timeout);
+}
+
+void PtyProcess::Pump(std::chrono::milliseconds duration) {
+  const auto deadline = Clock::now() + duration;
+  while (MsLeft(deadline) > 0) ReadOnce(std::min(MsLeft(deadline), 20));
+}
+
+std::optional<ExitStatus> PtyProcess::WaitForExit(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (Running()) {
+    if (MsLeft(deadline) == 0) {
+      kill(pid_, SIGKILL);
+      Reap(true);
+      return std::nullopt;
+    }
+    ReadOnce(std::min(MsLeft(deadline), 20));
+  }
+  while (ReadOnce(20)) {
+  }
+  return status_;
+}
+
+termios PtyProcess::SettingsNow() const {
+  termios settings{};
+  tcgetattr(slave_fd_, &settings);
+  return settings;
+}
+
+}  // namespace murvex::testing

@@ -1,0 +1,100 @@
+// The built program run in a real pseudo-terminal, its output shown on a VtermScreen. Tests type
+// into it, send it signals, wait for text, and read the terminal's settings after it ended.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/vterm_screen.h"
+
+namespace murvex::testing {
+
+struct PtyOptions {
+  std::vector<std::string> arguments;  // after the program's own name
+  // Set in the child's environment over the test's own; TERM is xterm-256color unless set here.
+  std::map<std::string, std::string> environment;
+  std::vector<std::string> unset_environment = {"NO_COLOR", "DISPLAY", "WAYLAND_DISPLAY"};
+  std::string working_directory;  // empty: the test's own
+  int columns = 80;
+  int rows = 25;
+  std::string binary = MURVEX_BINARY;
+  // Standard error to its own pipe (read with Errors()) instead of the terminal.
+  bool separate_errors = false;
+};
+
+struct ExitStatus {
+  bool exited = false;  // false: ended by a signal
+  int code = -1;        // the exit code, or the signal's number
+  bool operator==(const ExitStatus&) const = default;
+};
+// For messages: "exit 0" or "signal 15".
+std::string Describe(const ExitStatus& status);
+
+// The settings of a terminal that matter to a user: flags, control characters and speeds.
+bool SameSettings(const termios& a, const termios& b);
+std::string DescribeSettings(const termios& settings);
+
+class PtyProcess {
+ public:
+  explicit PtyProcess(PtyOptions options);
+  // Kills the program if it still runs.
+  ~PtyProcess();
+  PtyProcess(const PtyProcess&) = delete;
+  PtyProcess& operator=(const PtyProcess&) = delete;
+
+  // Empty when the program started; otherwise why not.
+  const std::string& StartError() const { return start_error_; }
+  pid_t Pid() const { return pid_; }
+
+  void Send(std::string_view bytes);
+  void Signal(int signal_number);
+
+  // Reads the program's output until `done` holds for the screen or the time is up; true when it
+  // held. Ends early, false, when the program has ended and `done` still does not hold.
+  bool WaitUntil(const std::function<bool(const VtermScreen&)>& done,
+                 std::chrono::milliseconds timeout);
+  bool WaitForText(std::string_view text, std::chrono::milliseconds timeout);
+  // Reads output for this long (to see that nothing more happens).
+  void Pump(std::chrono::milliseconds duration);
+  // Waits for the program to end, reading its output meanwhile; kills it when the time is up and
+  // returns nothing.
+  std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout);
+  bool Running();
+
+  const VtermScreen& Screen() const { return screen_; }
+  // Every byte the program wrote to the terminal.
+  const std::string& Output() const { return output_; }
+  // Standard error, with separate_errors.
+  const std::string& Errors() const { return errors_; }
+
+  // The terminal's settings as the program found them, and as they are now (the test keeps the
+  // terminal open, so they can be read after the program ended).
+  const termios& SettingsAtStart() const { return settings_at_start_; }
+  termios SettingsNow() const;
+
+ private:
+  // Reads what is there within `wait_ms`; false when nothing came.
+  bool ReadOnce(int wait_ms);
+  void Reap(bool block);
+
+  VtermScreen screen_;
+  std::string output_;
+  std::string errors_;
+  std::string start_error_;
+  int master_fd_ = -1;
+  int slave_fd_ = -1;
+  int errors_fd_ = -1;
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> status_;
+  termios settings_at_start_{};
+};
+
+}  // namespace murvex::testing
