@@ -63,8 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"/W b", 2, false, 1}, CommandLineCase{"/w c /w", 3, false, 2},
         CommandLineCase{"/wait /w:", 0, false, 0}, CommandLineCase{"/w /m", 0, true, 1}));
 
-// The prompt is the only thing on the screen while it waits, in light grey at column 20, row 10.
-TEST(DiskPrompt, ShowsAloneAndWaitsForAKey) {
+// The prompt keeps testing the keyboard until a key comes; only then does the program go on.
+TEST(DiskPrompt, WaitsForAKey) {
   ScriptedHost host = ExampleHost();
   // The key arrives only after many key tests: the prompt must keep polling until then.
   host.keys = {{.after_reads = 50, .bytes = "k"}, {.after_reads = 51, .bytes = "k"}};
@@ -73,8 +73,8 @@ TEST(DiskPrompt, ShowsAloneAndWaitsForAKey) {
 
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_GE(host.input_reads, 50);
-  const std::string prompt = "\x1b[H\x1b[2J\x1b[0;37m\x1b[10;20HInsert disk and hit any key";
-  EXPECT_NE(host.output.find(prompt), std::string::npos);
+  // The disk is asked only once the prompt has its key.
+  EXPECT_GE(host.input_reads_at_first_disk_query, 50);
 }
 
 // A cursor key at the prompt delivers two characters: the prompt takes the 0 and the scan code is

@@ -15,6 +15,7 @@ WallClock ScriptedHost::ReadWallClock() {
 }
 
 DiskAnswer ScriptedHost::QueryFreeSpace(uint8_t drive) {
+  if (disk_queries.empty()) input_reads_at_first_disk_query = input_reads;
   disk_queries.push_back(drive);
   if (rejections_after_queries >= 0 &&
       static_cast<int>(disk_queries.size()) > rejections_after_queries) {

@@ -44,6 +44,7 @@ class ScriptedHost : public Host {
   std::string terminal_restore;
   int clock_reads = 0;
   int input_reads = 0;
+  int input_reads_at_first_disk_query = -1;
 
   WallClock ReadWallClock() override;
   uint64_t MonotonicMs() override { return monotonic_ms; }
