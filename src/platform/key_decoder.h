@@ -17,8 +17,8 @@ inline constexpr uint64_t kEscapeTimeoutMs = 30;
 
 class KeyDecoder {
  public:
-  explicit KeyDecoder(uint64_t escape_timeout_ms = kEscapeTimeoutMs)
-      : escape_timeout_ms_(escape_timeout_ms) {}
+  KeyDecoder() = default;
+  explicit KeyDecoder(uint64_t escape_timeout_ms) : escape_timeout_ms_(escape_timeout_ms) {}
 
   // Bytes that arrived at `now_ms`; returns the PC characters they complete. A sequence still
   // incomplete stays held.
@@ -37,7 +37,7 @@ class KeyDecoder {
   void Take(char byte, std::string& out);
   void Release(std::string& out);
 
-  uint64_t escape_timeout_ms_;
+  uint64_t escape_timeout_ms_ = kEscapeTimeoutMs;
   std::string held_;  // the bytes of the sequence begun, from its Esc
   uint64_t deadline_ms_ = 0;
 };

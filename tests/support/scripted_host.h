@@ -44,6 +44,7 @@ class ScriptedHost : public Host {
   std::string terminal_restore;
   int clock_reads = 0;
   int input_reads = 0;
+  std::vector<int> input_waits_ms;  // the wait asked for by each ReadInput call
   int input_reads_at_first_disk_query = -1;
 
   WallClock ReadWallClock() override;
