@@ -32,5 +32,7 @@ std::optional<PlatformOptions> ParsePlatformOptions(const std::vector<std::strin
 
 // The text of --help.
 std::string UsageText();
+// The text of --version.
+std::string VersionText();
 
 }  // namespace murvex
