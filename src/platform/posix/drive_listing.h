@@ -1,0 +1,17 @@
+// The text of --drives: every drive of the table with its path and the figures the program would
+// be given for it.
+#pragma once
+
+#include <string>
+
+#include "platform/host.h"
+#include "platform/posix/drive_table.h"
+
+namespace murvex {
+
+// One line a drive, the current drive first, then A to E: the letter, the path ("-" for no
+// drive), the capacity and the free bytes as the free-space service answers them, and the used
+// share in whole per cent; "unreadable" when the service rejects the drive.
+std::string DriveListing(const DriveTable& table, Host& host);
+
+}  // namespace murvex

@@ -1,0 +1,95 @@
+#include "platform/posix/free_space.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace murvex {
+
+namespace {
+
+constexpr DiskAnswer kRejected{.SectorsPerCluster = kRejectedDrive};
+
+// What the child sends back.
+struct Figures {
+  uint64_t block_size;
+  uint64_t blocks;
+  uint64_t available_blocks;
+};
+
+int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Reads exactly `size` bytes before `deadline_ms`; false when the time is up or the pipe closes.
+bool ReadBefore(int fd, char* out, size_t size, int64_t deadline_ms) {
+  size_t got = 0;
+  while (got < size) {
+    int64_t left_ms = deadline_ms - NowMs();
+    if (left_ms <= 0) return false;
+    pollfd ready{fd, POLLIN, 0};
+    int polled = poll(&ready, 1, static_cast<int>(left_ms));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) return false;
+    ssize_t count = read(fd, out + got, size - got);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    got += static_cast<size_t>(count);
+  }
+  return true;
+}
+
+// A child that hangs in a dead mount dies of SIGKILL once the kernel lets it go; it is waited
+// for a moment, then left to be collected as the program ends.
+void EndChild(pid_t child, bool answered) {
+  if (!answered) kill(child, SIGKILL);
+  for (int tries = 0; tries < 50; ++tries) {
+    pid_t done = waitpid(child, nullptr, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) return;
+    usleep(2000);
+  }
+}
+
+}  // namespace
+
+DiskAnswer QueryFreeSpaceAt(const std::string& path, int timeout_ms) {
+  if (path.empty()) return kRejected;
+  const int64_t deadline_ms = NowMs() + timeout_ms;
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return kRejected;
+  // statvfs runs in a child so that a mount that never answers holds up the child, not us.
+  pid_t child = fork();
+  if (child == 0) {
+    struct statvfs status {};
+    if (statvfs(path.c_str(), &status) != 0) _exit(1);
+    Figures figures{status.f_frsize, status.f_blocks, status.f_bavail};
+    ssize_t written = write(pipe_fds[1], &figures, sizeof figures);
+    _exit(written == static_cast<ssize_t>(sizeof figures) ? 0 : 1);
+  }
+  close(pipe_fds[1]);
+  if (child < 0) {
+    close(pipe_fds[0]);
+    return kRejected;
+  }
+  Figures figures{};
+  bool answered =
+      ReadBefore(pipe_fds[0], reinterpret_cast<char*>(&figures), sizeof figures, deadline_ms);
+  close(pipe_fds[0]);
+  EndChild(child, answered);
+  if (!answered) return kRejected;
+  return DiskAnswer{.SectorsPerCluster = 1,
+                    .FreeClusters = figures.available_blocks,
+                    .BytesPerSector = figures.block_size,
+                    .TotalClusters = figures.blocks};
+}
+
+}  // namespace murvex

@@ -1,0 +1,120 @@
+#include "platform/posix/posix_host.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/posix/free_space.h"
+#include "platform/posix/terminal_session.h"
+
+namespace murvex {
+
+namespace {
+
+void WriteAllTo(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) {
+      pollfd ready{fd, POLLOUT, 0};
+      poll(&ready, 1, 100);
+      continue;
+    }
+    // A closed pipe or a lost terminal: nobody is there to read the rest.
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+}  // namespace
+
+PosixHost::PosixHost(DriveTable drives)
+    : drives_(std::move(drives)), output_is_terminal_(isatty(STDOUT_FILENO) != 0) {}
+
+WallClock PosixHost::ReadWallClock() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return WallClock{.Year = static_cast<uint16_t>(local.tm_year + 1900),
+                   .Month = static_cast<uint16_t>(local.tm_mon + 1),
+                   .Day = static_cast<uint16_t>(local.tm_mday),
+                   .DayOfWeek = static_cast<uint16_t>(local.tm_wday),
+                   .Hour = static_cast<uint16_t>(local.tm_hour),
+                   .Minute = static_cast<uint16_t>(local.tm_min),
+                   // A leap second reads as the 59th, as DOS never showed a 60th.
+                   .Second = static_cast<uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
+                   .Hundredths = static_cast<uint16_t>(now.tv_nsec / 10000000)};
+}
+
+uint64_t PosixHost::MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
+DiskAnswer PosixHost::QueryFreeSpace(uint8_t drive) {
+  if (drive >= drives_.paths.size()) return DiskAnswer{.SectorsPerCluster = kRejectedDrive};
+  return QueryFreeSpaceAt(drives_.paths[drive]);
+}
+
+size_t PosixHost::ReadInput(char* buffer, size_t capacity, int wait_ms) {
+  if (input_ended_ || capacity == 0) return 0;
+  pollfd ready{STDIN_FILENO, POLLIN, 0};
+  int polled = poll(&ready, 1, wait_ms);
+  if (polled <= 0) return 0;  // nothing yet, or a signal cut the wait short
+  if (ready.revents & POLLNVAL) {
+    input_ended_ = true;  // no standard input at all
+    return 0;
+  }
+  ssize_t count = read(STDIN_FILENO, buffer, capacity);
+  if (count > 0) return static_cast<size_t>(count);
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+  // The end of a file or pipe, or a terminal that went away.
+  input_ended_ = true;
+  return 0;
+}
+
+void PosixHost::WriteOutput(std::string_view bytes) {
+  WriteAllTo(STDOUT_FILENO, bytes);
+}
+
+bool PosixHost::ColorAllowed() {
+  return Environment("NO_COLOR").empty();
+}
+
+void PosixHost::WriteError(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  WriteAllTo(STDERR_FILENO, text);
+}
+
+bool PosixHost::TerminalSize(int& columns, int& rows) {
+  if (!output_is_terminal_) return false;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return false;
+  }
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return true;
+}
+
+bool PosixHost::TakeTerminalResized() {
+  return TakeTerminalResizedFlag();
+}
+
+void PosixHost::SetTerminalRestore(std::string_view bytes) {
+  SetTerminalRestoreBytes(bytes);
+}
+
+std::string PosixHost::Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+}  // namespace murvex

@@ -1,0 +1,35 @@
+// The host on a POSIX system: the local clock, standard input and output, statvfs, the terminal.
+#pragma once
+
+#include "platform/host.h"
+#include "platform/posix/drive_table.h"
+
+namespace murvex {
+
+class PosixHost final : public Host {
+ public:
+  explicit PosixHost(DriveTable drives);
+
+  WallClock ReadWallClock() override;
+  uint64_t MonotonicMs() override;
+  DiskAnswer QueryFreeSpace(uint8_t drive) override;
+  size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
+  bool InputEnded() override { return input_ended_; }
+  void WriteOutput(std::string_view bytes) override;
+  bool OutputIsTerminal() override { return output_is_terminal_; }
+  bool ColorAllowed() override;
+  void WriteError(std::string_view line) override;
+  bool TerminalSize(int& columns, int& rows) override;
+  bool TakeTerminalResized() override;
+  void SetTerminalRestore(std::string_view bytes) override;
+  std::string Environment(const char* name) override;
+
+  const DriveTable& Drives() const { return drives_; }
+
+ private:
+  DriveTable drives_;
+  bool output_is_terminal_;
+  bool input_ended_ = false;
+};
+
+}  // namespace murvex

@@ -1,0 +1,45 @@
+// Real file systems mounted for a test, seen by the test process and its children only.
+#pragma once
+
+#include <string>
+
+namespace murvex::testing {
+
+// Why mounts cannot be made here ("" when they can): they need root and a mount namespace. The
+// first call moves the test process into a mount namespace of its own, so that nothing else on the
+// machine sees what the tests mount.
+std::string PrivateMountsUnavailable();
+
+// A file system mounted on a fresh directory for as long as the object lives.
+class PrivateMount {
+ public:
+  // e.g. PrivateMount("tmpfs", "size=8m")
+  PrivateMount(const std::string& type, const std::string& options);
+  ~PrivateMount();
+  PrivateMount(const PrivateMount&) = delete;
+  PrivateMount& operator=(const PrivateMount&) = delete;
+
+  // Empty when mounted; otherwise why not.
+  const std::string& Error() const { return error_; }
+  const std::string& Path() const { return path_; }
+
+ protected:
+  PrivateMount() = default;
+  bool MakeDirectory();
+  std::string error_;
+  std::string path_;
+  bool mounted_ = false;
+};
+
+// A FUSE file system whose server never answers: every question about it waits, as on a network
+// mount whose server went away. Ending the object lets the waiting questions fail.
+class HungMount : public PrivateMount {
+ public:
+  HungMount();
+  ~HungMount();
+
+ private:
+  int fuse_fd_ = -1;
+};
+
+}  // namespace murvex::testing
