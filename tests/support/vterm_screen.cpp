@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace murvex::testing {
 

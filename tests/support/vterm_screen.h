@@ -21,8 +21,11 @@ class VtermScreen {
   // single-byte characters.
   explicit VtermScreen(int columns = 80, int rows = 25, bool utf8 = true);
   ~VtermScreen();
+  // Movable, so that a helper can return a screen it fed; the terminal's callbacks follow it.
+  VtermScreen(VtermScreen&& other) noexcept;
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
+  VtermScreen& operator=(VtermScreen&&) = delete;
 
   void Feed(std::string_view bytes);
 
@@ -58,6 +61,7 @@ class VtermScreen {
 
  private:
   friend struct VtermCallbacks;
+  void ConnectCallbacks();
   int PcColorOf(int column, int row, bool foreground) const;
 
   int columns_;

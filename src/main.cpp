@@ -1,0 +1,71 @@
+// The murvex program: the platform's options, the POSIX host, the terminal, then the program.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flow/main_sequence.h"
+#include "platform/command_tail.h"
+#include "platform/platform_options.h"
+#include "platform/posix/drive_listing.h"
+#include "platform/posix/drive_table.h"
+#include "platform/posix/posix_host.h"
+#include "platform/posix/terminal_session.h"
+#include "platform/runtime.h"
+#include "platform/screen_view.h"
+#include "platform/view_choice.h"
+
+namespace {
+
+// For a malformed option, as for a usage error of any command.
+constexpr int kUsageExitCode = 2;
+// For a failure of the platform itself; the program's own ends are 0 and 1.
+constexpr int kFailureExitCode = 1;
+
+int Run(const murvex::PlatformOptions& options) {
+  using namespace murvex;
+  PosixHost host(BuildDriveTable(options.drive_mappings));
+  if (options.list_drives) {
+    host.WriteOutput(DriveListing(host.Drives(), host));
+    return 0;
+  }
+  TerminalSession session;
+  std::string why;
+  std::unique_ptr<ScreenView> view = MakeScreenView(options.display, host, why);
+  if (!why.empty()) host.WriteError("murvex: " + why);
+  NoScreenView no_view;
+  ProgramSetup setup{.command_tail = BuildCommandTail(options.parameter_words),
+                     .snapshot_path = options.snapshot_path};
+  int exit_code = RunProgram(host, view ? *view : no_view, setup, RunMainSequence);
+  view.reset();
+  session.Restore();
+  return exit_code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::string error;
+  auto options = murvex::ParsePlatformOptions(arguments, error);
+  if (!options) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kUsageExitCode;
+  }
+  if (options->show_help) {
+    std::fputs(murvex::UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options->show_version) {
+    std::fputs(murvex::VersionText().c_str(), stdout);
+    return 0;
+  }
+  try {
+    return Run(*options);
+  } catch (const std::exception& failure) {
+    // The session has handed the terminal back on the way out of Run.
+    std::fprintf(stderr, "murvex: %s\n", failure.what());
+    return kFailureExitCode;
+  }
+}
