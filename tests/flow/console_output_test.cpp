@@ -41,7 +41,9 @@ TEST(ConsoleOutput, ReportInRedAndYellowWithTheCursorOnRowTwenty) {
   EXPECT_EQ(screen.RowText(11), "         You were in MURVEX for  0 hours,  1 minutes, 25 seconds.")
       << screen.Dump();
   for (int row = 1; row <= 25; ++row) {
-    if (row != 11) EXPECT_EQ(screen.RowText(row), "") << "row " << row;
+    if (row != 11) {
+      EXPECT_EQ(screen.RowText(row), "") << "row " << row;
+    }
   }
   struct {
     int first, last, color;
@@ -74,7 +76,9 @@ TEST(ConsoleOutput, PromptStandsAloneWithTheCursorBehindIt) {
   EXPECT_EQ(screen.CursorColumn(), 47);
   EXPECT_EQ(screen.CursorRow(), 10);
   for (int row = 1; row <= 25; ++row) {
-    if (row != 10) EXPECT_EQ(screen.RowText(row), "") << "row " << row;
+    if (row != 10) {
+      EXPECT_EQ(screen.RowText(row), "") << "row " << row;
+    }
   }
 }
 
