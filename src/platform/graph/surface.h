@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,7 +32,7 @@ struct GlyphMark {
 
 struct Surface {
   std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};  // colour numbers, row by row
-  std::array<uint8_t, 16> palette{};                            // 6-bit EGA values
+  std::array<uint8_t, 16> palette{};                           // 6-bit EGA values
   std::vector<GlyphMark> glyphs;
   // Grows with every change of pixels, palette or glyphs, so a view can tell whether to redraw.
   uint64_t version = 0;

@@ -1,0 +1,119 @@
+#include <string>
+
+#include "platform/graph.h"
+#include "platform/graph/drawing_state.h"
+#include "platform/graph/palette.h"
+#include "platform/graph/surface_writes.h"
+#include "platform/runtime.h"
+#include "platform/screen_view.h"
+#include "platform/snapshot/png_snapshot.h"
+#include "platform/text_console.h"
+
+namespace murvex {
+
+const BgiDriver EgaVgaDriver{"EGAVGA"};
+
+namespace {
+
+// The library's answer to a driver it does not know.
+constexpr int16_t kInvalidDriver = -4;
+
+struct SessionState {
+  bool open = false;  // between a successful InitGraph and CloseGraph
+};
+SessionState Session;
+
+ScreenView* View() {
+  return CurrentRuntime().view;
+}
+
+void ReportError(const std::string& line) {
+  CurrentHost().WriteError("murvex: " + line);
+}
+
+// The surface has one mode, 640 x 350 in 16 colours, which is mode 1 of both drivers.
+bool Has640x350Mode(int16_t driver, int16_t mode) {
+  return (driver == EGA && mode == EGAHi) || (driver == VGA && mode == VGAMed);
+}
+
+bool OpenView() {
+  ScreenView* view = View();
+  std::string why = "no view to show the graphics screen";
+  if (view != nullptr && view->Open(why)) return true;
+  ReportError(why);
+  return false;
+}
+
+}  // namespace
+
+int16_t RegisterBGIdriver(const BgiDriver* driver) {
+  return driver == &EgaVgaDriver ? VGA : kInvalidDriver;
+}
+
+void DetectGraph(int16_t& driver, int16_t& mode) {
+  ScreenView* view = View();
+  if (view != nullptr && view->CanShowGraphics()) {
+    driver = VGA;
+    mode = VGAMed;
+  } else {
+    driver = grNotDetected;
+    mode = 0;
+  }
+}
+
+void InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {
+  if (driver == Detect) {
+    DetectGraph(driver, mode);
+    if (driver == grNotDetected) {
+      ReportError("no display can show a graphics screen");
+      return;
+    }
+  }
+  if (!Has640x350Mode(driver, mode)) {
+    ReportError("no 640 x 350 mode for graphics driver " + std::to_string(driver) + ", mode " +
+                std::to_string(mode));
+    return;
+  }
+  // Opening an open screen again starts it afresh on the view it already has.
+  if (!Session.open && !OpenView()) return;
+  Session.open = true;
+  ClearSurface();
+  GraphDefaults();
+}
+
+void GraphDefaults() {
+  if (!Session.open) {
+    WriteLn("BGI Error: Graphics not initialized (use InitGraph)");
+    Halt(1);
+  }
+  LoadStandardPalette();
+  ResetDrawingState();
+}
+
+void CloseGraph() {
+  if (!Session.open) return;
+  const std::string& path = CurrentRuntime().snapshot_path;
+  std::string why;
+  if (!path.empty() && !WritePngSnapshot(CurrentSurface(), path, why)) {
+    ReportError("cannot write the snapshot " + path + ": " + why);
+  }
+  if (ScreenView* view = View()) view->Close();
+  Session.open = false;
+  ClrScr();
+}
+
+bool GraphicsScreenOpen() {
+  return Session.open;
+}
+
+void ResetGraphics() {
+  if (Session.open) {
+    if (ScreenView* view = View()) view->Close();
+    Session.open = false;
+  }
+  ClearSurface();
+  LoadStandardPalette();
+  ResetDrawingState();
+}
+
+}  // namespace murvex

@@ -1,0 +1,108 @@
+#include <algorithm>
+#include <array>
+
+#include "platform/graph.h"
+#include "platform/graph/coordinates.h"
+#include "platform/graph/surface.h"
+#include "platform/graph/surface_writes.h"
+
+namespace murvex {
+
+namespace {
+
+constexpr int kCell = 8;
+
+struct SurfaceState {
+  Surface screen;
+  // How many recorded character cells cover each pixel (at most 64 can), so that a drawing
+  // looks the records up only where there is one.
+  std::array<uint8_t, kScreenWidth * kScreenHeight> covering_marks{};
+};
+SurfaceState State;
+
+size_t Index(int x, int y) {
+  return static_cast<size_t>(y) * kScreenWidth + x;
+}
+
+bool Covers(const GlyphMark& mark, int x, int y) {
+  return x >= mark.x && x < mark.x + kCell && y >= mark.y && y < mark.y + kCell;
+}
+
+void CountCover(const GlyphMark& mark, int step) {
+  for (int y = mark.y; y < mark.y + kCell; ++y) {
+    for (int x = mark.x; x < mark.x + kCell; ++x) {
+      auto& count = State.covering_marks[Index(x, y)];
+      count = static_cast<uint8_t>(count + step);
+    }
+  }
+}
+
+void ForgetMarksCovering(int x, int y) {
+  auto& glyphs = State.screen.glyphs;
+  for (auto it = glyphs.begin(); it != glyphs.end();) {
+    if (Covers(*it, x, y)) {
+      CountCover(*it, -1);
+      it = glyphs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// Returns false when nothing changes.
+bool Store(int x, int y, uint8_t color) {
+  if (!GraphicsScreenOpen() || !OnScreen(x, y)) return false;
+  auto& pixel = State.screen.pixels[Index(x, y)];
+  if (pixel == color) return false;
+  pixel = color;
+  ++State.screen.version;
+  return true;
+}
+
+}  // namespace
+
+const Surface& CurrentSurface() {
+  return State.screen;
+}
+
+void PutPixel(int x, int y, uint8_t color) {
+  if (Store(x, y, color) && State.covering_marks[Index(x, y)] != 0) {
+    ForgetMarksCovering(x, y);
+  }
+}
+
+void PutGlyphPixel(int x, int y, uint8_t color) {
+  Store(x, y, color);
+}
+
+void MarkGlyph(const GlyphMark& mark) {
+  if (!GraphicsScreenOpen()) return;
+  auto& glyphs = State.screen.glyphs;
+  auto same_corner = std::find_if(glyphs.begin(), glyphs.end(), [&](const GlyphMark& other) {
+    return other.x == mark.x && other.y == mark.y;
+  });
+  if (same_corner != glyphs.end()) {
+    if (*same_corner == mark) return;
+    *same_corner = mark;
+  } else {
+    glyphs.push_back(mark);
+    CountCover(mark, +1);
+  }
+  ++State.screen.version;
+}
+
+void SetPaletteEntry(int entry, uint8_t ega_value) {
+  auto& slot = State.screen.palette[static_cast<size_t>(entry & 15)];
+  if (slot == ega_value) return;
+  slot = ega_value;
+  ++State.screen.version;
+}
+
+void ClearSurface() {
+  State.screen.pixels.fill(0);
+  State.screen.glyphs.clear();
+  State.covering_marks.fill(0);
+  ++State.screen.version;
+}
+
+}  // namespace murvex

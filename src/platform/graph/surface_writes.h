@@ -1,0 +1,27 @@
+// The only way the drawing operations change the screen. Every change passes here, so that the
+// version grows and the record of drawn characters stays true in one place.
+//
+// While the graphics screen is closed no pixel and no record changes; the palette and the
+// clearing serve the screen's own start and end.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/graph/surface.h"
+
+namespace murvex {
+
+// A pixel of a line, bar, fill or arc. Off-screen pixels are cut off. A change of colour inside
+// the cell of a drawn character removes that character's record: what it showed is gone.
+void PutPixel(int x, int y, uint8_t color);
+// A pixel of a character's glyph: it keeps the records of the characters around it.
+void PutGlyphPixel(int x, int y, uint8_t color);
+// Records a character drawn with its whole cell on the screen; replaces a record at the same
+// corner.
+void MarkGlyph(const GlyphMark& mark);
+void SetPaletteEntry(int entry, uint8_t ega_value);
+
+// For the screen's own life, regardless of whether it is open: every pixel colour 0, no records.
+void ClearSurface();
+
+}  // namespace murvex

@@ -1,0 +1,139 @@
+// FloodFill: the 4-connected region around the seed as the screen stood, bounded by border pixels
+// and the screen's edges, never by the fill's own painting.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/graph.h"
+#include "platform/graph/graph_fixture.h"
+
+namespace murvex::testing {
+namespace {
+
+class FloodFillTest : public GraphTest {
+ protected:
+  // A light grey outline around the 16 x 8 pixels from (8, 8) to (23, 15), as MonoScheme draws.
+  static void MonoBox() {
+    SetColor(LightGray);
+    Line(7, 7, 24, 7);
+    Line(24, 7, 24, 16);
+    Line(24, 16, 7, 16);
+    Line(7, 16, 7, 7);
+  }
+};
+
+struct MonoCase {
+  const char* name;
+  uint16_t pattern;
+  std::array<uint8_t, 8> rows;
+};
+
+class MonoFill : public FloodFillTest, public ::testing::WithParamInterface<MonoCase> {};
+
+// With the fill colour equal to the border colour, every pattern still fills the whole box: the
+// pixels it paints do not stop it.
+TEST_P(MonoFill, FillsTheWholeFaceInItsPattern) {
+  const MonoCase& c = GetParam();
+  MonoBox();
+  SetFillStyle(SolidFill, Red);
+  Bar(20, 9, 22, 10);  // something in the way that is not the border colour
+  SetFillStyle(c.pattern, LightGray);
+  FloodFill(8, 15, LightGray);
+  std::vector<std::string> picture;
+  for (int row = 0; row < 8; ++row) {
+    std::string line;
+    for (int x = 8; x < 24; ++x) line += (c.rows[row] >> (7 - x % 8)) & 1 ? '7' : '.';
+    picture.push_back(line);
+  }
+  EXPECT_TRUE(RegionIs(8, 8, picture));
+  EXPECT_TRUE(RegionIs(6, 6, {"....................", ".777777777777777777."}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPattern, MonoFill,
+    ::testing::Values(
+        MonoCase{"Empty", EmptyFill, {0, 0, 0, 0, 0, 0, 0, 0}},
+        MonoCase{"Solid", SolidFill, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        MonoCase{"Line", LineFill, {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}},
+        MonoCase{"Slash", SlashFill, {0xE0, 0xC1, 0x83, 0x07, 0x0E, 0x1C, 0x38, 0x70}},
+        MonoCase{"BkSlash", BkSlashFill, {0xF0, 0x78, 0x3C, 0x1E, 0x0F, 0x87, 0xC3, 0xE1}},
+        MonoCase{"XHatch", XHatchFill, {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}},
+        MonoCase{"CloseDot", CloseDotFill, {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Pixels of the border colour left by an earlier fill bound the next one like outlines.
+TEST_F(FloodFillTest, AnEarlierFillInTheBorderColourBoundsTheNext) {
+  MonoBox();
+  SetFillStyle(LineFill, LightGray);
+  FloodFill(10, 10, LightGray);
+  SetFillStyle(SolidFill, Red);
+  FloodFill(10, 10, LightGray);  // a hole between two stripes
+  EXPECT_TRUE(RegionIs(8, 8,
+                       {"7777777777777777",  //
+                        "7777777777777777",  //
+                        "4444444444444444",  //
+                        "4444444444444444",  //
+                        "7777777777777777",  //
+                        "7777777777777777",  //
+                        "................",  //
+                        "................"}));
+}
+
+TEST_F(FloodFillTest, ASeedOnTheBorderOrOffTheScreenFillsNothing) {
+  MonoBox();
+  SetFillStyle(SolidFill, Red);
+  const uint64_t before = CurrentSurface().version;
+  FloodFill(7, 10, LightGray);
+  FloodFill(-1, 10, LightGray);
+  FloodFill(640, 10, LightGray);
+  FloodFill(10, 350, LightGray);
+  EXPECT_EQ(CurrentSurface().version, before);
+  EXPECT_EQ(CountColor(Red), 0);
+}
+
+// Outside the box the region runs to the screen's edges, which bound it; the box's inside is not
+// reachable.
+TEST_F(FloodFillTest, ReachesTheScreenEdges) {
+  MonoBox();
+  SetFillStyle(SolidFill, Blue);
+  const auto start = std::chrono::steady_clock::now();
+  FloodFill(639, 349, LightGray);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(CountColor(Blue), 640 * 350 - 18 * 10);
+  EXPECT_EQ(CountColor(Black), 16 * 8);
+  EXPECT_EQ(CurrentSurface().At(0, 0), Blue);
+  // A fill of the whole screen is a scanline pass, not a search that revisits pixels.
+  EXPECT_LT(took, std::chrono::milliseconds(250));
+}
+
+struct SlantCase {
+  const char* name;
+  int x1, y1, x2, y2;  // from the left screen edge to the top one
+  int region;          // pixels between the line and the corner
+};
+
+class SlantedLine : public FloodFillTest, public ::testing::WithParamInterface<SlantCase> {};
+
+// Steps are never diagonal, so a slanted line closes the corner off even where its pixels touch
+// only at their corners.
+TEST_P(SlantedLine, ClosesARegion) {
+  const SlantCase& c = GetParam();
+  SetColor(White);
+  Line(c.x1, c.y1, c.x2, c.y2);
+  SetFillStyle(SolidFill, Green);
+  FloodFill(0, 0, White);
+  EXPECT_EQ(CountColor(Green), c.region);
+  EXPECT_EQ(CurrentSurface().At(c.x2 + 1, 0), Black);
+  EXPECT_EQ(CurrentSurface().At(0, c.y1 + 1), Black);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SlantedLine,
+                         ::testing::Values(SlantCase{"Diagonal", 0, 20, 20, 0, 20 * 21 / 2},
+                                           SlantCase{"FifteenInTwenty", 0, 15, 20, 0, 155}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace murvex::testing

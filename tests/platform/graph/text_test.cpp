@@ -1,0 +1,104 @@
+// OutTextXY: 8 x 8 cells of the PC character set in the drawing colour, clipped cell by cell, and
+// the record of drawn characters that a text view reads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/graph.h"
+#include "platform/graph/graph_fixture.h"
+
+namespace murvex::testing {
+namespace {
+
+class TextTest : public GraphTest {};
+
+// Only the glyph's pixels are set, so text lies on a fill.
+TEST_F(TextTest, DrawsTheGlyphOnAFill) {
+  SetFillStyle(SolidFill, Blue);
+  Bar(0, 0, 31, 15);
+  SetColor(Yellow);
+  OutTextXY(8, 4, "A\xC4");  // a letter and a box-drawing line of the PC character set
+  EXPECT_TRUE(RegionIs(7, 3,
+                       {"111111111111111111",  //
+                        "111EEE111111111111",  //
+                        "11EE1EE11111111111",  //
+                        "1EE111EE1111111111",  //
+                        "1EEEEEEE1111111111",  //
+                        "1EE111EE1EEEEEEEE1",  //
+                        "1EE111EE1111111111",  //
+                        "1EE111EE1111111111",  //
+                        "111111111111111111",  //
+                        "111111111111111111"}));
+}
+
+// A code that the font has no glyph for is an empty cell: it draws nothing but takes its place.
+TEST_F(TextTest, ACodeWithoutAGlyphIsAnEmptyCell) {
+  SetColor(White);
+  OutTextXY(0, 0,
+            "\x9E"
+            "A");
+  EXPECT_TRUE(RegionIs(0, 0, {"..........FFF...", ".........FF.FF.."}));
+}
+
+TEST_F(TextTest, LeavesOutCellsThatCrossTheRightEdge) {
+  SetColor(White);
+  OutTextXY(620, 0, "AAAA");  // cells at 620 and 628 fit; 636 would reach x = 643
+  EXPECT_TRUE(RegionIs(620, 0, {"..FFF.....FFF......."}));
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 636; x < 640; ++x) EXPECT_EQ(CurrentSurface().At(x, y), Black) << x << ", " << y;
+  }
+  EXPECT_EQ(CurrentSurface().glyphs,
+            (std::vector<GlyphMark>{{620, 0, 'A', White}, {628, 0, 'A', White}}));
+}
+
+TEST_F(TextTest, DrawsNothingForANegativeXOrACellOffTheTopOrBottom) {
+  SetColor(White);
+  const uint64_t before = CurrentSurface().version;
+  OutTextXY(-1, 0, "AAAA");  // the later cells would fit, but nothing of the text is drawn
+  OutTextXY(0, -1, "A");
+  OutTextXY(0, 343, "A");
+  EXPECT_EQ(CurrentSurface().version, before);
+  EXPECT_TRUE(CurrentSurface().glyphs.empty());
+
+  OutTextXY(0, 342, "A");  // the last row that holds a whole cell
+  EXPECT_EQ(CurrentSurface().At(3, 342), White);
+}
+
+TEST_F(TextTest, RecordsEachCharacterAndReplacesOneAtTheSameCorner) {
+  SetColor(Yellow);
+  OutTextXY(16, 16, "AB");
+  SetColor(LightCyan);
+  OutTextXY(16, 16, "C");
+  OutTextXY(20, 16, "D");  // overlapping cells at other corners are kept side by side
+  EXPECT_EQ(CurrentSurface().glyphs,
+            (std::vector<GlyphMark>{
+                {16, 16, 'C', LightCyan}, {24, 16, 'B', Yellow}, {20, 16, 'D', LightCyan}}));
+}
+
+// The terminal view shows the records as text: what is painted over must vanish from them,
+// what is left alone must stay.
+TEST_F(TextTest, DrawingThatChangesACellRemovesItsRecord) {
+  SetColor(White);
+  OutTextXY(0, 0, "AB");
+  OutTextXY(0, 100, "C");
+
+  SetFillStyle(SolidFill, Red);
+  Bar(0, 99, 639, 99);  // the row between the cells
+  Bar(16, 0, 16, 7);    // the column right of "B"
+  SetFillStyle(SolidFill, Black);
+  Bar(8, 7, 15, 7);  // the bottom row of "B" is colour 0 already: nothing changes
+  EXPECT_EQ(CurrentSurface().glyphs.size(), 3U);
+
+  SetColor(Red);
+  Line(12, 3, 12, 3);  // one pixel inside "B"
+  EXPECT_EQ(CurrentSurface().glyphs,
+            (std::vector<GlyphMark>{{0, 0, 'A', White}, {0, 100, 'C', White}}));
+
+  SetFillStyle(SolidFill, Blue);
+  FloodFill(300, 300, White);  // the whole background, around and inside the letters
+  EXPECT_TRUE(CurrentSurface().glyphs.empty());
+}
+
+}  // namespace
+}  // namespace murvex::testing
