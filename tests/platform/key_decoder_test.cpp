@@ -19,6 +19,10 @@ struct DecoderCase {
   std::string expected;
   uint64_t end_ms = 1000;  // when the test stops looking; later than every timeout unless set
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DecoderCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 // The PC's two characters for an extended key.
 std::string Scan(int code) {

@@ -14,6 +14,10 @@ struct OptionsCase {
   // What the options say, as text: "help version drives display=D snapshot=F drive=L:P ...".
   std::string options;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const OptionsCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 std::string Describe(const PlatformOptions& o) {
   std::ostringstream out;
@@ -79,6 +83,10 @@ struct MalformedCase {
   std::vector<std::string> arguments;
   const char* message_part;  // the message names what was wrong
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const MalformedCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MalformedOptionTable : public ::testing::TestWithParam<MalformedCase> {};
 

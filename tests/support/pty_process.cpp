@@ -79,14 +79,13 @@ PtyProcess::PtyProcess(PtyOptions options) : screen_(options.columns, options.ro
   fcntl(master_fd_, F_SETFL, fcntl(master_fd_, F_GETFL) | O_NONBLOCK);
   tcgetattr(slave_fd_, &settings_at_start_);
 
+  // The program reports a failed exec through exec_pipe; a successful exec closes it. The leader
+  // reports the program's pid, then every change of its state, through reports_pipe.
   int errors_pipe[2] = {-1, -1};
-  if (options.separate_errors && pipe2(errors_pipe, O_CLOEXEC) != 0) {
-    start_error_ = std::string("pipe: ") + std::strerror(errno);
-    return;
-  }
-  // The child reports a failed exec through this pipe; a successful exec closes it.
-  int exec_pipe[2];
-  if (pipe2(exec_pipe, O_CLOEXEC) != 0) {
+  int exec_pipe[2] = {-1, -1};
+  int reports_pipe[2] = {-1, -1};
+  if ((options.separate_errors && pipe2(errors_pipe, O_CLOEXEC) != 0) ||
+      pipe2(exec_pipe, O_CLOEXEC) != 0 || pipe2(reports_pipe, O_CLOEXEC) != 0) {
     start_error_ = std::string("pipe: ") + std::strerror(errno);
     return;
   }
@@ -99,50 +98,87 @@ PtyProcess::PtyProcess(PtyOptions options) : screen_(options.columns, options.ro
   const char* directory =
       options.working_directory.empty() ? nullptr : options.working_directory.c_str();
 
-  pid_ = fork();
-  if (pid_ == 0) {
-    // Only async-signal-safe calls from here to exec.
+  leader_pid_ = fork();
+  if (leader_pid_ == 0) {
+    // The session leader. Only async-signal-safe calls from here on.
     setsid();
     ioctl(slave_fd_, TIOCSCTTY, 0);
-    dup2(slave_fd_, 0);
-    dup2(slave_fd_, 1);
-    dup2(errors_pipe[1] >= 0 ? errors_pipe[1] : slave_fd_, 2);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (directory == nullptr || chdir(directory) == 0) execve(argv[0], argv.data(), envp.data());
-    int error = errno;
-    ssize_t ignored = write(exec_pipe[1], &error, sizeof error);
-    (void)ignored;
-    _exit(127);
+    pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      // A process group not yet in the foreground may take it only with SIGTTOU held off.
+      sigset_t mask;
+      sigemptyset(&mask);
+      sigaddset(&mask, SIGTTOU);
+      sigprocmask(SIG_BLOCK, &mask, nullptr);
+      tcsetpgrp(slave_fd_, getpid());
+      dup2(slave_fd_, 0);
+      dup2(slave_fd_, 1);
+      dup2(errors_pipe[1] >= 0 ? errors_pipe[1] : slave_fd_, 2);
+      sigemptyset(&mask);
+      sigprocmask(SIG_SETMASK, &mask, nullptr);
+      if (directory == nullptr || chdir(directory) == 0) execve(argv[0], argv.data(), envp.data());
+      int error = errno;
+      ssize_t ignored = write(exec_pipe[1], &error, sizeof error);
+      (void)ignored;
+      _exit(127);
+    }
+    for (int fd : {master_fd_, slave_fd_, errors_pipe[0], errors_pipe[1], exec_pipe[0],
+                   exec_pipe[1], reports_pipe[0]}) {
+      if (fd >= 0) close(fd);
+    }
+    if (job < 0) _exit(1);
+    setpgid(job, job);
+    if (write(reports_pipe[1], &job, sizeof job) != static_cast<ssize_t>(sizeof job)) _exit(1);
+    for (;;) {
+      int raw = 0;
+      pid_t changed = waitpid(job, &raw, WUNTRACED | WCONTINUED);
+      if (changed < 0 && errno == EINTR) continue;
+      if (changed < 0) _exit(1);
+      if (write(reports_pipe[1], &raw, sizeof raw) != static_cast<ssize_t>(sizeof raw)) _exit(1);
+      if (WIFEXITED(raw) || WIFSIGNALED(raw)) _exit(0);
+    }
   }
-  close(exec_pipe[1]);
-  if (errors_pipe[1] >= 0) close(errors_pipe[1]);
+  for (int fd : {exec_pipe[1], reports_pipe[1], errors_pipe[1]}) {
+    if (fd >= 0) close(fd);
+  }
   errors_fd_ = errors_pipe[0];
-  if (errors_fd_ >= 0) fcntl(errors_fd_, F_SETFL, fcntl(errors_fd_, F_GETFL) | O_NONBLOCK);
-  if (pid_ < 0) {
+  reports_fd_ = reports_pipe[0];
+  if (leader_pid_ < 0) {
     start_error_ = std::string("fork: ") + std::strerror(errno);
     close(exec_pipe[0]);
     return;
   }
+  auto read_fully = [](int fd, void* out, size_t length) {
+    ssize_t got;
+    do {
+      got = read(fd, out, length);
+    } while (got < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(length);
+  };
+  bool have_job = read_fully(reports_fd_, &job_pid_, sizeof job_pid_);
   int error = 0;
-  ssize_t got;
-  do {
-    got = read(exec_pipe[0], &error, sizeof error);
-  } while (got < 0 && errno == EINTR);
+  bool exec_failed = read_fully(exec_pipe[0], &error, sizeof error);
   close(exec_pipe[0]);
-  if (got == static_cast<ssize_t>(sizeof error)) {
+  for (int fd : {errors_fd_, reports_fd_}) {
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  if (!have_job) {
+    job_pid_ = -1;
+    start_error_ = "the session leader could not start the program";
+  } else if (exec_failed) {
     start_error_ = "cannot run " + options.binary + ": " + std::strerror(error);
-    Reap(true);
+  }
+  if (!start_error_.empty()) {
+    if (job_pid_ > 0) kill(job_pid_, SIGKILL);
+    ReapLeader();
   }
 }
 
 PtyProcess::~PtyProcess() {
-  if (pid_ > 0 && !status_) {
-    kill(pid_, SIGKILL);
-    Reap(true);
-  }
-  for (int fd : {master_fd_, slave_fd_, errors_fd_}) {
+  if (job_pid_ > 0 && !status_) kill(job_pid_, SIGKILL);
+  ReapLeader();
+  for (int fd : {master_fd_, slave_fd_, errors_fd_, reports_fd_}) {
     if (fd >= 0) close(fd);
   }
 }
@@ -160,13 +196,14 @@ void PtyProcess::Send(std::string_view bytes) {
 }
 
 void PtyProcess::Signal(int signal_number) {
-  if (pid_ > 0 && !status_) kill(pid_, signal_number);
+  if (job_pid_ > 0 && !status_) kill(job_pid_, signal_number);
 }
 
 bool PtyProcess::ReadOnce(int wait_ms) {
-  pollfd fds[2] = {{master_fd_, POLLIN, 0}, {errors_fd_, POLLIN, 0}};
-  nfds_t count = errors_fd_ >= 0 ? 2 : 1;
+  pollfd fds[3] = {{master_fd_, POLLIN, 0}, {reports_fd_, POLLIN, 0}, {errors_fd_, POLLIN, 0}};
+  nfds_t count = errors_fd_ >= 0 ? 3 : 2;
   if (poll(fds, count, wait_ms) <= 0) return false;
+  ReadReports();
   bool got_any = false;
   char buffer[4096];
   for (;;) {
@@ -191,21 +228,29 @@ bool PtyProcess::ReadOnce(int wait_ms) {
   return got_any;
 }
 
-void PtyProcess::Reap(bool block) {
-  if (pid_ <= 0 || status_) return;
+void PtyProcess::ReadReports() {
   int raw = 0;
+  while (reports_fd_ >= 0 && !status_ && read(reports_fd_, &raw, sizeof raw) == sizeof raw) {
+    if (WIFSTOPPED(raw)) stopped_ = true;
+    if (WIFCONTINUED(raw)) stopped_ = false;
+    if (WIFEXITED(raw)) status_ = ExitStatus{.exited = true, .code = WEXITSTATUS(raw)};
+    if (WIFSIGNALED(raw)) status_ = ExitStatus{.exited = false, .code = WTERMSIG(raw)};
+  }
+}
+
+void PtyProcess::ReapLeader() {
+  if (leader_pid_ <= 0) return;
   pid_t done;
   do {
-    done = waitpid(pid_, &raw, block ? 0 : WNOHANG);
+    done = waitpid(leader_pid_, nullptr, 0);
   } while (done < 0 && errno == EINTR);
-  if (done != pid_) return;
-  if (WIFEXITED(raw)) status_ = ExitStatus{.exited = true, .code = WEXITSTATUS(raw)};
-  if (WIFSIGNALED(raw)) status_ = ExitStatus{.exited = false, .code = WTERMSIG(raw)};
+  leader_pid_ = -1;
+  ReadReports();
 }
 
 bool PtyProcess::Running() {
-  Reap(false);
-  return pid_ > 0 && !status_;
+  ReadReports();
+  return job_pid_ > 0 && !status_;
 }
 
 bool PtyProcess::WaitUntil(const std::function<bool(const VtermScreen&)>& done,
@@ -229,6 +274,16 @@ bool PtyProcess::WaitForText(std::string_view text, std::chrono::milliseconds ti
   return WaitUntil([text](const VtermScreen& screen) { return screen.Contains(text); }, timeout);
 }
 
+bool PtyProcess::WaitForRawMode(std::chrono::milliseconds timeout) {
+  return WaitUntil(
+      [this](const VtermScreen&) { return (SettingsNow().c_lflag & (ICANON | ECHO)) == 0; },
+      timeout);
+}
+
+bool PtyProcess::WaitForStopped(bool stopped, std::chrono::milliseconds timeout) {
+  return WaitUntil([this, stopped](const VtermScreen&) { return stopped_ == stopped; }, timeout);
+}
+
 void PtyProcess::Pump(std::chrono::milliseconds duration) {
   const auto deadline = Clock::now() + duration;
   while (MsLeft(deadline) > 0) ReadOnce(std::min(MsLeft(deadline), 20));
@@ -238,14 +293,15 @@ std::optional<ExitStatus> PtyProcess::WaitForExit(std::chrono::milliseconds time
   const auto deadline = Clock::now() + timeout;
   while (Running()) {
     if (MsLeft(deadline) == 0) {
-      kill(pid_, SIGKILL);
-      Reap(true);
+      kill(job_pid_, SIGKILL);
+      ReapLeader();
       return std::nullopt;
     }
     ReadOnce(std::min(MsLeft(deadline), 20));
   }
   while (ReadOnce(20)) {
   }
+  ReapLeader();
   return status_;
 }
 

@@ -1,5 +1,8 @@
 // The built program run in a real pseudo-terminal, its output shown on a VtermScreen. Tests type
 // into it, send it signals, wait for text, and read the terminal's settings after it ended.
+//
+// As under a shell, the program is the foreground job of the terminal's session: a small session
+// leader starts it in a process group of its own and reports how it stops, continues and ends.
 #pragma once
 
 #include <sys/types.h>
@@ -52,7 +55,8 @@ class PtyProcess {
 
   // Empty when the program started; otherwise why not.
   const std::string& StartError() const { return start_error_; }
-  pid_t Pid() const { return pid_; }
+  // The program's process.
+  pid_t Pid() const { return job_pid_; }
 
   void Send(std::string_view bytes);
   void Signal(int signal_number);
@@ -68,6 +72,10 @@ class PtyProcess {
   // returns nothing.
   std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout);
   bool Running();
+  // Waits until the program has put the terminal in raw mode (no echo, no line editing).
+  bool WaitForRawMode(std::chrono::milliseconds timeout);
+  // Waits until the program is stopped (true), or has continued (false), by a signal.
+  bool WaitForStopped(bool stopped, std::chrono::milliseconds timeout);
 
   const VtermScreen& Screen() const { return screen_; }
   // Every byte the program wrote to the terminal.
@@ -83,7 +91,9 @@ class PtyProcess {
  private:
   // Reads what is there within `wait_ms`; false when nothing came.
   bool ReadOnce(int wait_ms);
-  void Reap(bool block);
+  // Takes in the leader's reports on the program.
+  void ReadReports();
+  void ReapLeader();
 
   VtermScreen screen_;
   std::string output_;
@@ -92,7 +102,10 @@ class PtyProcess {
   int master_fd_ = -1;
   int slave_fd_ = -1;
   int errors_fd_ = -1;
-  pid_t pid_ = -1;
+  int reports_fd_ = -1;
+  pid_t leader_pid_ = -1;
+  pid_t job_pid_ = -1;
+  bool stopped_ = false;
   std::optional<ExitStatus> status_;
   termios settings_at_start_{};
 };

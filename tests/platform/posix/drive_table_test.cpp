@@ -36,6 +36,10 @@ struct OtherDrivesCase {
   std::vector<MountEntry> mounts;
   std::vector<std::string> expected;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const OtherDrivesCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class OtherDrives : public ::testing::TestWithParam<OtherDrivesCase> {};
 

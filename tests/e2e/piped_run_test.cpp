@@ -1,0 +1,67 @@
+// The built program run from a script: options, exit codes, and standard input that ends.
+#include <gtest/gtest.h>
+
+#include "platform/platform_options.h"
+#include "support/piped_process.h"
+
+namespace murvex::testing {
+namespace {
+
+const ExitStatus kExit0{.exited = true, .code = 0};
+
+TEST(PipedRun, HelpAndVersionPrintAndExitZero) {
+  PipedResult help = RunPiped({"--help", "c:"});
+  ASSERT_TRUE(help.status.has_value());
+  EXPECT_EQ(*help.status, kExit0);
+  EXPECT_EQ(help.output, UsageText());
+  EXPECT_EQ(help.errors, "");
+
+  PipedResult version = RunPiped({"--version"});
+  ASSERT_TRUE(version.status.has_value());
+  EXPECT_EQ(*version.status, kExit0);
+  EXPECT_EQ(version.output, VersionText());
+  EXPECT_TRUE(version.output.starts_with("murvex 1.")) << version.output;
+}
+
+TEST(PipedRun, MalformedOptionIsOneLineOnStandardErrorAndExitTwo) {
+  for (const char* option : {"--drive=F:/", "--display=tv", "--snapshot="}) {
+    PipedResult run = RunPiped({"c:", option});
+    ASSERT_TRUE(run.status.has_value()) << option;
+    EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 2})) << option;
+    EXPECT_EQ(run.output, "") << option;
+    ASSERT_FALSE(run.errors.empty()) << option;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+    EXPECT_NE(run.errors.find(option), std::string::npos) << run.errors;
+  }
+}
+
+// Without a terminal the screen's rows come out as plain lines, and the end of standard input is
+// a key, so that a script never waits.
+TEST(PipedRun, EndedInputIsAKeyAndTheReportIsPlainText) {
+  PipedResult run = RunPiped({"--display=none", "--unknown", "/w"});
+  ASSERT_TRUE(run.status.has_value()) << "waited for a key that never came";
+  EXPECT_EQ(*run.status, kExit0);
+  ASSERT_EQ(run.output.find('\x1b'), std::string::npos) << "escape sequences in plain output";
+  EXPECT_TRUE(run.output.starts_with("         You were in MURVEX for  0 hours,  0 minutes, "))
+      << run.output;
+  EXPECT_TRUE(run.output.ends_with(" seconds.\n")) << run.output;
+  EXPECT_EQ(run.errors, "");
+}
+
+TEST(PipedRun, PipedBytesAreTheKeys) {
+  // The first key answers the disk prompt, the second ends the chart; the rest is never read.
+  PipedResult run = RunPiped({"--display=none", "/w"}, "ab");
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(*run.status, kExit0);
+  EXPECT_NE(run.output.find("You were in MURVEX for"), std::string::npos) << run.output;
+}
+
+TEST(PipedRun, UnmappedDriveIsInvalid) {
+  PipedResult run = RunPiped({"--display=none", "b"});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(*run.status, kExit0);
+  EXPECT_EQ(run.output, std::string(19, ' ') + "Invalid drive given as parameter\n");
+}
+
+}  // namespace
+}  // namespace murvex::testing

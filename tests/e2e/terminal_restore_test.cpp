@@ -1,0 +1,76 @@
+// Every way out hands the terminal back as it was found: settings, cursor, attributes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+
+#include <memory>
+
+#include "support/pty_process.h"
+
+namespace murvex::testing {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr seconds kPatience{10};
+
+// At the disk prompt the program waits for a key, in raw mode.
+PtyOptions AtThePrompt() {
+  PtyOptions options;
+  options.arguments = {"--display=none", "/w"};
+  return options;
+}
+
+void ExpectHandedBack(PtyProcess& run) {
+  EXPECT_TRUE(SameSettings(run.SettingsNow(), run.SettingsAtStart()))
+      << "found " << DescribeSettings(run.SettingsAtStart()) << ", left "
+      << DescribeSettings(run.SettingsNow());
+  EXPECT_TRUE(run.Output().ends_with("\x1b[?25h\x1b[0m"))
+      << "the cursor was not shown and the attributes not reset at the end";
+}
+
+class EndingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, WhileWaitingHandsTheTerminalBackAndExitsWith128PlusItsNumber) {
+  const int signal_number = GetParam();
+  auto run = std::make_unique<PtyProcess>(AtThePrompt());
+  ASSERT_EQ(run->StartError(), "");
+  ASSERT_TRUE(run->WaitForText("Insert disk and hit any key", kPatience));
+  ASSERT_TRUE(run->WaitForRawMode(kPatience));
+
+  run->Signal(signal_number);
+  auto status = run->WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value()) << "did not end";
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 128 + signal_number}))
+      << Describe(*status);
+  ExpectHandedBack(*run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
+                         [](const auto& param_info) {
+                           return std::string(sigabbrev_np(param_info.param));
+                         });
+
+TEST(TerminalRestore, StopHandsTheTerminalBackAndContinueTakesItAgain) {
+  auto run = std::make_unique<PtyProcess>(AtThePrompt());
+  ASSERT_TRUE(run->WaitForText("Insert disk and hit any key", kPatience));
+  ASSERT_TRUE(run->WaitForRawMode(kPatience));
+
+  run->Signal(SIGTSTP);
+  ASSERT_TRUE(run->WaitForStopped(true, kPatience)) << "did not stop";
+  EXPECT_TRUE(SameSettings(run->SettingsNow(), run->SettingsAtStart()))
+      << "stopped with " << DescribeSettings(run->SettingsNow());
+
+  run->Signal(SIGCONT);
+  ASSERT_TRUE(run->WaitForStopped(false, kPatience)) << "did not continue";
+  ASSERT_TRUE(run->WaitForRawMode(kPatience)) << "raw mode not taken again";
+  run->Send("x");
+  run->Send("y");
+  auto status = run->WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
+  ExpectHandedBack(*run);
+}
+
+}  // namespace
+}  // namespace murvex::testing

@@ -1,0 +1,136 @@
+// The built program in a real pseudo-terminal, as a person at a terminal meets it.
+#include <gtest/gtest.h>
+
+#include "support/pty_process.h"
+
+namespace murvex::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// Generous: a sanitizer build starts slowly.
+constexpr seconds kPatience{10};
+
+PtyOptions Murvex(std::vector<std::string> arguments) {
+  PtyOptions options;
+  options.arguments = std::move(arguments);
+  options.arguments.insert(options.arguments.begin(), "--display=none");
+  return options;
+}
+
+// The exit report of a short run on row 11, in the colours of a scheme.
+void ExpectReport(const VtermScreen& screen, int sentence_color, int number_color) {
+  EXPECT_EQ(screen.Text(10, 11, 22), "You were in MURVEX for") << screen.Dump();
+  // A short run: no hours or minutes, and a few seconds at most.
+  EXPECT_EQ(screen.Text(32, 11, 23), "  0 hours,  0 minutes, ") << screen.Dump();
+  EXPECT_EQ(screen.Text(55, 11, 1), " ");
+  EXPECT_TRUE(screen.Text(56, 11, 1) >= "0" && screen.Text(56, 11, 1) <= "9") << screen.Dump();
+  EXPECT_EQ(screen.Text(58, 11, 8), "seconds.") << screen.Dump();
+  for (int column : {10, 31, 36, 41, 46, 53, 58, 65}) {
+    EXPECT_EQ(screen.Foreground(column, 11), sentence_color) << "column " << column;
+  }
+  for (int column : {34, 44, 56}) {
+    EXPECT_EQ(screen.Foreground(column, 11), number_color) << "column " << column;
+  }
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  EXPECT_EQ(screen.CursorRow(), 20);
+}
+
+void ExpectHandedBack(PtyProcess& run) {
+  EXPECT_TRUE(SameSettings(run.SettingsNow(), run.SettingsAtStart()))
+      << "found " << DescribeSettings(run.SettingsAtStart()) << ", left "
+      << DescribeSettings(run.SettingsNow());
+  EXPECT_TRUE(run.Screen().CursorVisible());
+}
+
+TEST(TerminalRun, UnmappedDriveABlinksTheInvalidDriveMessage) {
+  PtyProcess run(Murvex({"a:"}));
+  ASSERT_EQ(run.StartError(), "");
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value()) << "did not end";
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << Describe(*status);
+  const VtermScreen& screen = run.Screen();
+  EXPECT_EQ(screen.Text(20, 10, 32), "Invalid drive given as parameter") << screen.Dump();
+  EXPECT_EQ(screen.RowText(11), "");
+  for (int column : {20, 36, 51}) {
+    EXPECT_TRUE(screen.Blinks(column, 10)) << "column " << column;
+    EXPECT_EQ(screen.Foreground(column, 10), 7) << "column " << column;
+  }
+  ExpectHandedBack(run);
+}
+
+TEST(TerminalRun, KeyEndsTheChartAndTheReportStandsOnRowEleven) {
+  PtyProcess run(Murvex({}));
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(run.WaitForRawMode(kPatience)) << "the terminal was never put in raw mode";
+  run.Send("x");
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value()) << "did not end:\n" << run.Screen().Dump();
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << Describe(*status);
+  ExpectReport(run.Screen(), 4, 14);  // red and yellow
+  ExpectHandedBack(run);
+}
+
+TEST(TerminalRun, MonoReportIsLightGrayAndNoColorLeavesColoursOut) {
+  {
+    PtyProcess run(Murvex({"/m"}));
+    ASSERT_TRUE(run.WaitForRawMode(kPatience));
+    run.Send("x");
+    ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
+    ExpectReport(run.Screen(), 7, 7);
+  }
+  PtyOptions options = Murvex({});
+  options.environment["NO_COLOR"] = "1";
+  PtyProcess run(options);
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+  run.Send("x");
+  ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
+  ExpectReport(run.Screen(), kDefaultColor, kDefaultColor);
+}
+
+TEST(TerminalRun, CtrlCIsAKeyLikeAnyOther) {
+  PtyProcess run(Murvex({}));
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+  run.Send("\x03");
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << Describe(*status);
+  EXPECT_EQ(run.Screen().Text(10, 11, 22), "You were in MURVEX for") << run.Screen().Dump();
+}
+
+TEST(TerminalRun, DiskPromptShowsAndWaitsForItsKey) {
+  PtyProcess run(Murvex({"/w"}));
+  ASSERT_TRUE(run.WaitForText("Insert disk and hit any key", kPatience)) << run.Screen().Dump();
+  EXPECT_EQ(run.Screen().Text(20, 10, 27), "Insert disk and hit any key");
+  EXPECT_EQ(run.Screen().Foreground(20, 10), 7);
+  EXPECT_EQ(run.Screen().CursorColumn(), 47);
+  EXPECT_EQ(run.Screen().CursorRow(), 10);
+  run.Pump(milliseconds(300));
+  EXPECT_TRUE(run.Running()) << "the prompt did not wait";
+
+  run.Send("x");  // answers the prompt; the chart then waits for its own key
+  run.Pump(milliseconds(300));
+  EXPECT_TRUE(run.Running()) << "the chart did not wait";
+  EXPECT_FALSE(run.Screen().Contains("Insert disk")) << "the prompt was not cleared";
+  run.Send("y");
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
+  ExpectReport(run.Screen(), 4, 14);
+}
+
+TEST(TerminalRun, ArrowAtThePromptLeavesItsScanCodeToEndTheChart) {
+  PtyProcess run(Murvex({"/w"}));
+  ASSERT_TRUE(run.WaitForText("Insert disk and hit any key", kPatience));
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+  run.Send("\x1b[A");
+  // The 0 answers the prompt; the 72 is the key that ends the chart. No other key is typed.
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value()) << "still waiting:\n" << run.Screen().Dump();
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
+  ExpectReport(run.Screen(), 4, 14);
+}
+
+}  // namespace
+}  // namespace murvex::testing
