@@ -12,8 +12,8 @@ class ScreenView;
 
 struct Runtime {
   Host* host = nullptr;
-  ScreenView* view = nullptr;      // never null while the program runs
-  std::string snapshot_path;       // --snapshot: written as the graphics screen closes; empty: none
+  ScreenView* view = nullptr;  // never null while the program runs
+  std::string snapshot_path;   // --snapshot: written as the graphics screen closes; empty: none
 };
 
 // The platform state of the current run. Set by RunProgram, read by every platform service.

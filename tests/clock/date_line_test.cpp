@@ -41,7 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{2026, 12, 21, 5, "Current Date: Friday, December 21, 2026"},
         DateCase{2037, 9, 30, 3, "Current Date: Wednesday, September 30, 2037"},
         // Out-of-range answers leave the name empty instead of reading past the tables.
-        DateCase{2026, 13, 1, 7, "Current Date: , 1, 2026"}));
+        DateCase{2026, 13, 1, 7, "Current Date: ,  1, 2026"}),
+    [](const auto& info) {
+      const DateCase& c = info.param;
+      return std::to_string(c.year) + "_" + std::to_string(c.month) + "_" + std::to_string(c.day) +
+             "_weekday" + std::to_string(c.day_of_week);
+    });
 
 // The date is read once, at start-up: a run whose clock passes midnight keeps the first date.
 TEST(DateLineTiming, BuiltOnceAtStartUp) {

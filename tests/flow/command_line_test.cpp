@@ -2,6 +2,7 @@
 // installed, and how often the disk prompt appears.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "flow/color_scheme.h"
@@ -49,19 +50,29 @@ TEST_P(CommandLine, SelectsDriveSchemeAndPrompts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parameters, CommandLine,
-    ::testing::Values(
-        CommandLineCase{"", 0, false, 0}, CommandLineCase{"   ", 0, false, 0},
-        CommandLineCase{"a:", 1, false, 0}, CommandLineCase{"A:\\", 1, false, 0},
-        CommandLineCase{"b", 2, false, 0}, CommandLineCase{"Data", 4, false, 0},
-        CommandLineCase{"e", 5, false, 0}, CommandLineCase{"f:", 0, false, 0},
-        CommandLineCase{"1", 0, false, 0}, CommandLineCase{"c a", 1, false, 0},
-        CommandLineCase{"c f:", 3, false, 0}, CommandLineCase{"x c", 3, false, 0},
-        CommandLineCase{"x\tc", 3, false, 0}, CommandLineCase{"--foo", 0, false, 0},
-        CommandLineCase{"/mono /m: -m m", 0, false, 0}, CommandLineCase{"/m", 0, true, 0},
-        CommandLineCase{"/M", 0, true, 0}, CommandLineCase{"/m c /M /m", 3, true, 0},
-        CommandLineCase{"d /m", 4, true, 0}, CommandLineCase{"/w", 0, false, 1},
-        CommandLineCase{"/W b", 2, false, 1}, CommandLineCase{"/w c /w", 3, false, 2},
-        CommandLineCase{"/wait /w:", 0, false, 0}, CommandLineCase{"/w /m", 0, true, 1}));
+    ::testing::Values(CommandLineCase{"", 0, false, 0}, CommandLineCase{"   ", 0, false, 0},
+                      CommandLineCase{"a:", 1, false, 0}, CommandLineCase{"A:\\", 1, false, 0},
+                      CommandLineCase{"b", 2, false, 0}, CommandLineCase{"Data", 4, false, 0},
+                      CommandLineCase{"e", 5, false, 0}, CommandLineCase{"f:", 0, false, 0},
+                      CommandLineCase{"1", 0, false, 0}, CommandLineCase{"c a", 1, false, 0},
+                      CommandLineCase{"c f:", 3, false, 0}, CommandLineCase{"x c", 3, false, 0},
+                      CommandLineCase{"x\tc", 3, false, 0}, CommandLineCase{"--foo", 0, false, 0},
+                      CommandLineCase{"/mono /m: -m m", 0, false, 0},
+                      CommandLineCase{"/m", 0, true, 0}, CommandLineCase{"/M", 0, true, 0},
+                      CommandLineCase{"/m c /M /m", 3, true, 0},
+                      CommandLineCase{"d /m", 4, true, 0}, CommandLineCase{"/w", 0, false, 1},
+                      CommandLineCase{"/W b", 2, false, 1}, CommandLineCase{"/w c /w", 3, false, 2},
+                      CommandLineCase{"/wait /w:", 0, false, 0},
+                      CommandLineCase{"/w /m", 0, true, 1}),
+    [](const auto& info) {
+      // The tail itself, with every character a name cannot hold spelled as its code.
+      std::string name = "Tail";
+      for (unsigned char ch : info.param.tail) {
+        name += std::isalnum(ch) ? std::string(1, static_cast<char>(ch))
+                                 : "_" + std::to_string(ch) + "_";
+      }
+      return name + "_" + std::to_string(info.index);
+    });
 
 // The prompt keeps testing the keyboard until a key comes; only then does the program go on.
 TEST(DiskPrompt, WaitsForAKey) {

@@ -47,8 +47,8 @@ TEST(ConsoleOutput, ReportInRedAndYellowWithTheCursorOnRowTwenty) {
   }
   struct {
     int first, last, color;
-  } spans[] = {{10, 31, 4}, {33, 34, 14}, {36, 41, 4}, {43, 44, 14}, {46, 53, 4},
-               {55, 56, 14}, {58, 65, 4}};
+  } spans[] = {{10, 31, 4}, {33, 34, 14}, {36, 41, 4}, {43, 44, 14},
+               {46, 53, 4}, {55, 56, 14}, {58, 65, 4}};
   for (const auto& span : spans) {
     for (int column = span.first; column <= span.last; ++column) {
       if (screen.CellText(column, 11) == " ") continue;  // a blank shows no colour
@@ -64,6 +64,7 @@ TEST(ConsoleOutput, ReportInRedAndYellowWithTheCursorOnRowTwenty) {
 // with the cursor right behind it.
 TEST(ConsoleOutput, PromptStandsAloneWithTheCursorBehindIt) {
   ScriptedHost host = ExampleHost();
+  host.keys = {{.after_reads = 0, .bytes = "kk"}};
   ASSERT_EQ(RunMurvex(host, "/w").exit_code, 0);
   const std::string prompt = "Insert disk and hit any key";
   const size_t end = host.output.find(prompt);

@@ -35,9 +35,9 @@ TEST_P(TimeReport, ShowsTheElapsedTimeInItsFields) {
   EXPECT_EQ(Cells(result.screen, 11, 33, 2), c.hours);
   EXPECT_EQ(Cells(result.screen, 11, 43, 2), c.minutes);
   EXPECT_EQ(Cells(result.screen, 11, 55, 2), c.seconds);
-  EXPECT_EQ(RowText(result.screen, 11),
-            "         You were in MURVEX for " + c.hours + " hours, " + c.minutes + " minutes, " +
-                c.seconds + " seconds." + std::string(15, ' '));
+  EXPECT_EQ(RowText(result.screen, 11), "         You were in MURVEX for " + c.hours + " hours, " +
+                                            c.minutes + " minutes, " + c.seconds + " seconds." +
+                                            std::string(15, ' '));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,7 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportCase{At(10, 0, 0, 99), At(10, 0, 1, 0), " 0", " 0", " 1"},
                       ReportCase{At(10, 0, 1, 0), At(10, 0, 1, 99), " 0", " 0", " 0"},
                       ReportCase{At(12, 0, 0), At(11, 59, 59), "23", "59", "59"},
-                      ReportCase{At(6, 30, 0), At(6, 30, 0), " 0", " 0", " 0"}));
+                      ReportCase{At(6, 30, 0), At(6, 30, 0), " 0", " 0", " 0"}),
+    [](const auto& info) {
+      auto stamp = [](const WallClock& t) {
+        return std::to_string(t.Hour) + "_" + std::to_string(t.Minute) + "_" +
+               std::to_string(t.Second) + "_" + std::to_string(t.Hundredths);
+      };
+      return "From" + stamp(info.param.start) + "To" + stamp(info.param.end);
+    });
 
 // The sentence takes UsedBarColor, the numbers FreePieColor, and the cursor ends on row 20.
 TEST(TimeReportColours, FollowTheScheme) {

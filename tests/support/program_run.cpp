@@ -9,10 +9,9 @@ ProgramResult RunMurvex(ScriptedHost& host, const std::string& tail, ScreenView*
                         const std::string& snapshot_path) {
   NoScreenView no_view;
   ProgramResult result;
-  result.exit_code =
-      RunProgram(host, view ? *view : no_view,
-                 ProgramSetup{.command_tail = tail, .snapshot_path = snapshot_path},
-                 RunMainSequence);
+  result.exit_code = RunProgram(host, view ? *view : no_view,
+                                ProgramSetup{.command_tail = tail, .snapshot_path = snapshot_path},
+                                RunMainSequence);
   result.screen = CurrentTextScreen();
   return result;
 }

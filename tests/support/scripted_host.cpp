@@ -29,7 +29,8 @@ DiskAnswer ScriptedHost::QueryFreeSpace(uint8_t drive) {
 size_t ScriptedHost::ReadInput(char* buffer, size_t capacity, int wait_ms) {
   ++input_reads;
   input_waits_ms.push_back(wait_ms);
-  monotonic_ms += std::min<uint64_t>(ms_per_input_wait, static_cast<uint64_t>(std::max(wait_ms, 0)));
+  monotonic_ms +=
+      std::min<uint64_t>(ms_per_input_wait, static_cast<uint64_t>(std::max(wait_ms, 0)));
   if (keys.empty() || keys.front().after_reads > input_reads) return 0;
   std::string& bytes = keys.front().bytes;
   size_t count = std::min(capacity, bytes.size());

@@ -26,7 +26,7 @@ class ScriptedHost : public Host {
   std::deque<KeyBytes> keys;
   bool input_ends_when_keys_run_out = false;
   std::map<uint8_t, DiskAnswer> disks;  // a drive missing here is rejected
-  int rejections_after_queries = -1;     // >= 0: every query after this many is rejected
+  int rejections_after_queries = -1;    // >= 0: every query after this many is rejected
   bool output_is_terminal = true;
   bool color_allowed = true;
   int terminal_columns = 80;
