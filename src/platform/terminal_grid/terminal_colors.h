@@ -1,0 +1,35 @@
+// How many colours the terminal can show, and how a colour of the screen is asked of it.
+#pragma once
+
+#include <string>
+
+#include "platform/graph/surface.h"
+
+namespace murvex {
+
+class Host;
+
+enum class TerminalColors {
+  TrueColor,   // 24-bit colour, announced by COLORTERM
+  Palette256,  // the xterm 256-colour palette, announced by TERM
+  Palette16,   // the terminal's own 16 ANSI colours
+  None,        // no colour at all: the user asked for none (NO_COLOR)
+};
+
+// From the environment: COLORTERM truecolor or 24bit (or a TERM ending in -direct) gives 24-bit
+// colour, a TERM naming 256 colours the 256-colour palette, anything else the 16 colours.
+TerminalColors DetectTerminalColors(Host& host);
+
+// The Sgr parameter that shows `rgb` as text colour (foreground) or cell colour. `surface` names
+// the colours for the 16-colour palette: a colour shows as the colour number whose entry normally
+// shows it. Empty for TerminalColors::None.
+std::string ColorParameter(TerminalColors colors, Rgb rgb, bool foreground, const Surface& surface);
+
+// The entry of the 256-colour palette nearest to `rgb`: its 6 x 6 x 6 cube or its grey ramp.
+int NearestPalette256(Rgb rgb);
+// The PC colour number (0 to 15) whose palette entry on `surface` shows `rgb`, or the nearest.
+// Entries 1 to 15 keep their standard values; entry 0 is the screen's background and may show
+// another colour, so black stands for itself.
+int PcColorShowing(Rgb rgb, const Surface& surface);
+
+}  // namespace murvex

@@ -1,0 +1,204 @@
+#include "platform/window/sdl_window_view.h"
+
+#include <algorithm>
+
+#include "platform/window/picture_area.h"
+#include "platform/window/window_keys.h"
+
+namespace murvex {
+
+namespace {
+
+constexpr char kTitle[] = "MURVEX";
+// The picture's shape on the monitor, in points at scale 1.
+constexpr int kLogicalWidth = 640;
+constexpr int kLogicalHeight = 480;
+constexpr int kMinimumWidth = 160;
+constexpr int kMinimumHeight = 120;
+// The window takes at most this share of the desktop when it opens.
+constexpr int kDesktopSharePercent = 90;
+// What closing the window types: Esc.
+constexpr char kCloseKey = 27;
+
+std::string SdlError(const char* what) {
+  return std::string(what) + ": " + SDL_GetError();
+}
+
+// The largest whole multiple of 640 x 480 that fits the desktop, at least 1.
+int OpeningScale() {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  const int across = usable.w * kDesktopSharePercent / 100 / kLogicalWidth;
+  const int down = usable.h * kDesktopSharePercent / 100 / kLogicalHeight;
+  return std::max(1, std::min(across, down));
+}
+
+uint32_t Argb(Rgb rgb) {
+  return 0xFF000000U | (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | uint32_t{rgb.b};
+}
+
+}  // namespace
+
+bool SdlWindowView::Start(std::string& why) {
+  // The program's own handlers hand the terminal back on a signal; SDL must not take them.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A chart that waits for a key is no game: the screensaver and the compositor go on as usual.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = SdlError("cannot reach the desktop");
+    return false;
+  }
+  SDL_Window* probe = SDL_CreateWindow(kTitle, 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+  if (probe == nullptr) {
+    why = SdlError("cannot open a window");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  SDL_DestroyWindow(probe);
+  started_ = true;
+  return true;
+}
+
+SdlWindowView::~SdlWindowView() {
+  DestroyWindow();
+  if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlWindowView::Open(std::string& why) {
+  if (window_ != nullptr) return true;
+  if (!started_) {
+    why = "cannot show the chart in a window: no desktop";
+    return false;
+  }
+  const int scale = OpeningScale();
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kLogicalWidth * scale, kLogicalHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ != nullptr) {
+    SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+    // Presents wait for nothing, so the key test stays quick; the picture changes once a second.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (renderer_ != nullptr) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kScreenWidth, kScreenHeight);
+  }
+  if (texture_ == nullptr) {
+    why = SdlError("cannot show the chart in a window");
+    DestroyWindow();
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  pixels_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+  shown_any_ = false;
+  redraw_ = true;
+  close_reported_ = false;
+  return true;
+}
+
+void SdlWindowView::TakeEvents(std::string& keys) {
+  SDL_Event event;
+  bool close_asked = false;
+  while (SDL_PollEvent(&event) != 0) {
+    switch (event.type) {
+      case SDL_QUIT:
+        close_asked = true;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            close_asked = true;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+            redraw_ = true;
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        redraw_ = true;
+        break;
+      case SDL_KEYDOWN:
+        keys += PcCharactersOfKey(event.key.keysym.sym, event.key.keysym.mod);
+        break;
+      case SDL_TEXTINPUT:
+        keys += PcCharactersOfText(event.text.text);
+        break;
+      default:
+        break;
+    }
+  }
+  if (close_asked && !close_reported_) {
+    keys += kCloseKey;
+    close_reported_ = true;
+  }
+}
+
+void SdlWindowView::Present(const Surface& surface) {
+  std::array<uint32_t, 16> colors{};
+  for (size_t color = 0; color < colors.size(); ++color) {
+    colors[color] = Argb(ShownRgb(surface, static_cast<uint8_t>(color)));
+  }
+  std::transform(surface.pixels.begin(), surface.pixels.end(), pixels_.begin(),
+                 [&](uint8_t color) { return colors[color & 15U]; });
+  SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kScreenWidth * 4);
+
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const PictureArea area = PictureAreaIn(width, height);
+  const SDL_Rect target{area.x, area.y, area.width, area.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+  ++presents_;
+}
+
+void SdlWindowView::Refresh(const Surface& surface, std::string& keys) {
+  if (window_ == nullptr) return;
+  TakeEvents(keys);
+  if (!redraw_ && shown_any_ && surface.version == shown_version_) return;
+  Present(surface);
+  redraw_ = false;
+  shown_any_ = true;
+  shown_version_ = surface.version;
+}
+
+bool SdlWindowView::ReadShownPixels(int& width, int& height, std::vector<Rgb>& pixels) {
+  if (renderer_ == nullptr) return false;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
+  std::vector<uint32_t> argb(static_cast<size_t>(width) * height);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) !=
+      0) {
+    return false;
+  }
+  pixels.resize(argb.size());
+  std::transform(argb.begin(), argb.end(), pixels.begin(), [](uint32_t value) {
+    return Rgb{static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+               static_cast<uint8_t>(value)};
+  });
+  return true;
+}
+
+void SdlWindowView::DestroyWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void SdlWindowView::Close() {
+  DestroyWindow();
+}
+
+}  // namespace murvex
