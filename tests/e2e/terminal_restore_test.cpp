@@ -72,5 +72,29 @@ TEST(TerminalRestore, StopHandsTheTerminalBackAndContinueTakesItAgain) {
   ExpectHandedBack(*run);
 }
 
+// The chart on the terminal itself takes the alternate screen; a signal must give it back too.
+TEST(TerminalRestore, SignalDuringTheChartOnTheTerminalLeavesTheAlternateScreen) {
+  PtyOptions options;
+  options.arguments = {"--display=terminal"};
+  PtyProcess run(options);
+  auto on_alternate = [](const VtermScreen& screen) { return screen.AlternateScreen(); };
+  ASSERT_TRUE(run.WaitUntil(on_alternate, kPatience)) << "the chart never took the screen";
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+
+  run.Signal(SIGTSTP);
+  ASSERT_TRUE(run.WaitForStopped(true, kPatience));
+  EXPECT_FALSE(run.Screen().AlternateScreen()) << "stopped on the alternate screen";
+  EXPECT_TRUE(run.Screen().CursorVisible());
+  run.Signal(SIGCONT);
+  ASSERT_TRUE(run.WaitUntil(on_alternate, kPatience)) << "the chart did not come back";
+
+  run.Signal(SIGTERM);
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 128 + SIGTERM})) << Describe(*status);
+  EXPECT_FALSE(run.Screen().AlternateScreen());
+  ExpectHandedBack(run);
+}
+
 }  // namespace
 }  // namespace murvex::testing

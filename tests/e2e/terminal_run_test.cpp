@@ -132,5 +132,21 @@ TEST(TerminalRun, ArrowAtThePromptLeavesItsScanCodeToEndTheChart) {
   ExpectReport(run.Screen(), 4, 14);
 }
 
+TEST(TerminalRun, ChartOnTheTerminalEndsWithTheReportOnTheNormalScreen) {
+  PtyOptions options;
+  options.arguments = {"--display=terminal"};
+  PtyProcess run(options);
+  ASSERT_TRUE(
+      run.WaitUntil([](const VtermScreen& screen) { return screen.AlternateScreen(); }, kPatience));
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+  run.Send("\x1b[24~");  // F12: two characters, the first ends the chart
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
+  EXPECT_FALSE(run.Screen().AlternateScreen());
+  ExpectReport(run.Screen(), 4, 14);
+  ExpectHandedBack(run);
+}
+
 }  // namespace
 }  // namespace murvex::testing
