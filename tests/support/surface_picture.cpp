@@ -313,7 +313,7 @@ bool WritePng(const std::string& path, const RgbImage& image) {
       const Rgb a = actual.At(x, y);
       const Rgb e = expected.At(x, y);
       if (a == e) continue;
-      const std::string expected_copy = OutputName(name + "-expected");
+      const std::string expected_copy = OutputName("golden");
       WritePng(expected_copy, expected);
       char colours[96];
       std::snprintf(colours, sizeof colours, "is %02X%02X%02X, expected %02X%02X%02X", a.r, a.g,
