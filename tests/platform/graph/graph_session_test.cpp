@@ -2,6 +2,7 @@
 // did not open, CloseGraph back to a cleared text screen, and the reset between runs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/graph.h"
@@ -138,7 +139,7 @@ TEST_F(ClosedScreenTest, CloseGraphReturnsToAClearedTextScreen) {
 
 TEST_F(ClosedScreenTest, ResetGraphicsClosesAnOpenViewWithoutASnapshot) {
   const std::string path = ::testing::TempDir() + "/murvex-reset-snapshot.png";
-  std::remove(path.c_str());
+  std::filesystem::remove(path);
   CurrentRuntime().snapshot_path = path;
   int16_t driver = EGA, mode = EGAHi;
   InitGraph(driver, mode, "");
@@ -148,7 +149,7 @@ TEST_F(ClosedScreenTest, ResetGraphicsClosesAnOpenViewWithoutASnapshot) {
   EXPECT_FALSE(GraphicsScreenOpen());
   EXPECT_EQ(view.close_calls, 1);
   EXPECT_EQ(CountColor(Black), 640 * 350);
-  EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // The one failure the program meets: the view cannot start, so GraphDefaults reports the screen

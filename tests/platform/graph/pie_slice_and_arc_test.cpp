@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/graph.h"
+#include "platform/graph/ellipse.h"
 #include "platform/graph/graph_fixture.h"
 
 namespace murvex::testing {
@@ -203,6 +204,31 @@ TEST_F(EllipseTest, SlicesAndSideNeverLeak) {
               << "angle " << angle << ": side fill leaked to (" << x << ", " << y << ")";
         }
       }
+    }
+  }
+}
+
+// An arc is a chain from the rule's start point to its end point, each pixel touching the next.
+// At large radii the truncated cosine and sine put the end points pixels away from the ideal
+// curve, and the chain must still reach them without a gap.
+TEST(ArcChain, TouchesAllTheWayAndEndsAtTheRulePoints) {
+  struct Case {
+    uint16_t radius;
+    AngleSpan span;
+  };
+  for (const Case& c :
+       {Case{1, {0, 360}}, Case{80, {0, 360}}, Case{80, {191, 192}}, Case{1000, {10, 200}},
+        Case{65535, {0, 360}}, Case{65535, {33, 57}}, Case{40000, {271, 359}}}) {
+    SCOPED_TRACE("radius " + std::to_string(c.radius) + ", " + std::to_string(c.span.start) +
+                 " to " + std::to_string(c.span.end));
+    const Ellipse ellipse = EllipseOf(0, 0, c.radius);
+    const std::vector<Point> chain = ArcChain(ellipse, c.span);
+    ASSERT_FALSE(chain.empty());
+    EXPECT_EQ(chain.front(), PointAt(ellipse, c.span.start));
+    EXPECT_EQ(chain.back(), PointAt(ellipse, c.span.end));
+    for (size_t i = 1; i < chain.size(); ++i) {
+      ASSERT_LE(std::abs(chain[i].x - chain[i - 1].x), 1) << "gap after pixel " << i - 1;
+      ASSERT_LE(std::abs(chain[i].y - chain[i - 1].y), 1) << "gap after pixel " << i - 1;
     }
   }
 }

@@ -43,13 +43,16 @@ TEST_F(TextTest, ACodeWithoutAGlyphIsAnEmptyCell) {
 
 TEST_F(TextTest, LeavesOutCellsThatCrossTheRightEdge) {
   SetColor(White);
-  OutTextXY(620, 0, "AAAA");  // cells at 620 and 628 fit; 636 would reach x = 643
-  EXPECT_TRUE(RegionIs(620, 0, {"..FFF.....FFF......."}));
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 636; x < 640; ++x) EXPECT_EQ(CurrentSurface().At(x, y), Black) << x << ", " << y;
-  }
-  EXPECT_EQ(CurrentSurface().glyphs,
-            (std::vector<GlyphMark>{{620, 0, 'A', White}, {628, 0, 'A', White}}));
+  OutTextXY(616, 0, "AAAA");  // the cell at 632 ends on x = 639; one at 640 would not fit
+  EXPECT_TRUE(RegionIs(616, 0, {"..FFF.....FFF.....FFF...", ".FF.FF...FF.FF...FF.FF.."}));
+  EXPECT_EQ(CurrentSurface().glyphs, (std::vector<GlyphMark>{
+                                         {616, 0, 'A', White},
+                                         {624, 0, 'A', White},
+                                         {632, 0, 'A', White},
+                                     }));
+  OutTextXY(636, 20, "A");  // would reach x = 643
+  EXPECT_EQ(CurrentSurface().glyphs.size(), 3U);
+  EXPECT_TRUE(RegionIs(636, 20, {"....", "....", "...."}));
 }
 
 TEST_F(TextTest, DrawsNothingForANegativeXOrACellOffTheTopOrBottom) {
