@@ -56,8 +56,6 @@ constexpr std::array<char32_t, 256> kCp437 = {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(uint8_t code) {
-  return kCp437[code];
-}
+char32_t Cp437ToUnicode(uint8_t code) { return kCp437[code]; }
 
 }  // namespace murvex

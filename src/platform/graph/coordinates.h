@@ -15,9 +15,7 @@ struct Point {
 
 // Coordinates are signed 16-bit numbers: a value outside that range wraps as it would on the PC,
 // which also bounds the work of any one operation.
-inline int Coord16(int value) {
-  return static_cast<int16_t>(value);
-}
+inline int Coord16(int value) { return static_cast<int16_t>(value); }
 
 inline bool OnScreen(int x, int y) {
   return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;

@@ -19,17 +19,11 @@ constexpr double kTrigUnit = 32768.0;
 // Samples of the ideal ellipse lie at most this many pixels apart, so no pixel is skipped.
 constexpr double kSampleSpacing = 0.5;
 
-double Radians(double degrees) {
-  return degrees * std::numbers::pi / 180.0;
-}
+double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
-double TruncatedTrig(double value) {
-  return std::trunc(value * kTrigUnit) / kTrigUnit;
-}
+double TruncatedTrig(double value) { return std::trunc(value * kTrigUnit) / kTrigUnit; }
 
-bool Touching(Point a, Point b) {
-  return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1;
-}
+bool Touching(Point a, Point b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; }
 
 // Builds a thin chain: a pixel that the next one touches diagonally past is dropped, so the arc
 // is one pixel wide and has no spurs where the rule's end points meet the rounded ideal curve.

@@ -41,9 +41,7 @@ const PatternRows& Pattern(uint8_t number) {
 }
 
 // Non-negative remainder, so that the anchoring holds left of and above the screen too.
-int Mod8(int value) {
-  return ((value % 8) + 8) % 8;
-}
+int Mod8(int value) { return ((value % 8) + 8) % 8; }
 
 }  // namespace
 

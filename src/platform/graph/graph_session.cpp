@@ -23,13 +23,9 @@ struct SessionState {
 };
 SessionState Session;
 
-ScreenView* View() {
-  return CurrentRuntime().view;
-}
+ScreenView* View() { return CurrentRuntime().view; }
 
-void ReportError(const std::string& line) {
-  CurrentHost().WriteError("murvex: " + line);
-}
+void ReportError(const std::string& line) { CurrentHost().WriteError("murvex: " + line); }
 
 // The surface has one mode, 640 x 350 in 16 colours, which is mode 1 of both drivers.
 bool Has640x350Mode(int16_t driver, int16_t mode) {
@@ -102,9 +98,7 @@ void CloseGraph() {
   ClrScr();
 }
 
-bool GraphicsScreenOpen() {
-  return Session.open;
-}
+bool GraphicsScreenOpen() { return Session.open; }
 
 void ResetGraphics() {
   if (Session.open) {

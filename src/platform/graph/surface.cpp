@@ -20,9 +20,7 @@ struct SurfaceState {
 };
 SurfaceState State;
 
-size_t Index(int x, int y) {
-  return static_cast<size_t>(y) * kScreenWidth + x;
-}
+size_t Index(int x, int y) { return static_cast<size_t>(y) * kScreenWidth + x; }
 
 bool Covers(const GlyphMark& mark, int x, int y) {
   return x >= mark.x && x < mark.x + kCell && y >= mark.y && y < mark.y + kCell;
@@ -61,9 +59,7 @@ bool Store(int x, int y, uint8_t color) {
 
 }  // namespace
 
-const Surface& CurrentSurface() {
-  return State.screen;
-}
+const Surface& CurrentSurface() { return State.screen; }
 
 void PutPixel(int x, int y, uint8_t color) {
   if (Store(x, y, color) && State.covering_marks[Index(x, y)] != 0) {
@@ -71,9 +67,7 @@ void PutPixel(int x, int y, uint8_t color) {
   }
 }
 
-void PutGlyphPixel(int x, int y, uint8_t color) {
-  Store(x, y, color);
-}
+void PutGlyphPixel(int x, int y, uint8_t color) { Store(x, y, color); }
 
 void MarkGlyph(const GlyphMark& mark) {
   if (!GraphicsScreenOpen()) return;

@@ -34,9 +34,7 @@ uint8_t PictureColor(char c) {
 
 namespace {
 
-char PictureChar(uint8_t color) {
-  return color == 0 ? '.' : "0123456789ABCDEF"[color & 15];
-}
+char PictureChar(uint8_t color) { return color == 0 ? '.' : "0123456789ABCDEF"[color & 15]; }
 
 }  // namespace
 
