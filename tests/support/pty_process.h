@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,7 @@ struct ExitStatus {
 };
 // For messages: "exit 0" or "signal 15".
 std::string Describe(const ExitStatus& status);
+inline void PrintTo(const ExitStatus& status, std::ostream* out) { *out << Describe(status); }
 
 // The settings of a terminal that matter to a user: flags, control characters and speeds.
 bool SameSettings(const termios& a, const termios& b);

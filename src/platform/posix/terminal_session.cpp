@@ -91,9 +91,7 @@ void OnContinue(int) {
   errno = saved_errno;
 }
 
-void OnResize(int) {
-  Session.resized = 1;
-}
+void OnResize(int) { Session.resized = 1; }
 
 void Install(int signal_number, void (*handler)(int), struct sigaction* previous) {
   struct sigaction action {};
@@ -151,7 +149,7 @@ void TerminalSession::Restore() {
 void SetTerminalRestoreBytes(std::string_view bytes) {
   int next = 1 - Session.restore_index;
   size_t size = std::min(bytes.size(), kRestoreCapacity);
-  std::memcpy(Session.restore[next], bytes.data(), size);
+  if (size > 0) std::memcpy(Session.restore[next], bytes.data(), size);
   Session.restore_size[next] = size;
   Session.restore_index = next;
 }
