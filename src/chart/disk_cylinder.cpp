@@ -24,8 +24,9 @@ constexpr int kSeedRow = 180;
 void UseUsedStyle() { SetFillStyle(Scheme.UsedPiePattern, Scheme.UsedPieColor); }
 void UseFreeStyle() { SetFillStyle(Scheme.FreePiePattern, Scheme.FreePieColor); }
 
-// The divider's upper end is placed from the rim's row in its column; these corrections keep it
-// between the rim and the bottom arc at every angle.
+// DividerY starts from a circle of radius 80, deeper than the rim with its vertical radius of 62;
+// with the lift of 17 pixels these corrections bring the divider's upper end to within a few
+// pixels of the rim in its column (4 above to 6 below), so that it spans the side.
 int32_t DividerCorrection(int32_t theta) {
   int32_t added = 0;
   if (theta > 292) added += 3;

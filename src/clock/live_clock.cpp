@@ -12,9 +12,7 @@ ClockState Clock;
 
 namespace {
 
-std::string TwoDigits(uint16_t value) {
-  return (value < 10 ? "0" : "") + std::to_string(value);
-}
+std::string TwoDigits(uint16_t value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
 }  // namespace
 

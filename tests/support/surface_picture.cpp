@@ -26,9 +26,7 @@ void CapturingView::Refresh(const Surface& surface, std::string&) {
   frames_.push_back(std::make_shared<const Surface>(surface));
 }
 
-void CapturingView::Close() {
-  closed_ = std::make_shared<const Surface>(CurrentSurface());
-}
+void CapturingView::Close() { closed_ = std::make_shared<const Surface>(CurrentSurface()); }
 
 const Surface& CapturingView::closed() const {
   static const Surface kNone{};
@@ -73,9 +71,7 @@ void OnChartScreen(ScriptedHost& host, const ColorScheme& scheme,
 
 namespace {
 
-bool OnScreen(int x, int y) {
-  return x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight;
-}
+bool OnScreen(int x, int y) { return x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight; }
 
 // The picture notation is the graphics library tests' own: a hex digit per colour number, '.' for
 // colour 0.
@@ -83,9 +79,7 @@ bool IsPictureChar(char c) {
   return std::string_view(".0123456789ABCDEF").find(c) != std::string_view::npos;
 }
 
-char PictureChar(uint8_t color) {
-  return color == 0 ? '.' : "0123456789ABCDEF"[color & 15];
-}
+char PictureChar(uint8_t color) { return color == 0 ? '.' : "0123456789ABCDEF"[color & 15]; }
 
 // A file name for this test's output, in the working directory (the build tree under ctest).
 std::string OutputName(const std::string& what) {
