@@ -150,7 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
         CylinderCase{"FirstDivider",
                      192,
                      Divider{352, 105, 210},
-                     {{351, 120, B}, {351, 180, B}, {351, 200, B}, {354, 180, F}, {430, 180, F}}},
+                     {{351, 120, B},
+                      {351, 180, B},
+                      {351, 200, B},
+                      {354, 180, F},
+                      {430, 180, F},
+                      {352, 211, B}}},
         CylinderCase{"Divider200",
                      200,
                      Divider{355, 112, 217},
@@ -170,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         CylinderCase{"Divider240",
                      240,
                      Divider{390, 145, 250},
-                     {{388, 180, U}, {360, 180, U}, {392, 180, F}, {500, 180, F}}},
+                     {{388, 180, U}, {360, 180, U}, {392, 180, F}, {500, 180, F}, {390, 251, B}}},
         // Double precision: down to (430, 258), one pixel past the bottom arc at 257.
         CylinderCase{"Divider270",
                      270,
@@ -180,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         CylinderCase{"Divider300",
                      300,
                      Divider{470, 145, 250},
-                     {{469, 180, U}, {468, 180, U}, {471, 180, F}, {472, 180, F}}},
+                     {{469, 180, U}, {468, 180, U}, {471, 180, F}, {472, 180, F}, {470, 251, B}}},
         // The shared radius ends on the rim at (492, 130), the divider starts at (492, 135):
         // the rows between join the two parts, and the whole side ends free.
         CylinderCase{"Divider321",
@@ -191,17 +196,22 @@ INSTANTIATE_TEST_SUITE_P(
                       {492, 134, F},
                       {490, 180, F},
                       {360, 180, F},
-                      {494, 180, F}}},
+                      {494, 180, F},
+                      {492, 241, B}}},
         // The upper end lies one row below the rim in its own column, but the rim's pixel at
         // (504, 113) closes the left part off: the gap pixel joins only the right part.
         CylinderCase{"Divider341",
                      341,
                      Divider{505, 114, 219},
-                     {{505, 113, F}, {503, 180, U}, {360, 180, U}, {507, 180, F}}},
-        // The right seed lies on the right edge: column 509 keeps the background.
+                     {{505, 113, F}, {503, 180, U}, {360, 180, U}, {507, 180, F}, {505, 220, B}}},
+        // 348 to 350: the right seed lies on the right edge, and column 509 keeps the background.
         CylinderCase{"Divider348",
                      348,
                      Divider{508, 104, 209},
+                     {{506, 180, U}, {360, 180, U}, {509, 120, B}, {509, 180, B}, {509, 200, B}}},
+        CylinderCase{"Divider350",
+                     350,
+                     Divider{508, 101, 206},
                      {{506, 180, U}, {360, 180, U}, {509, 120, B}, {509, 180, B}, {509, 200, B}}},
         // The divider stands next to the right edge: only the left fill is made, and none from
         // (511, 180), outside the cylinder.
