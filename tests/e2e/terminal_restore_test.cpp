@@ -79,6 +79,8 @@ TEST(TerminalRestore, SignalDuringTheChartOnTheTerminalLeavesTheAlternateScreen)
   PtyProcess run(options);
   auto on_alternate = [](const VtermScreen& screen) { return screen.AlternateScreen(); };
   ASSERT_TRUE(run.WaitUntil(on_alternate, kPatience)) << "the chart never took the screen";
+  // The clock line is drawn by the wait loop: the chart is open and waiting for its key.
+  ASSERT_TRUE(run.WaitForText("Current Time:", kPatience)) << run.Screen().Dump();
   ASSERT_TRUE(run.WaitForRawMode(kPatience));
 
   run.Signal(SIGTSTP);

@@ -1,0 +1,28 @@
+// A real X server (Xvfb) for as long as the object lives, for tests where a window is the subject.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace murvex::testing {
+
+class XvfbServer {
+ public:
+  XvfbServer();
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  // Empty when the server runs; otherwise why not.
+  const std::string& Error() const { return error_; }
+  // The value for DISPLAY, e.g. ":5".
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string error_;
+};
+
+}  // namespace murvex::testing
