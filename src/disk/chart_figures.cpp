@@ -24,10 +24,10 @@ void ComputeChartFigures() {
   f.UsedBytes = f.TotalBytes - f.FreeBytes;
   // Below 200 bytes the scale would be 0; one byte a pixel keeps the bars defined.
   f.BarScale = std::max<int64_t>(f.TotalBytes / 200, 1);
-  f.FreeBarHeight = f.FreeBytes / f.BarScale;
-  f.UsedBarHeight = f.UsedBytes / f.BarScale;
-  // Small drives could stack higher than the 200-pixel capacity bar.
-  f.UsedBarHeight = std::min(f.UsedBarHeight, 200 - f.FreeBarHeight);
+  // Drives below 40,000 bytes could stack higher than the 200-pixel capacity bar; from 40,000 bytes
+  // on, the heights add up to 199 or 200 and the cut changes nothing.
+  f.FreeBarHeight = std::min<int64_t>(f.FreeBytes / f.BarScale, 200);
+  f.UsedBarHeight = std::clamp<int64_t>(f.UsedBytes / f.BarScale, 0, 200 - f.FreeBarHeight);
   f.FreePercent = TruncatedShare(f.FreeBytes, f.TotalBytes, 100, 0.5);
   f.UsedDegrees = TruncatedShare(f.UsedBytes, f.TotalBytes, 360, 0);
   f.UsedPercent = TruncatedShare(f.UsedBytes, f.TotalBytes, 100, 0.5);

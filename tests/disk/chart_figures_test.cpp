@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Below 40,000 bytes: the scale stays at least 1 and the stack no taller than 200.
         FiguresCase{"ThreeHundredNinetyNine", 399, 0, 399, 1, 0, 200, 0, 100, 360},
         FiguresCase{"HundredBytesHalfFree", 100, 50, 50, 1, 50, 50, 50, 50, 180},
-        FiguresCase{"OneByte", 1, 1, 0, 1, 1, 0, 100, 0, 0}),
+        FiguresCase{"OneByte", 1, 1, 0, 1, 1, 0, 100, 0, 0},
+        FiguresCase{"ThreeHundredNinetyNineAllFree", 399, 399, 0, 1, 200, 0, 100, 0, 0},
+        FiguresCase{"ThreeHundredMostlyFree", 300, 250, 50, 1, 200, 0, 83, 17, 60}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The second query rejected after the first accepted: the free count is -1 and the chart still
