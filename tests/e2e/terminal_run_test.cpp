@@ -148,5 +148,21 @@ TEST(TerminalRun, ChartOnTheTerminalEndsWithTheReportOnTheNormalScreen) {
   ExpectHandedBack(run);
 }
 
+// A terminal that changes its size is drawn again in full: the date line, which never changes by
+// itself, comes back on the blanked screen.
+TEST(TerminalRun, ResizedTerminalIsDrawnAgain) {
+  PtyOptions options;
+  options.arguments = {"--display=terminal"};
+  PtyProcess run(options);
+  ASSERT_TRUE(run.WaitForText("Current Time:", kPatience)) << run.Screen().Dump();
+  ASSERT_TRUE(run.WaitForText("Current Date:", kPatience));
+
+  run.Resize(100, 30);
+  EXPECT_FALSE(run.Screen().Contains("Current Date:"));
+  EXPECT_TRUE(run.WaitForText("Current Date:", kPatience)) << run.Screen().Dump();
+  run.Send("x");
+  ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
+}
+
 }  // namespace
 }  // namespace murvex::testing

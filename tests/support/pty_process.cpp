@@ -195,6 +195,15 @@ void PtyProcess::Send(std::string_view bytes) {
   }
 }
 
+void PtyProcess::Resize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  screen_.Resize(columns, rows);
+  // The kernel tells the foreground process group with SIGWINCH.
+  ioctl(master_fd_, TIOCSWINSZ, &size);
+}
+
 void PtyProcess::Signal(int signal_number) {
   if (job_pid_ > 0 && !status_) kill(job_pid_, signal_number);
 }

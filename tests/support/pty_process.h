@@ -61,6 +61,8 @@ class PtyProcess {
   pid_t Pid() const { return job_pid_; }
 
   void Send(std::string_view bytes);
+  // The terminal window takes a new size: the program gets SIGWINCH, the screen starts blank.
+  void Resize(int columns, int rows);
   void Signal(int signal_number);
 
   // Reads the program's output until `done` holds for the screen or the time is up; true when it

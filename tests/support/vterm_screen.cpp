@@ -70,12 +70,17 @@ VtermScreen::VtermScreen(int columns, int rows, bool utf8) : columns_(columns), 
   vterm_screen_reset(screen_, 1);
 }
 
-VtermScreen::~VtermScreen() {
-  vterm_free(vterm_);
-}
+VtermScreen::~VtermScreen() { vterm_free(vterm_); }
 
 void VtermScreen::Feed(std::string_view bytes) {
   if (!bytes.empty()) vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
+
+void VtermScreen::Resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  vterm_set_size(vterm_, rows, columns);
+  vterm_screen_reset(screen_, 1);
 }
 
 std::string VtermScreen::CellText(int column, int row) const {
@@ -143,12 +148,8 @@ int VtermScreen::PcColorOf(int column, int row, bool foreground) const {
   return kOtherColor;
 }
 
-int VtermScreen::Foreground(int column, int row) const {
-  return PcColorOf(column, row, true);
-}
-int VtermScreen::Background(int column, int row) const {
-  return PcColorOf(column, row, false);
-}
+int VtermScreen::Foreground(int column, int row) const { return PcColorOf(column, row, true); }
+int VtermScreen::Background(int column, int row) const { return PcColorOf(column, row, false); }
 
 bool VtermScreen::Blinks(int column, int row) const {
   VTermScreenCell cell{};

@@ -28,6 +28,9 @@ class VtermScreen {
   VtermScreen& operator=(VtermScreen&&) = delete;
 
   void Feed(std::string_view bytes);
+  // The terminal window took a new size; what it showed is forgotten (blank, cursor home), so that
+  // a test sees what the program draws afresh.
+  void Resize(int columns, int rows);
 
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
