@@ -5,7 +5,6 @@
 #include "platform/graph/coordinates.h"
 #include "platform/graph/fill_patterns.h"
 #include "platform/graph/line.h"
-#include "platform/graph/surface_writes.h"
 
 namespace murvex {
 
@@ -18,9 +17,7 @@ void FillRectangle(int left, int upper, int right, int lower) {
   upper = std::max(upper, 0);
   right = std::min(right, kScreenWidth - 1);
   lower = std::min(lower, kScreenHeight - 1);
-  for (int y = upper; y <= lower; ++y) {
-    for (int x = left; x <= right; ++x) PutPixel(x, y, FillColorAt(x, y));
-  }
+  for (int y = upper; y <= lower; ++y) FillSpan(y, left, right);
 }
 
 struct Corners {

@@ -1,9 +1,12 @@
 #include "platform/graph/fill_patterns.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/graph.h"
 #include "platform/graph/drawing_state.h"
+#include "platform/graph/surface.h"
+#include "platform/graph/surface_writes.h"
 
 namespace murvex {
 
@@ -45,10 +48,17 @@ int Mod8(int value) { return ((value % 8) + 8) % 8; }
 
 }  // namespace
 
-uint8_t FillColorAt(int x, int y) {
+void FillSpan(int y, int left, int right) {
+  left = std::max(left, 0);
+  right = std::min(right, kScreenWidth - 1);
+  if (left > right) return;
   const uint8_t row = Pattern(Drawing.fill_pattern)[static_cast<size_t>(Mod8(y))];
-  const bool set = (row >> (7 - Mod8(x))) & 1;
-  return set ? Drawing.fill_color : uint8_t{0};
+  std::array<uint8_t, kScreenWidth> colors{};
+  for (int x = left; x <= right; ++x) {
+    const bool set = (row >> (7 - Mod8(x))) & 1;
+    colors[static_cast<size_t>(x - left)] = set ? Drawing.fill_color : uint8_t{0};
+  }
+  PutRow(y, left, right, colors.data());
 }
 
 }  // namespace murvex

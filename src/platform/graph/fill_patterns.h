@@ -5,8 +5,9 @@
 
 namespace murvex {
 
-// The colour the current fill style gives pixel (x, y): the fill colour where the pattern has a
-// 1 bit, colour 0 (the background) where it has a 0 bit.
-uint8_t FillColorAt(int x, int y);
+// Paints the pixels from (left, y) to (right, y) in the current fill style: pixel (x, y) takes the
+// fill colour where bit 7 - (x mod 8) of pattern row (y mod 8) is 1, colour 0 (the background)
+// where it is 0. Pixels off the screen are cut off.
+void FillSpan(int y, int left, int right);
 
 }  // namespace murvex

@@ -3,7 +3,6 @@
 #include "platform/graph.h"
 #include "platform/graph/coordinates.h"
 #include "platform/graph/fill_patterns.h"
-#include "platform/graph/surface_writes.h"
 
 namespace murvex {
 
@@ -20,7 +19,7 @@ struct Span {
 class RegionFinder {
  public:
   RegionFinder(const Surface& screen, uint8_t border)
-      : screen_(screen), border_(border), visited_(kScreenWidth * kScreenHeight, false) {}
+      : screen_(screen), border_(border), visited_(kScreenWidth * kScreenHeight, 0) {}
 
   std::vector<Span> From(int x, int y) {
     std::vector<Span> spans;
@@ -46,7 +45,7 @@ class RegionFinder {
   bool Open(int x, int y) const {
     return OnScreen(x, y) && !visited_[Index(x, y)] && screen_.At(x, y) != border_;
   }
-  void Visit(int x, int y) { visited_[Index(x, y)] = true; }
+  void Visit(int x, int y) { visited_[Index(x, y)] = 1; }
 
   // One seed for each run of open pixels of row y between left and right.
   void SeedRow(int y, int left, int right, std::vector<Point>& seeds) const {
@@ -60,7 +59,7 @@ class RegionFinder {
 
   const Surface& screen_;
   uint8_t border_;
-  std::vector<bool> visited_;
+  std::vector<uint8_t> visited_;  // bytes: faster than packed bits here
 };
 
 }  // namespace
@@ -73,7 +72,7 @@ void FloodFill(int x, int y, uint16_t border) {
   if (CurrentSurface().At(x, y) == border_color) return;
 
   for (const Span& span : RegionFinder(CurrentSurface(), border_color).From(x, y)) {
-    for (int i = span.left; i <= span.right; ++i) PutPixel(i, span.y, FillColorAt(i, span.y));
+    FillSpan(span.y, span.left, span.right);
   }
 }
 

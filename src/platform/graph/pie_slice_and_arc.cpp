@@ -53,9 +53,7 @@ void FillEnclosed(const std::vector<Point>& loop) {
     auto& row = crossings[static_cast<size_t>(y)];
     std::sort(row.begin(), row.end());
     for (size_t i = 0; i + 1 < row.size(); i += 2) {
-      const int left = std::max(row[i] + 1, 0);
-      const int right = std::min(row[i + 1] - 1, kScreenWidth - 1);
-      for (int x = left; x <= right; ++x) PutPixel(x, y, FillColorAt(x, y));
+      FillSpan(y, row[i] + 1, row[i + 1] - 1);
     }
   }
 }

@@ -67,6 +67,20 @@ void PutPixel(int x, int y, uint8_t color) {
   }
 }
 
+void PutRow(int y, int left, int right, const uint8_t* colors) {
+  if (!GraphicsScreenOpen() || y < 0 || y >= kScreenHeight) return;
+  const int first = std::max(left, 0);
+  const int last = std::min(right, kScreenWidth - 1);
+  for (int x = first; x <= last; ++x) {
+    const size_t at = Index(x, y);
+    const uint8_t color = colors[x - left];
+    if (State.screen.pixels[at] == color) continue;
+    State.screen.pixels[at] = color;
+    ++State.screen.version;
+    if (State.covering_marks[at] != 0) ForgetMarksCovering(x, y);
+  }
+}
+
 void PutGlyphPixel(int x, int y, uint8_t color) { Store(x, y, color); }
 
 void MarkGlyph(const GlyphMark& mark) {

@@ -14,6 +14,9 @@ namespace murvex {
 // A pixel of a line, bar, fill or arc. Off-screen pixels are cut off. A change of colour inside
 // the cell of a drawn character removes that character's record: what it showed is gone.
 void PutPixel(int x, int y, uint8_t color);
+// PutPixel for the pixels from (left, y) to (right, y), colours[i] for x = left + i; the fast way
+// for fills.
+void PutRow(int y, int left, int right, const uint8_t* colors);
 // A pixel of a character's glyph: it keeps the records of the characters around it.
 void PutGlyphPixel(int x, int y, uint8_t color);
 // Records a character drawn with its whole cell on the screen; replaces a record at the same
