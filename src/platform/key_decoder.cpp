@@ -173,12 +173,8 @@ void AppendPlain(char byte, std::string& out) {
   }
 }
 
-bool IsFinal(char byte) {
-  return byte >= 0x40 && byte <= 0x7e;
-}
-bool IsParameterOrIntermediate(char byte) {
-  return byte >= 0x20 && byte <= 0x3f;
-}
+bool IsFinal(char byte) { return byte >= 0x40 && byte <= 0x7e; }
+bool IsParameterOrIntermediate(char byte) { return byte >= 0x20 && byte <= 0x3f; }
 
 }  // namespace
 

@@ -72,8 +72,6 @@ char ReadKey() {
   return key;
 }
 
-void ResetKeyboard() {
-  Keyboard = KeyboardState{};
-}
+void ResetKeyboard() { Keyboard = KeyboardState{}; }
 
 }  // namespace murvex

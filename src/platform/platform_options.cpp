@@ -132,8 +132,6 @@ Exit status: 0 after the report and after "Invalid drive given as parameter";
 )";
 }
 
-std::string VersionText() {
-  return std::string("murvex ") + MURVEX_VERSION + "\n";
-}
+std::string VersionText() { return std::string("murvex ") + MURVEX_VERSION + "\n"; }
 
 }  // namespace murvex

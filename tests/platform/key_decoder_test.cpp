@@ -20,14 +20,10 @@ struct DecoderCase {
   uint64_t end_ms = 1000;  // when the test stops looking; later than every timeout unless set
 };
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const DecoderCase& c, std::ostream* out) {
-  *out << c.name;
-}
+void PrintTo(const DecoderCase& c, std::ostream* out) { *out << c.name; }
 
 // The PC's two characters for an extended key.
-std::string Scan(int code) {
-  return std::string(1, '\0') + static_cast<char>(code);
-}
+std::string Scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
 std::string Decode(const DecoderCase& c) {
   KeyDecoder decoder;
@@ -57,9 +53,7 @@ TEST_P(KeyDecoderTable, DeliversThePcCharacters) {
   EXPECT_EQ(Show(Decode(c)), Show(c.expected));
 }
 
-std::string CaseName(const ::testing::TestParamInfo<DecoderCase>& info) {
-  return info.param.name;
-}
+std::string CaseName(const ::testing::TestParamInfo<DecoderCase>& info) { return info.param.name; }
 
 const std::string kEsc = "\x1b";
 

@@ -15,9 +15,7 @@ struct OptionsCase {
   std::string options;
 };
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const OptionsCase& c, std::ostream* out) {
-  *out << c.name;
-}
+void PrintTo(const OptionsCase& c, std::ostream* out) { *out << c.name; }
 
 std::string Describe(const PlatformOptions& o) {
   std::ostringstream out;
@@ -84,9 +82,7 @@ struct MalformedCase {
   const char* message_part;  // the message names what was wrong
 };
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const MalformedCase& c, std::ostream* out) {
-  *out << c.name;
-}
+void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
 
 class MalformedOptionTable : public ::testing::TestWithParam<MalformedCase> {};
 

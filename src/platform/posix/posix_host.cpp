@@ -79,13 +79,9 @@ size_t PosixHost::ReadInput(char* buffer, size_t capacity, int wait_ms) {
   return 0;
 }
 
-void PosixHost::WriteOutput(std::string_view bytes) {
-  WriteAllTo(STDOUT_FILENO, bytes);
-}
+void PosixHost::WriteOutput(std::string_view bytes) { WriteAllTo(STDOUT_FILENO, bytes); }
 
-bool PosixHost::ColorAllowed() {
-  return Environment("NO_COLOR").empty();
-}
+bool PosixHost::ColorAllowed() { return Environment("NO_COLOR").empty(); }
 
 void PosixHost::WriteError(std::string_view line) {
   std::string text(line);
@@ -104,13 +100,9 @@ bool PosixHost::TerminalSize(int& columns, int& rows) {
   return true;
 }
 
-bool PosixHost::TakeTerminalResized() {
-  return TakeTerminalResizedFlag();
-}
+bool PosixHost::TakeTerminalResized() { return TakeTerminalResizedFlag(); }
 
-void PosixHost::SetTerminalRestore(std::string_view bytes) {
-  SetTerminalRestoreBytes(bytes);
-}
+void PosixHost::SetTerminalRestore(std::string_view bytes) { SetTerminalRestoreBytes(bytes); }
 
 std::string PosixHost::Environment(const char* name) {
   const char* value = std::getenv(name);

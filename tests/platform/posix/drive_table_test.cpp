@@ -37,9 +37,7 @@ struct OtherDrivesCase {
   std::vector<std::string> expected;
 };
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const OtherDrivesCase& c, std::ostream* out) {
-  *out << c.name;
-}
+void PrintTo(const OtherDrivesCase& c, std::ostream* out) { *out << c.name; }
 
 class OtherDrives : public ::testing::TestWithParam<OtherDrivesCase> {};
 

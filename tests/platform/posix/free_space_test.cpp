@@ -11,9 +11,7 @@
 namespace murvex::testing {
 namespace {
 
-bool Rejected(const DiskAnswer& answer) {
-  return answer.SectorsPerCluster == kRejectedDrive;
-}
+bool Rejected(const DiskAnswer& answer) { return answer.SectorsPerCluster == kRejectedDrive; }
 
 TEST(FreeSpace, AnswersWithStatvfsFiguresOfARealFileSystem) {
   PrivateMount disk("tmpfs", "size=8m");
