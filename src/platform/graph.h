@@ -1,5 +1,8 @@
 // The graphics library the chart is drawn with: the operations, names and argument orders of the
 // classic PC graphics library, over the 640 x 350, 16-colour surface of graph/surface.h.
+//
+// Coordinates are taken as signed 16-bit numbers and colours by their low four bits. While the
+// screen is not open the drawing operations and SetBkColor change nothing.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +70,7 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path);
 void GraphDefaults();
 void SetBkColor(uint16_t color);
 void SetColor(uint16_t color);
+// A pattern number without a bitmap here fills solid; EmptyFill paints colour 0.
 void SetFillStyle(uint16_t pattern, uint16_t color);
 void Line(int x1, int y1, int x2, int y2);
 void Bar(int x1, int y1, int x2, int y2);
