@@ -98,5 +98,19 @@ TEST(TerminalRestore, SignalDuringTheChartOnTheTerminalLeavesTheAlternateScreen)
   ExpectHandedBack(run);
 }
 
+// The graphics library's own end: a window asked for where there is no desktop.
+TEST(TerminalRestore, GraphicsErrorHandsTheTerminalBackWithExitOne) {
+  PtyOptions options;
+  options.arguments = {"--display=window"};
+  options.separate_errors = true;
+  PtyProcess run(options);
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 1})) << Describe(*status);
+  EXPECT_TRUE(run.Screen().Contains("BGI Error: Graphics not initialized (use InitGraph)"))
+      << run.Screen().Dump();
+  ExpectHandedBack(run);
+}
+
 }  // namespace
 }  // namespace murvex::testing
