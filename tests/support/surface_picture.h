@@ -48,8 +48,8 @@ void OnChartScreen(ScriptedHost& host, const ColorScheme& scheme,
 
 // Compares the pixels from (x, y) rightwards and downwards with `rows`, in the notation of the
 // graphics library's tests (platform/graph/graph_fixture.h): a hex digit per colour number, '.'
-// for colour 0. That helper reads the live screen; this one reads a screen kept after a run, and on
-// a mismatch it also saves both regions as PNGs in the working directory.
+// for colour 0. On a mismatch names the first bad pixel, shows both regions and saves them as PNGs
+// in the working directory.
 ::testing::AssertionResult RegionIs(const Surface& screen, int x, int y,
                                     const std::vector<std::string>& rows);
 

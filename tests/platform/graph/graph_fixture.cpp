@@ -1,9 +1,9 @@
 #include "platform/graph/graph_fixture.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "platform/graph.h"
+#include "support/surface_picture.h"
 
 namespace murvex::testing {
 
@@ -32,40 +32,9 @@ uint8_t PictureColor(char c) {
   return static_cast<uint8_t>(c - 'A' + 10);
 }
 
-namespace {
-
-char PictureChar(uint8_t color) { return color == 0 ? '.' : "0123456789ABCDEF"[color & 15]; }
-
-}  // namespace
-
-std::string Region(int left, int top, int width, int height) {
-  std::string text;
-  for (int y = top; y < top + height; ++y) {
-    for (int x = left; x < left + width; ++x) text += PictureChar(CurrentSurface().At(x, y));
-    text += '\n';
-  }
-  return text;
-}
-
+// The live screen is checked by the same comparer as a screen kept after a run.
 ::testing::AssertionResult RegionIs(int left, int top, const std::vector<std::string>& rows) {
-  const int height = static_cast<int>(rows.size());
-  const int width = rows.empty() ? 0 : static_cast<int>(rows[0].size());
-  std::string expected;
-  for (const std::string& row : rows) expected += row + '\n';
-  for (int dy = 0; dy < height; ++dy) {
-    for (int dx = 0; dx < width; ++dx) {
-      const uint8_t want = PictureColor(rows[static_cast<size_t>(dy)][static_cast<size_t>(dx)]);
-      const uint8_t got = CurrentSurface().At(left + dx, top + dy);
-      if (got != want) {
-        return ::testing::AssertionFailure()
-               << "first bad pixel (" << left + dx << ", " << top + dy << "): colour " << int{got}
-               << ", expected " << int{want} << "\nexpected:\n"
-               << expected << "actual:\n"
-               << Region(left, top, width, height);
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
+  return RegionIs(CurrentSurface(), left, top, rows);
 }
 
 int CountColor(uint8_t color) {

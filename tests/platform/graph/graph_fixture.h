@@ -50,10 +50,8 @@ class GraphTest : public ::testing::Test {
   Runtime saved_;
 };
 
-// The colour numbers of a rectangle of the screen, in the picture notation.
-std::string Region(int left, int top, int width, int height);
-// The picture's rows laid on the screen at (left, top) must match it pixel for pixel; on failure
-// the first bad pixel is named and both pictures are shown.
+// The picture's rows laid on the live screen at (left, top) must match it pixel for pixel; see
+// RegionIs in support/surface_picture.h.
 ::testing::AssertionResult RegionIs(int left, int top, const std::vector<std::string>& rows);
 // How many pixels of the whole screen have `color`.
 int CountColor(uint8_t color);
