@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform_options.h"
+#include "platform/posix/free_space.h"
 #include "support/piped_process.h"
+#include "support/private_mounts.h"
 
 namespace murvex::testing {
 namespace {
@@ -61,6 +63,19 @@ TEST(PipedRun, UnmappedDriveIsInvalid) {
   ASSERT_TRUE(run.status.has_value());
   EXPECT_EQ(*run.status, kExit0);
   EXPECT_EQ(run.output, std::string(19, ' ') + "Invalid drive given as parameter\n");
+}
+
+// A drive on a mount whose server never answers, like a network share that went away.
+TEST(PipedRun, HungDriveIsInvalidAfterOneWait) {
+  HungMount hung;
+  if (!hung.Error().empty()) GTEST_SKIP() << "no hung mount to try: " << hung.Error();
+  auto start = std::chrono::steady_clock::now();
+  PipedResult run = RunPiped({"--display=none", "--drive=A:" + hung.Path(), "a:"});
+  auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(run.status.has_value()) << "hung with the mount";
+  EXPECT_EQ(*run.status, kExit0);
+  EXPECT_EQ(run.output, std::string(19, ' ') + "Invalid drive given as parameter\n");
+  EXPECT_LT(took, std::chrono::milliseconds(kFreeSpaceTimeoutMs + 1500));
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ void EndChild(pid_t child, bool answered) {
 
 }  // namespace
 
-DiskAnswer QueryFreeSpaceAt(const std::string& path, int timeout_ms) {
+DiskAnswer QueryFreeSpaceAt(const std::string& path, int timeout_ms, bool* timed_out) {
+  if (timed_out != nullptr) *timed_out = false;
   if (path.empty()) return kRejected;
   const int64_t deadline_ms = NowMs() + timeout_ms;
   int pipe_fds[2];
@@ -83,8 +84,10 @@ DiskAnswer QueryFreeSpaceAt(const std::string& path, int timeout_ms) {
   Figures figures{};
   bool answered =
       ReadBefore(pipe_fds[0], reinterpret_cast<char*>(&figures), sizeof figures, deadline_ms);
+  const bool late = !answered && NowMs() >= deadline_ms;
   close(pipe_fds[0]);
   EndChild(child, answered);
+  if (timed_out != nullptr) *timed_out = late;
   if (!answered) return kRejected;
   return DiskAnswer{.SectorsPerCluster = 1,
                     .FreeClusters = figures.available_blocks,

@@ -58,8 +58,13 @@ uint64_t PosixHost::MonotonicMs() {
 }
 
 DiskAnswer PosixHost::QueryFreeSpace(uint8_t drive) {
-  if (drive >= drives_.paths.size()) return DiskAnswer{.SectorsPerCluster = kRejectedDrive};
-  return QueryFreeSpaceAt(drives_.paths[drive]);
+  if (drive >= drives_.paths.size() || hung_[drive]) {
+    return DiskAnswer{.SectorsPerCluster = kRejectedDrive};
+  }
+  bool timed_out = false;
+  DiskAnswer answer = QueryFreeSpaceAt(drives_.paths[drive], kFreeSpaceTimeoutMs, &timed_out);
+  hung_[drive] = timed_out;
+  return answer;
 }
 
 size_t PosixHost::ReadInput(char* buffer, size_t capacity, int wait_ms) {

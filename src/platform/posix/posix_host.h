@@ -28,6 +28,8 @@ class PosixHost final : public Host {
 
  private:
   DriveTable drives_;
+  // Drives that gave no answer in time: asked again, they are rejected at once.
+  std::array<bool, 6> hung_{};
   bool output_is_terminal_;
   bool input_ended_ = false;
 };

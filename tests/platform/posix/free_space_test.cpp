@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "platform/posix/posix_host.h"
 #include "support/private_mounts.h"
 
 namespace murvex::testing {
@@ -38,20 +39,38 @@ TEST(FreeSpace, PathInsideAFileSystemGivesThatFileSystem) {
   EXPECT_EQ(answer.BytesPerSector, status.f_frsize);
 }
 
-TEST(FreeSpace, NoDriveOrAStatvfsErrorIsRejected) {
-  EXPECT_TRUE(Rejected(QueryFreeSpaceAt("")));
-  EXPECT_TRUE(Rejected(QueryFreeSpaceAt("/no/such/directory/anywhere")));
+TEST(FreeSpace, NoDriveOrAStatvfsErrorIsRejectedAtOnce) {
+  for (const char* path : {"", "/no/such/directory/anywhere"}) {
+    bool timed_out = true;
+    EXPECT_TRUE(Rejected(QueryFreeSpaceAt(path, kFreeSpaceTimeoutMs, &timed_out))) << path;
+    EXPECT_FALSE(timed_out) << path;
+  }
 }
 
 TEST(FreeSpace, AMountThatNeverAnswersIsRejectedInTwoSeconds) {
   HungMount hung;
   if (!hung.Error().empty()) GTEST_SKIP() << "no hung mount to try: " << hung.Error();
   auto start = std::chrono::steady_clock::now();
-  DiskAnswer answer = QueryFreeSpaceAt(hung.Path());
+  bool timed_out = false;
+  DiskAnswer answer = QueryFreeSpaceAt(hung.Path(), kFreeSpaceTimeoutMs, &timed_out);
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(Rejected(answer));
+  EXPECT_TRUE(timed_out);
   EXPECT_GE(took, std::chrono::milliseconds(kFreeSpaceTimeoutMs));
   EXPECT_LT(took, std::chrono::milliseconds(kFreeSpaceTimeoutMs + 500));
+}
+
+// The program asks for a drive's size and then for its free space: a drive that hung on the first
+// question is not waited for again.
+TEST(FreeSpace, AHungDriveIsWaitedForOnlyOnce) {
+  HungMount hung;
+  if (!hung.Error().empty()) GTEST_SKIP() << "no hung mount to try: " << hung.Error();
+  PosixHost host(DriveTable{{"/", hung.Path(), "", "/", "", ""}});
+  EXPECT_TRUE(Rejected(host.QueryFreeSpace(1)));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(Rejected(host.QueryFreeSpace(1)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_FALSE(Rejected(host.QueryFreeSpace(3))) << "another drive still answers";
 }
 
 }  // namespace
