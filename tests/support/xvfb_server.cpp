@@ -7,11 +7,32 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 namespace murvex::testing {
 
+namespace {
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+  std::string directory;
+  while (std::getline(directories, directory, ':')) {
+    if (!directory.empty() && access((directory + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 XvfbServer::XvfbServer() {
+  if (!OnPath("Xvfb")) {
+    absent_ = true;
+    error_ = "Xvfb is not installed (Debian package xvfb)";
+    return;
+  }
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) {
     error_ = std::string("pipe: ") + std::strerror(errno);

@@ -16,6 +16,8 @@ class XvfbServer {
 
   // Empty when the server runs; otherwise why not.
   const std::string& Error() const { return error_; }
+  // The Xvfb program is not installed: the one reason to skip a test rather than fail it.
+  bool Absent() const { return absent_; }
   // The value for DISPLAY, e.g. ":5".
   const std::string& Display() const { return display_; }
 
@@ -23,6 +25,7 @@ class XvfbServer {
   pid_t pid_ = -1;
   std::string display_;
   std::string error_;
+  bool absent_ = false;
 };
 
 }  // namespace murvex::testing

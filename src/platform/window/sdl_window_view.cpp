@@ -20,9 +20,7 @@ constexpr int kDesktopSharePercent = 90;
 // What closing the window types: Esc.
 constexpr char kCloseKey = 27;
 
-std::string SdlError(const char* what) {
-  return std::string(what) + ": " + SDL_GetError();
-}
+std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
 // The largest whole multiple of 640 x 480 that fits the desktop, at least 1.
 int OpeningScale() {
@@ -72,9 +70,11 @@ bool SdlWindowView::Open(std::string& why) {
     return false;
   }
   const int scale = OpeningScale();
+  // Hidden until the renderer stands: a renderer may make the window anew for its own kind of
+  // drawing, and only the final window should ever be seen.
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kLogicalWidth * scale, kLogicalHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     // Presents wait for nothing, so the key test stays quick; the picture changes once a second.
@@ -91,6 +91,7 @@ bool SdlWindowView::Open(std::string& why) {
     return false;
   }
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_ShowWindow(window_);
   pixels_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
   shown_any_ = false;
   redraw_ = true;
@@ -197,8 +198,6 @@ void SdlWindowView::DestroyWindow() {
   window_ = nullptr;
 }
 
-void SdlWindowView::Close() {
-  DestroyWindow();
-}
+void SdlWindowView::Close() { DestroyWindow(); }
 
 }  // namespace murvex

@@ -47,9 +47,7 @@ constexpr ExtendedKey kExtendedKeys[] = {
 // clang-format on
 constexpr uint8_t kShiftTabScanCode = 15;
 
-std::string Extended(uint8_t scan_code) {
-  return std::string{'\0', static_cast<char>(scan_code)};
-}
+std::string Extended(uint8_t scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
 
 // Alt wins over Ctrl, Ctrl over Shift, as on the PC's keyboard.
 uint8_t ScanCodeOf(const ScanCodes& codes, Uint16 modifiers) {

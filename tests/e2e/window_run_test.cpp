@@ -1,0 +1,206 @@
+// The chart's window on a real X server: what it shows against the --snapshot image, the ways a
+// person ends it (a key in the window, a key in the terminal, the close button), and a resize.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/piped_process.h"
+#include "support/pty_process.h"
+#include "support/surface_picture.h"
+#include "support/x_window.h"
+#include "support/xvfb_server.h"
+
+namespace murvex::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr seconds kPatience{10};
+constexpr char kTitle[] = "MURVEX";
+
+// The clock line may tick between the screenshot and the snapshot taken as the chart closes: the
+// rectangle its erasing reaches is left out of the comparison.
+bool InClockLine(int x, int y) { return x >= 130 && x <= 240 && y >= 270 && y <= 290; }
+
+// The window's pixel that shows the picture's pixel (x, y), for a picture at 4:3 filling `area`.
+Rgb ShownAt(const RgbImage& window, int left, int top, int width, int height, int x, int y) {
+  return window.At(left + (2 * x + 1) * width / (2 * 640), top + (2 * y + 1) * height / (2 * 350));
+}
+
+// Zero tolerance: nearest-neighbour scaling shows every pixel of the picture exactly.
+::testing::AssertionResult ShowsSnapshot(const RgbImage& window, const RgbImage& snapshot, int left,
+                                         int top, int width, int height) {
+  if (snapshot.width != 640 || snapshot.height != 350) {
+    return ::testing::AssertionFailure()
+           << "the snapshot is " << snapshot.width << " x " << snapshot.height;
+  }
+  for (int y = 0; y < 350; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (InClockLine(x, y)) continue;
+      const Rgb got = ShownAt(window, left, top, width, height, x, y);
+      const Rgb want = snapshot.At(x, y);
+      if (got != want) {
+        WritePng("window_shown.png", window);
+        return ::testing::AssertionFailure()
+               << "picture pixel (" << x << ", " << y << ") shows " << int{got.r} << ","
+               << int{got.g} << "," << int{got.b} << " where the snapshot has " << int{want.r}
+               << "," << int{want.g} << "," << int{want.b} << " (window saved as window_shown.png)";
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Black until the first picture is presented.
+bool ShowsSomething(const RgbImage& image) {
+  for (const Rgb& pixel : image.pixels) {
+    if (pixel != Rgb{}) return true;
+  }
+  return false;
+}
+
+// The chart is shown before the wait loop draws the clock line for the first time: the whole
+// screen is there once the line's label is, in a window of 640 x 480.
+bool ShowsTheClockLine(const RgbImage& image) {
+  if (image.width != 640 || image.height != 480) return false;
+  const Rgb background = image.At(0, 400);
+  for (int y = 275; y <= 282; ++y) {
+    for (int x = 20; x < 130; ++x) {
+      if (ShownAt(image, 0, 0, 640, 480, x, y) != background) return true;
+    }
+  }
+  return false;
+}
+
+class WindowRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef MURVEX_WITH_WINDOW
+    GTEST_SKIP() << "built without the window (MURVEX_WITH_WINDOW=OFF)";
+#endif
+    if (server.Absent()) GTEST_SKIP() << server.Error();
+    ASSERT_EQ(server.Error(), "");
+    snapshot_path = std::filesystem::temp_directory_path() /
+                    ("murvex_window_" + std::to_string(getpid()) + ".png");
+  }
+  void TearDown() override { std::filesystem::remove(snapshot_path); }
+
+  std::unique_ptr<PtyProcess> Start(std::vector<std::string> arguments) {
+    PtyOptions options;
+    options.arguments = std::move(arguments);
+    options.environment["DISPLAY"] = server.Display();
+    options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
+    return std::make_unique<PtyProcess>(options);
+  }
+
+  // xdotool types on the test's X server, through its test extension, as a keyboard would.
+  void TypeIntoWindow(XWindowClient::WindowId window, const std::string& key) {
+    const std::string id = std::to_string(window);
+    RunPiped({"DISPLAY=" + server.Display(), "xdotool", "windowfocus", "--sync", id}, {}, kPatience,
+             "/usr/bin/env");
+    RunPiped({"DISPLAY=" + server.Display(), "xdotool", "key", key}, {}, kPatience, "/usr/bin/env");
+  }
+
+  static void ExpectReport(PtyProcess& run) {
+    auto status = run.WaitForExit(kPatience);
+    ASSERT_TRUE(status.has_value()) << "the chart did not end";
+    EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << Describe(*status);
+    EXPECT_EQ(run.Screen().Text(10, 11, 22), "You were in MURVEX for") << run.Screen().Dump();
+  }
+
+  XvfbServer server;
+  std::filesystem::path snapshot_path;
+};
+
+TEST_F(WindowRun, ShowsWhatTheSnapshotShowsAtFourToThreeAndAKeyEndsIt) {
+  auto run = Start({"--display=window", "--snapshot=" + snapshot_path.string()});
+  ASSERT_EQ(run->StartError(), "");
+  XWindowClient x(server.Display());
+  ASSERT_TRUE(x.Connected());
+  auto window = x.WaitForWindow(kTitle, kPatience);
+  ASSERT_TRUE(window.has_value()) << "no window titled MURVEX came:\n" << run->Screen().Dump();
+  auto shown = x.WaitForPicture(*window, ShowsTheClockLine, kPatience);
+  ASSERT_TRUE(shown.has_value());
+  ASSERT_EQ(shown->width, 640);
+  ASSERT_EQ(shown->height, 480);
+  ASSERT_TRUE(ShowsTheClockLine(*shown)) << "the clock line never showed";
+
+  TypeIntoWindow(*window, "space");
+  ExpectReport(*run);
+  EXPECT_FALSE(x.HasWindow(kTitle)) << "the window closed with the graphics screen";
+  std::string error;
+  const RgbImage snapshot = ReadPng(snapshot_path.string(), error);
+  ASSERT_EQ(error, "");
+  EXPECT_TRUE(ShowsSnapshot(*shown, snapshot, 0, 0, 640, 480));
+}
+
+// What a window manager's close button does ends the chart as a key does.
+TEST_F(WindowRun, ClosingTheWindowEndsTheChartWithTheReport) {
+  auto run = Start({"--display=window"});
+  XWindowClient x(server.Display());
+  auto window = x.WaitForWindow(kTitle, kPatience);
+  ASSERT_TRUE(window.has_value());
+  ASSERT_TRUE(x.WaitForPicture(*window, ShowsSomething, kPatience).has_value());
+  run->Pump(milliseconds(200));
+  ASSERT_TRUE(run->Running()) << "the chart did not wait";
+  ASSERT_TRUE(x.RequestClose(*window));
+  ExpectReport(*run);
+}
+
+TEST_F(WindowRun, KeysTypedInTheTerminalStillCount) {
+  auto run = Start({"--display=window"});
+  XWindowClient x(server.Display());
+  auto window = x.WaitForWindow(kTitle, kPatience);
+  ASSERT_TRUE(window.has_value());
+  ASSERT_TRUE(run->WaitForRawMode(kPatience));
+  run->Send("x");
+  ExpectReport(*run);
+}
+
+// A wider window shows the picture at 4:3 in its middle, black bars beside it, and a smaller one
+// the whole picture scaled down.
+TEST_F(WindowRun, AResizedWindowRedrawsThePictureLetterboxed) {
+  auto run = Start({"--display=window", "--snapshot=" + snapshot_path.string()});
+  XWindowClient x(server.Display());
+  auto window = x.WaitForWindow(kTitle, kPatience);
+  ASSERT_TRUE(window.has_value());
+  ASSERT_TRUE(x.WaitForPicture(*window, ShowsSomething, kPatience).has_value());
+
+  x.Resize(*window, 1000, 480);
+  // The picture's top row is the chart's background; the bars beside it are black. Until the
+  // program draws again the window may show its old pixels anywhere.
+  auto letterboxed = [](const RgbImage& image) {
+    return image.width == 1000 && image.height == 480 && image.At(179, 0) == Rgb{} &&
+           image.At(180, 0) != Rgb{} && image.At(819, 0) != Rgb{} && image.At(820, 0) == Rgb{};
+  };
+  auto wide = x.WaitForPicture(*window, letterboxed, kPatience);
+  ASSERT_TRUE(wide.has_value());
+  ASSERT_TRUE(letterboxed(*wide)) << "the picture was not drawn again in the middle";
+
+  x.Resize(*window, 320, 240);
+  auto scaled_down = [](const RgbImage& image) {
+    return image.width == 320 && image.height == 240 && image.At(0, 0) != Rgb{} &&
+           image.At(319, 239) != Rgb{};
+  };
+  auto small = x.WaitForPicture(*window, scaled_down, kPatience);
+  ASSERT_TRUE(small.has_value());
+  ASSERT_TRUE(scaled_down(*small)) << "the picture was not drawn again to fit";
+  run->Send("x");
+  ExpectReport(*run);
+
+  std::string error;
+  const RgbImage snapshot = ReadPng(snapshot_path.string(), error);
+  ASSERT_EQ(error, "");
+  EXPECT_TRUE(ShowsSnapshot(*wide, snapshot, 180, 0, 640, 480));
+  // Scaled to half, every other pixel shows; the picture's corners are all there.
+  for (auto [x_at, y_at] : {std::pair{2, 2}, {317, 2}, {2, 237}, {317, 237}}) {
+    const Rgb want = snapshot.At(x_at * 2, y_at * 350 / 240);
+    EXPECT_EQ(small->At(x_at, y_at), want) << "(" << x_at << ", " << y_at << ")";
+  }
+}
+
+}  // namespace
+}  // namespace murvex::testing

@@ -1,0 +1,153 @@
+#include "support/x_window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <thread>
+#include <vector>
+
+namespace murvex::testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kPollInterval{20};
+
+// A window that goes away while the test looks at it is no reason to end the test program,
+// which Xlib's own handler would do.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+std::string TitleOf(Display* display, Window window) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) == 0 || name == nullptr) return {};
+  std::string title(name);
+  XFree(name);
+  return title;
+}
+
+bool Mapped(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display, window, &attributes) != 0 &&
+         attributes.map_state == IsViewable;
+}
+
+// The lowest position of the highest set bit of a colour mask, to read a channel out of a pixel.
+int ShiftOf(unsigned long mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1UL) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+uint8_t Channel(unsigned long pixel, unsigned long mask) {
+  const unsigned long value = (pixel & mask) >> ShiftOf(mask);
+  const unsigned long top = mask >> ShiftOf(mask);
+  return static_cast<uint8_t>(top == 0 ? 0 : value * 255 / top);
+}
+
+}  // namespace
+
+XWindowClient::XWindowClient(const std::string& display) {
+  XSetErrorHandler(IgnoreErrors);
+  display_ = XOpenDisplay(display.c_str());
+}
+
+XWindowClient::~XWindowClient() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+std::optional<XWindowClient::WindowId> XWindowClient::Find(const std::string& title) {
+  if (display_ == nullptr) return std::nullopt;
+  std::vector<Window> pending = {DefaultRootWindow(display_)};
+  while (!pending.empty()) {
+    const Window window = pending.back();
+    pending.pop_back();
+    if (TitleOf(display_, window) == title && Mapped(display_, window)) return window;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display_, window, &root, &parent, &children, &count) != 0) {
+      pending.insert(pending.end(), children, children + count);
+      if (children != nullptr) XFree(children);
+    }
+  }
+  return std::nullopt;
+}
+
+bool XWindowClient::HasWindow(const std::string& title) { return Find(title).has_value(); }
+
+std::optional<XWindowClient::WindowId> XWindowClient::WaitForWindow(
+    const std::string& title, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (true) {
+    if (auto window = Find(title)) return window;
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+std::optional<RgbImage> XWindowClient::Capture(WindowId window) {
+  if (display_ == nullptr) return std::nullopt;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display_, window, &attributes) == 0 ||
+      attributes.map_state != IsViewable) {
+    return std::nullopt;
+  }
+  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return std::nullopt;
+  RgbImage rgb;
+  rgb.width = attributes.width;
+  rgb.height = attributes.height;
+  rgb.pixels.reserve(static_cast<size_t>(rgb.width) * rgb.height);
+  for (int y = 0; y < rgb.height; ++y) {
+    for (int x = 0; x < rgb.width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      rgb.pixels.push_back(Rgb{Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                               Channel(pixel, image->blue_mask)});
+    }
+  }
+  XDestroyImage(image);
+  return rgb;
+}
+
+std::optional<RgbImage> XWindowClient::WaitForPicture(
+    WindowId window, const std::function<bool(const RgbImage&)>& done,
+    std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  std::optional<RgbImage> last;
+  while (true) {
+    if (auto image = Capture(window)) {
+      last = std::move(image);
+      if (done(*last)) return last;
+    }
+    if (Clock::now() >= deadline) return last;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+void XWindowClient::Resize(WindowId window, int width, int height) {
+  if (display_ == nullptr) return;
+  XMoveResizeWindow(display_, window, 0, 0, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height));
+  XSync(display_, False);
+}
+
+bool XWindowClient::RequestClose(WindowId window) {
+  if (display_ == nullptr) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(display_, window, False, NoEventMask, &event) != 0;
+  XSync(display_, False);
+  return sent;
+}
+
+}  // namespace murvex::testing

@@ -1,0 +1,52 @@
+// A client of the test's X server that looks at a program's window as a person and a window
+// manager would: finds it by its title, reads what it shows, resizes it, asks it to close.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "support/surface_picture.h"
+
+struct _XDisplay;
+
+namespace murvex::testing {
+
+class XWindowClient {
+ public:
+  using WindowId = unsigned long;
+
+  // `display`: the value for DISPLAY, e.g. ":5".
+  explicit XWindowClient(const std::string& display);
+  ~XWindowClient();
+  XWindowClient(const XWindowClient&) = delete;
+  XWindowClient& operator=(const XWindowClient&) = delete;
+
+  bool Connected() const { return display_ != nullptr; }
+
+  // Waits until a window with exactly this title is mapped; nothing when none came in time.
+  std::optional<WindowId> WaitForWindow(const std::string& title,
+                                        std::chrono::milliseconds timeout);
+  // True while a window with this title is mapped.
+  bool HasWindow(const std::string& title);
+  // What the window shows, pixel for pixel; nothing when it cannot be read (gone, unmapped).
+  std::optional<RgbImage> Capture(WindowId window);
+  // Waits until `done` holds for what the window shows; returns the last image read.
+  std::optional<RgbImage> WaitForPicture(WindowId window,
+                                         const std::function<bool(const RgbImage&)>& done,
+                                         std::chrono::milliseconds timeout);
+  // Resizes the window and moves it to the screen's top left corner, so that all of it lies on the
+  // screen, where alone its pixels can be read.
+  void Resize(WindowId window, int width, int height);
+  // What a window manager's close button does: sends WM_DELETE_WINDOW.
+  bool RequestClose(WindowId window);
+
+ private:
+  std::optional<WindowId> Find(const std::string& title);
+
+  _XDisplay* display_ = nullptr;
+};
+
+}  // namespace murvex::testing
