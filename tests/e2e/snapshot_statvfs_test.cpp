@@ -113,7 +113,7 @@ TEST(SnapshotOfARealDrive, AgreesWithStatvfs) {
   ASSERT_TRUE(theta > 191 && theta < 355) << theta << " degrees";
 
   const std::string snapshot =
-      (std::filesystem::current_path() / "snapshot-statvfs-drive.png").string();
+      (std::filesystem::path(::testing::TempDir()) / "murvex-snapshot-statvfs-drive.png").string();
   std::filesystem::remove(snapshot);
   const std::string command = std::string("timeout 30 ") + MURVEX_BINARY +
                               " --display=none --snapshot=" + snapshot +
