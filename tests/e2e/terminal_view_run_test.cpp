@@ -1,0 +1,176 @@
+// The chart on the terminal itself, run in a real pseudo-terminal and read through a terminal
+// emulator: its texts in their cells and colours, the ticking clock and the bytes it costs, the
+// screen handed back, and terminals of other sizes.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <regex>
+
+#include "support/pty_process.h"
+
+namespace murvex::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr seconds kPatience{10};
+constexpr int kBlue = 1;
+constexpr int kWhite = 15;
+
+PtyOptions OnTheTerminal(int columns = 80, int rows = 25) {
+  PtyOptions options;
+  options.arguments = {"--display=terminal"};
+  options.environment["TERM"] = "xterm";  // the 16 colours, which the emulator names
+  options.columns = columns;
+  options.rows = rows;
+  return options;
+}
+
+// The chart is all there once the wait loop has drawn the clock line.
+bool ClockShown(PtyProcess& run, int column, int row) {
+  return run.WaitUntil(
+      [&](const VtermScreen& screen) {
+        return screen.AlternateScreen() &&
+               std::regex_match(screen.Text(column, row, 27),
+                                std::regex("Current Time:   [0-9:]{7,8} [ap]m *"));
+      },
+      kPatience);
+}
+
+std::string DateLineOf(std::time_t when) {
+  static const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                "Thursday", "Friday", "Saturday"};
+  static const char* kMonths[] = {"January",   "February", "March",    "April",
+                                  "May",       "June",     "July",     "August",
+                                  "September", "October",  "November", "December"};
+  std::tm local{};
+  localtime_r(&when, &local);
+  return std::string("Current Date: ") + kDays[local.tm_wday] + ", " + kMonths[local.tm_mon] + " " +
+         std::to_string(local.tm_mday) + ", " + std::to_string(1900 + local.tm_year);
+}
+
+// The column where `text` begins on `row`; 0 when it is not there.
+int ColumnOf(const VtermScreen& screen, int row, const std::string& text) {
+  for (int column = 1; column <= screen.Columns(); ++column) {
+    if (screen.Text(column, row, static_cast<int>(text.size())) == text) return column;
+  }
+  return 0;
+}
+
+// The rows that the cursor is sent to in `bytes`.
+std::vector<int> RowsAddressed(const std::string& bytes) {
+  static const std::regex kMove("\x1b\\[([0-9]+);([0-9]+)H");
+  std::vector<int> rows;
+  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), kMove);
+       it != std::sregex_iterator(); ++it) {
+    rows.push_back(std::stoi((*it)[1]));
+  }
+  return rows;
+}
+
+TEST(TerminalViewRun, LabelsDateAndClockStandAsTextInTheirCellsAndColours) {
+  const std::time_t started = std::time(nullptr);
+  PtyProcess run(OnTheTerminal());
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(ClockShown(run, 4, 20)) << run.Screen().Dump();
+  const VtermScreen& screen = run.Screen();
+  EXPECT_EQ(screen.Text(5, 18, 21), "Total Disk Space is: ") << screen.Dump();
+  EXPECT_TRUE(std::regex_match(screen.Text(26, 18, 20), std::regex("[0-9]+ bytes *")))
+      << screen.Dump();
+  const std::string date = screen.Text(4, 19, 45);
+  EXPECT_TRUE(date.starts_with(DateLineOf(started)) ||
+              date.starts_with(DateLineOf(std::time(nullptr))))
+      << date;
+  EXPECT_TRUE(std::regex_match(screen.Text(23, 3, 10), std::regex("Free [0-9]+% *")))
+      << screen.Dump();
+  EXPECT_TRUE(std::regex_match(screen.Text(23, 14, 10), std::regex("Used [0-9]+% *")))
+      << screen.Dump();
+  // The legend stands right of its swatches (further left for long byte counts).
+  const int legend = ColumnOf(screen, 21, "Used Space: ");
+  EXPECT_GT(legend, 50) << screen.Dump();
+  EXPECT_EQ(ColumnOf(screen, 22, "Free Space: "), legend) << screen.Dump();
+  // Blue on the standard scheme's white, as the chart draws them.
+  for (auto [column, row] : {std::pair{5, 18}, {4, 19}, {4, 20}, {23, 3}, {legend, 21}}) {
+    EXPECT_EQ(screen.Foreground(column, row), kBlue) << column << ", " << row;
+    EXPECT_EQ(screen.Background(column, row), kWhite) << column << ", " << row;
+  }
+  EXPECT_FALSE(screen.CursorVisible());
+  run.Send("x");
+  ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
+}
+
+// Each second only the clock's own cells are sent again: a few dozen bytes, on its row alone.
+TEST(TerminalViewRun, TheClockChangesEachSecondAndNothingElseIsSent) {
+  PtyProcess run(OnTheTerminal());
+  ASSERT_TRUE(ClockShown(run, 4, 20)) << run.Screen().Dump();
+  const std::string rest_before = run.Screen().Dump();
+  std::string clock = run.Screen().Text(20, 20, 11);
+  size_t sent = run.Output().size();
+  const size_t start = sent;
+  std::vector<size_t> tick_bytes;
+  const auto deadline = std::chrono::steady_clock::now() + milliseconds(3500);
+  while (std::chrono::steady_clock::now() < deadline && tick_bytes.size() < 3) {
+    run.Pump(milliseconds(10));
+    const std::string now = run.Screen().Text(20, 20, 11);
+    if (now != clock) {
+      tick_bytes.push_back(run.Output().size() - sent);
+      sent = run.Output().size();
+      clock = now;
+    }
+  }
+  ASSERT_GE(tick_bytes.size(), 3U) << "the clock did not tick each second";
+  for (size_t bytes : tick_bytes) EXPECT_LE(bytes, 48U) << "a tick sends a few dozen bytes";
+  const std::string ticks = run.Output().substr(start);
+  for (int row : RowsAddressed(ticks)) EXPECT_EQ(row, 20) << "only the clock's row is sent";
+
+  // Everything but the clock line stands as before.
+  std::string rest_after = run.Screen().Dump();
+  auto without_clock = [](std::string dump) {
+    return std::regex_replace(dump, std::regex("20\\|[^\n]*\n"), "");
+  };
+  EXPECT_EQ(without_clock(rest_after), without_clock(rest_before));
+  run.Send("x");
+  ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
+}
+
+TEST(TerminalViewRun, AfterTheKeyTheNormalScreenAndTheCursorComeBackWithTheReport) {
+  PtyProcess run(OnTheTerminal());
+  ASSERT_TRUE(ClockShown(run, 4, 20)) << run.Screen().Dump();
+  EXPECT_FALSE(run.Screen().CursorVisible());
+  run.Send("x");
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << Describe(*status);
+  EXPECT_FALSE(run.Screen().AlternateScreen());
+  EXPECT_TRUE(run.Screen().CursorVisible());
+  EXPECT_EQ(run.Screen().Text(10, 11, 22), "You were in MURVEX for") << run.Screen().Dump();
+}
+
+TEST(TerminalViewRun, StandsCentredInALargerTerminal) {
+  PtyProcess run(OnTheTerminal(100, 31));
+  ASSERT_TRUE(ClockShown(run, 14, 23)) << run.Screen().Dump();
+  EXPECT_EQ(run.Screen().Text(15, 21, 21), "Total Disk Space is: ") << run.Screen().Dump();
+  run.Send("x");
+  ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
+}
+
+TEST(TerminalViewRun, ASmallerTerminalShowsThePartThatFitsAndAHint) {
+  PtyProcess run(OnTheTerminal(60, 20));
+  ASSERT_TRUE(
+      run.WaitForText("The chart needs 80 x 25 cells; this terminal has 60 x 20.", kPatience))
+      << run.Screen().Dump();
+  ASSERT_TRUE(run.WaitUntil(
+      [](const VtermScreen& screen) { return screen.Text(4, 19, 14) == "Current Date: "; },
+      kPatience))
+      << run.Screen().Dump();
+  EXPECT_EQ(run.Screen().Text(5, 18, 21), "Total Disk Space is: ");
+  EXPECT_EQ(run.Screen().RowText(20), "The chart needs 80 x 25 cells; this terminal has 60 x 20.");
+  run.Send("x");
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
+}
+
+}  // namespace
+}  // namespace murvex::testing
