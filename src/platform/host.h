@@ -69,7 +69,8 @@ class Host {
   // view that fills the terminal draws itself again.
   virtual bool TakeTerminalResized() = 0;
   // Bytes that hand the terminal back as it was found (leave the alternate screen, show the
-  // cursor, ...), written on every way out: the end, an error and a signal. Replaces the last call's.
+  // cursor, ...), written on every way out: the end, an error and a signal. Replaces the last
+  // call's.
   virtual void SetTerminalRestore(std::string_view bytes) = 0;
   // An environment variable; empty when unset.
   virtual std::string Environment(const char* name) = 0;
