@@ -14,9 +14,7 @@ constexpr int kUpperHalfRows = kCellHeightPx / 2;
 
 using InkMask = std::vector<bool>;  // one flag per screen pixel: part of a drawn character
 
-size_t PixelIndex(int x, int y) {
-  return static_cast<size_t>(y) * kScreenWidth + x;
-}
+size_t PixelIndex(int x, int y) { return static_cast<size_t>(y) * kScreenWidth + x; }
 
 // Marks the pixels that the recorded characters set: those of their glyphs that still show the
 // character's colour.

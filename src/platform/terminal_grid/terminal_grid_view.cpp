@@ -26,9 +26,7 @@ std::string TerminalGridView::Unusable() {
   return {};
 }
 
-bool TerminalGridView::CanShowGraphics() {
-  return Unusable().empty();
-}
+bool TerminalGridView::CanShowGraphics() { return Unusable().empty(); }
 
 bool TerminalGridView::Open(std::string& why) {
   if (open_) return true;

@@ -37,6 +37,14 @@ uint32_t Argb(Rgb rgb) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The desktop's D-Bus library keeps a buffer that only its own shutdown frees, which SDL leaves to
+// the process's end; the leak checker of sanitizer builds is not to count it as this program's.
+// Quietly: the terminal shows the program's report at the end, not the checker's statistics.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 bool SdlWindowView::Start(std::string& why) {
   // The program's own handlers hand the terminal back on a signal; SDL must not take them.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -58,10 +66,10 @@ bool SdlWindowView::Start(std::string& why) {
   return true;
 }
 
-SdlWindowView::~SdlWindowView() {
-  DestroyWindow();
-  if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
+// SDL's video stays up until the process ends, which it does right after the chart: quitting it
+// would unload the desktop's libraries (X11, D-Bus, GL), and their one-time allocations would then
+// count as leaks of this program in a sanitizer build.
+SdlWindowView::~SdlWindowView() { DestroyWindow(); }
 
 bool SdlWindowView::Open(std::string& why) {
   if (window_ != nullptr) return true;

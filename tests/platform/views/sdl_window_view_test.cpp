@@ -1,4 +1,4 @@
-// The desktop window, on SDL's offscreen video driver: what it presents, read back, and the keys
+// The desktop window, on SDL's dummy video driver: what it presents, read back, and the keys
 // and events it takes. The real X server's window is the end-to-end tests' subject.
 #ifdef MURVEX_WITH_WINDOW
 
@@ -91,12 +91,12 @@ TEST(WindowKeyTranslation, TextBecomesCharactersOfThePcSet) {
   EXPECT_EQ(PcCharactersOfText("\xFFz"), "z");
 }
 
-// Each test opens the window on the offscreen driver with SDL's software renderer, whose
+// Each test opens the window on the dummy driver with SDL's software renderer, whose
 // presented pixels can be read back.
 class SdlWindowViewTest : public GraphTest {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     GraphTest::SetUp();
     std::string why;
