@@ -155,6 +155,23 @@ TEST(TerminalViewRun, StandsCentredInALargerTerminal) {
   ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
 }
 
+// The terminal window grows while the chart waits: the chart is drawn again in its middle.
+TEST(TerminalViewRun, AResizeDrawsTheChartAgainInItsNewPlace) {
+  PtyProcess run(OnTheTerminal());
+  ASSERT_TRUE(ClockShown(run, 4, 20)) << run.Screen().Dump();
+  run.Resize(100, 31);
+  ASSERT_TRUE(run.WaitUntil(
+      [](const VtermScreen& screen) {
+        return screen.Text(15, 21, 21) == "Total Disk Space is: " &&
+               screen.Text(14, 22, 14) == "Current Date: ";
+      },
+      kPatience))
+      << run.Screen().Dump();
+  EXPECT_TRUE(ClockShown(run, 14, 23)) << run.Screen().Dump();
+  run.Send("x");
+  ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
+}
+
 TEST(TerminalViewRun, ASmallerTerminalShowsThePartThatFitsAndAHint) {
   PtyProcess run(OnTheTerminal(60, 20));
   ASSERT_TRUE(

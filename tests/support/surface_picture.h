@@ -13,6 +13,7 @@
 #include "flow/color_scheme.h"
 #include "platform/graph/surface.h"
 #include "platform/screen_view.h"
+#include "support/rgb_image.h"
 #include "support/scripted_host.h"
 
 namespace murvex::testing {
@@ -81,13 +82,6 @@ Box ExtentOf(const Surface& screen, uint8_t color, const Box& window);
 // without one; each must be in `color`, else the text is cut there and marked with '~'.
 std::string TextAt(const Surface& screen, int x, int y, uint8_t color);
 
-// What a person sees: one RGB value per pixel.
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<Rgb> pixels;  // row by row
-  Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
 // Empty image, with `error` set, when the file cannot be read as a PNG.
 RgbImage ReadPng(const std::string& path, std::string& error);
 bool WritePng(const std::string& path, const RgbImage& image);

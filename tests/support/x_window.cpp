@@ -89,23 +89,38 @@ std::optional<XWindowClient::WindowId> XWindowClient::WaitForWindow(
   }
 }
 
+std::optional<std::pair<int, int>> XWindowClient::SizeOf(WindowId window) {
+  XWindowAttributes attributes{};
+  if (display_ == nullptr || XGetWindowAttributes(display_, window, &attributes) == 0) {
+    return std::nullopt;
+  }
+  return std::pair{attributes.width, attributes.height};
+}
+
 std::optional<RgbImage> XWindowClient::Capture(WindowId window) {
-  if (display_ == nullptr) return std::nullopt;
+  const auto size = SizeOf(window);
+  if (!size) return std::nullopt;
+  return Capture(window, 0, 0, size->first, size->second);
+}
+
+std::optional<RgbImage> XWindowClient::Capture(WindowId window, int x, int y, int width,
+                                               int height) {
+  if (display_ == nullptr || width <= 0 || height <= 0) return std::nullopt;
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display_, window, &attributes) == 0 ||
       attributes.map_state != IsViewable) {
     return std::nullopt;
   }
-  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display_, window, x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (image == nullptr) return std::nullopt;
   RgbImage rgb;
-  rgb.width = attributes.width;
-  rgb.height = attributes.height;
-  rgb.pixels.reserve(static_cast<size_t>(rgb.width) * rgb.height);
-  for (int y = 0; y < rgb.height; ++y) {
-    for (int x = 0; x < rgb.width; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
+  rgb.width = width;
+  rgb.height = height;
+  rgb.pixels.reserve(static_cast<size_t>(width) * height);
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const unsigned long pixel = XGetPixel(image, column, row);
       rgb.pixels.push_back(Rgb{Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
                                Channel(pixel, image->blue_mask)});
     }

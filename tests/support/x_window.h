@@ -7,8 +7,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
-#include "support/surface_picture.h"
+#include "support/rgb_image.h"
 
 struct _XDisplay;
 
@@ -31,8 +32,12 @@ class XWindowClient {
                                         std::chrono::milliseconds timeout);
   // True while a window with this title is mapped.
   bool HasWindow(const std::string& title);
+  // The window's size in pixels; nothing when it is gone.
+  std::optional<std::pair<int, int>> SizeOf(WindowId window);
   // What the window shows, pixel for pixel; nothing when it cannot be read (gone, unmapped).
   std::optional<RgbImage> Capture(WindowId window);
+  // Part of it: `width` x `height` pixels from (x, y).
+  std::optional<RgbImage> Capture(WindowId window, int x, int y, int width, int height);
   // Waits until `done` holds for what the window shows; returns the last image read.
   std::optional<RgbImage> WaitForPicture(WindowId window,
                                          const std::function<bool(const RgbImage&)>& done,

@@ -1,5 +1,6 @@
 #include "platform/terminal_grid/grid_cells.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -128,22 +129,26 @@ int HalfColor(const std::array<int, 16>& counts, const std::array<bool, 16>& lin
 }
 
 Grid BuildGrid(const Surface& surface) {
+  Grid grid;
+  RebuildGridRows(grid, surface, LineColors(surface), 0, kGridRows - 1);
+  return grid;
+}
+
+void RebuildGridRows(Grid& grid, const Surface& surface, const std::array<bool, 16>& line_colors,
+                     int first_row, int last_row) {
   const InkMask ink = InkOfCharacters(surface);
   const auto characters = CharactersByCell(surface);
-  const std::array<bool, 16> lines = LineColors(surface);
-  Grid grid;
   grid.background = ShownRgb(surface, 0);
-  for (int row = 0; row < kGridRows; ++row) {
+  for (int row = std::max(first_row, 0); row <= std::min(last_row, kGridRows - 1); ++row) {
     for (int column = 0; column < kGridColumns; ++column) {
       const size_t index = static_cast<size_t>(row * kGridColumns + column);
       const int left = column * kCellWidthPx;
       const int top = row * kCellHeightPx;
       grid.cells[index] = characters[index] != nullptr
                               ? CharacterCell(surface, ink, *characters[index], left, top)
-                              : BlockCell(surface, ink, lines, left, top);
+                              : BlockCell(surface, ink, line_colors, left, top);
     }
   }
-  return grid;
 }
 
 }  // namespace murvex

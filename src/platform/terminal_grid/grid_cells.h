@@ -41,6 +41,10 @@ struct Grid {
 // into one cell the later one shows. The pixels of drawn characters take no part in choosing the
 // colours of block cells, so a line of text shows no stray blocks beside its cells.
 Grid BuildGrid(const Surface& surface);
+// Builds rows `first_row` to `last_row` (0-based, both included) of `grid` anew from the surface,
+// with `line_colors` from LineColors; the other rows stay as they are.
+void RebuildGridRows(Grid& grid, const Surface& surface, const std::array<bool, 16>& line_colors,
+                     int first_row, int last_row);
 
 // Which colours draw lines rather than areas: those most of whose pixels touch another colour on
 // a side, as one-pixel outlines and text do, while fills and the background lie mostly inside

@@ -61,7 +61,12 @@ void TerminalGridView::Refresh(const Surface& surface, std::string& /*keys*/) {
     Restart();
   }
   if (drawn_ && surface.version == drawn_version_) return;
-  const std::string bytes = writer_.Update(BuildGrid(surface), surface);
+  const CellRows rows = changes_.Take(surface);
+  // Which colours draw lines is a matter of the whole screen: it is weighed again when much of
+  // the screen changed, not for a tick of the clock.
+  if (rows.Count() > kGridRows / 4) line_colors_ = LineColors(surface);
+  RebuildGridRows(grid_, surface, line_colors_, rows.first, rows.last);
+  const std::string bytes = writer_.Update(grid_, surface);
   if (!bytes.empty()) host_.WriteOutput(bytes);
   drawn_ = true;
   drawn_version_ = surface.version;

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "platform/screen_view.h"
+#include "platform/terminal_grid/grid_cells.h"
 #include "platform/terminal_grid/grid_writer.h"
+#include "platform/terminal_grid/surface_changes.h"
 
 namespace murvex {
 
@@ -36,6 +38,10 @@ class TerminalGridView final : public ScreenView {
   bool open_ = false;
   bool drawn_ = false;  // the writer has sent a grid since the last restart
   uint64_t drawn_version_ = 0;
+  // The grid as last built, and what it needs to be built again where the surface changed.
+  Grid grid_;
+  SurfaceChanges changes_;
+  std::array<bool, 16> line_colors_{};
 };
 
 }  // namespace murvex

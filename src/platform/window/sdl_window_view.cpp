@@ -35,6 +35,23 @@ uint32_t Argb(Rgb rgb) {
   return 0xFF000000U | (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | uint32_t{rgb.b};
 }
 
+// Presents wait for nothing (no vertical sync), so the key test stays quick. The picture changes
+// once a second, so SDL's own drawing straight into the window is enough, and where the desktop
+// takes pixels directly (X11) it costs least: no GL stack is loaded, no GL threads wait, and a
+// software GL (a desktop without a graphics card, Xvfb) draws nothing. Elsewhere, or when the user
+// names a driver in SDL_RENDER_DRIVER, what SDL chooses.
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Renderer* direct = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) return direct;
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+  }
+  if (SDL_Renderer* accelerated = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
+    return accelerated;
+  }
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -85,9 +102,7 @@ bool SdlWindowView::Open(std::string& why) {
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
-    // Presents wait for nothing, so the key test stays quick; the picture changes once a second.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = CreateRenderer(window_);
   }
   if (renderer_ != nullptr) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -101,6 +116,7 @@ bool SdlWindowView::Open(std::string& why) {
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_ShowWindow(window_);
   pixels_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+  shown_pixels_.assign(pixels_.size(), 0);
   shown_any_ = false;
   redraw_ = true;
   close_reported_ = false;
@@ -150,15 +166,38 @@ void SdlWindowView::TakeEvents(std::string& keys) {
   }
 }
 
-void SdlWindowView::Present(const Surface& surface) {
+void SdlWindowView::UpdateTexture(const Surface& surface) {
+  // The rows that differ from what the texture holds: a clock tick changes a few of them.
+  const bool all = !shown_any_ || surface.palette != shown_palette_;
+  int first = kScreenHeight;
+  int last = -1;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const size_t start = static_cast<size_t>(y) * kScreenWidth;
+    if (all || !std::equal(surface.pixels.begin() + static_cast<long>(start),
+                           surface.pixels.begin() + static_cast<long>(start + kScreenWidth),
+                           shown_pixels_.begin() + static_cast<long>(start))) {
+      first = std::min(first, y);
+      last = y;
+    }
+  }
+  if (last < first) return;
   std::array<uint32_t, 16> colors{};
   for (size_t color = 0; color < colors.size(); ++color) {
     colors[color] = Argb(ShownRgb(surface, static_cast<uint8_t>(color)));
   }
-  std::transform(surface.pixels.begin(), surface.pixels.end(), pixels_.begin(),
-                 [&](uint8_t color) { return colors[color & 15U]; });
-  SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kScreenWidth * 4);
+  const auto begin = static_cast<long>(first) * kScreenWidth;
+  const auto end = static_cast<long>(last + 1) * kScreenWidth;
+  std::transform(surface.pixels.begin() + begin, surface.pixels.begin() + end,
+                 pixels_.begin() + begin, [&](uint8_t color) { return colors[color & 15U]; });
+  const SDL_Rect rows{0, first, kScreenWidth, last - first + 1};
+  SDL_UpdateTexture(texture_, &rows, pixels_.data() + begin, kScreenWidth * 4);
+  std::copy(surface.pixels.begin() + begin, surface.pixels.begin() + end,
+            shown_pixels_.begin() + begin);
+  shown_palette_ = surface.palette;
+}
 
+void SdlWindowView::Present(const Surface& surface) {
+  UpdateTexture(surface);
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);

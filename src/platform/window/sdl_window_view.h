@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ class SdlWindowView final : public ScreenView {
 
  private:
   void TakeEvents(std::string& keys);
+  // Brings the texture up to the surface, converting only the rows that changed.
+  void UpdateTexture(const Surface& surface);
   void Present(const Surface& surface);
   void DestroyWindow();
 
@@ -42,7 +45,9 @@ class SdlWindowView final : public ScreenView {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  std::vector<uint32_t> pixels_;  // the surface in the texture's ARGB form
+  std::vector<uint32_t> pixels_;       // the surface in the texture's ARGB form
+  std::vector<uint8_t> shown_pixels_;  // the colour numbers the texture holds
+  std::array<uint8_t, 16> shown_palette_{};
   bool shown_any_ = false;
   uint64_t shown_version_ = 0;
   bool redraw_ = false;          // exposed or resized since the last present
