@@ -117,6 +117,7 @@ bool SdlWindowView::Open(std::string& why) {
   SDL_ShowWindow(window_);
   pixels_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
   shown_pixels_.assign(pixels_.size(), 0);
+  events_taken_ms_ = 0;
   shown_any_ = false;
   redraw_ = true;
   close_reported_ = false;
@@ -212,7 +213,13 @@ void SdlWindowView::Present(const Surface& surface) {
 
 void SdlWindowView::Refresh(const Surface& surface, std::string& keys) {
   if (window_ == nullptr) return;
-  TakeEvents(keys);
+  // Asking the desktop for events takes a few system calls: every other key test is enough, and
+  // a person does not notice 20 ms. A change of the surface shows at once all the same.
+  const uint64_t now_ms = SDL_GetTicks64();
+  if (now_ms - events_taken_ms_ >= kEventIntervalMs) {
+    TakeEvents(keys);
+    events_taken_ms_ = now_ms;
+  }
   if (!redraw_ && shown_any_ && surface.version == shown_version_) return;
   Present(surface);
   redraw_ = false;

@@ -16,6 +16,9 @@ namespace murvex {
 
 class SdlWindowView final : public ScreenView {
  public:
+  // The window's events are taken at most this often.
+  static constexpr uint64_t kEventIntervalMs = 20;
+
   // Starts SDL's video and checks that a window opens there. False, with a one-line reason, when
   // no window can be had; the view is not to be used then.
   bool Start(std::string& why);
@@ -23,8 +26,9 @@ class SdlWindowView final : public ScreenView {
 
   bool CanShowGraphics() override { return started_; }
   bool Open(std::string& why) override;
-  // Takes the window's events (keys, close, expose, resize) without waiting, and shows the surface
-  // when it changed or the window needs drawing again; otherwise does nothing at all.
+  // Takes the window's events (keys, close, expose, resize) without waiting, at most every
+  // kEventIntervalMs, and shows the surface when it changed or the window needs drawing again;
+  // otherwise does nothing at all.
   void Refresh(const Surface& surface, std::string& keys) override;
   void Close() override;
 
@@ -48,6 +52,7 @@ class SdlWindowView final : public ScreenView {
   std::vector<uint32_t> pixels_;       // the surface in the texture's ARGB form
   std::vector<uint8_t> shown_pixels_;  // the colour numbers the texture holds
   std::array<uint8_t, 16> shown_palette_{};
+  uint64_t events_taken_ms_ = 0;  // SDL's milliseconds
   bool shown_any_ = false;
   uint64_t shown_version_ = 0;
   bool redraw_ = false;          // exposed or resized since the last present

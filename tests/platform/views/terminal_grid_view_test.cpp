@@ -121,6 +121,19 @@ TEST_F(TerminalGridViewTest, RefusesOutputThatCannotShowIt) {
   EXPECT_TRUE(view.CanShowGraphics());
 }
 
+// The graphics library asks the view whether a screen can be shown.
+TEST_F(TerminalGridViewTest, DetectGraphFindsAVgaWhereTheTerminalCanShowTheChart) {
+  CurrentRuntime().view = &view;
+  int16_t driver = 0;
+  int16_t mode = 0;
+  DetectGraph(driver, mode);
+  EXPECT_EQ(driver, VGA);
+  EXPECT_EQ(mode, VGAMed);
+  host.output_is_terminal = false;
+  DetectGraph(driver, mode);
+  EXPECT_EQ(driver, grNotDetected);
+}
+
 TEST_F(TerminalGridViewTest, ShowsTextInItsCellsAndColoursAndBlocksElsewhere) {
   DrawDateLine();
   SetFillStyle(SolidFill, Red);
