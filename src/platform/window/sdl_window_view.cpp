@@ -37,9 +37,9 @@ uint32_t Argb(Rgb rgb) {
 
 // Presents wait for nothing (no vertical sync), so the key test stays quick. The picture changes
 // once a second, so SDL's own drawing straight into the window is enough, and where the desktop
-// takes pixels directly (X11) it costs least: no GL stack is loaded, no GL threads wait, and a
-// software GL (a desktop without a graphics card, Xvfb) draws nothing. Elsewhere, or when the user
-// names a driver in SDL_RENDER_DRIVER, what SDL chooses.
+// takes pixels directly (X11) it costs least: no GL stack is loaded and no GL threads wait, and on
+// a desktop without a graphics card (or Xvfb) no GL is emulated in software. Elsewhere, or when
+// the user names a driver in SDL_RENDER_DRIVER, what SDL chooses.
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
   if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
