@@ -1,5 +1,7 @@
 #include "platform/key_decoder.h"
 
+#include "platform/pc_keyboard.h"
+
 #include <optional>
 #include <vector>
 
@@ -11,58 +13,50 @@ constexpr char kEsc = '\x1b';
 // Longer than any key's sequence: what grows past this is no key and comes out as it was.
 constexpr size_t kLongestSequence = 16;
 
-// The scan codes of the PC's enhanced keyboard, alone and with each modifier. Shift changes no
-// cursor key's code.
-struct ScanCodes {
-  uint8_t plain, shift, ctrl, alt;
-};
-
 // One key: the final letter that names it in the CSI and SS3 forms (xterm, tmux, application
-// mode), the numbers that name it in the "CSI n ~" form (VT220, rxvt, the Linux console), its
-// codes.
+// mode), the numbers that name it in the "CSI n ~" form (VT220, rxvt, the Linux console).
 struct KeyForms {
   char letter;  // 0: none
   int number;   // 0: none
   int other_number;
-  ScanCodes codes;
+  PcKey key;
 };
 // clang-format off
 constexpr KeyForms kKeys[] = {
-    {'A', 0, 0, {72, 72, 141, 152}},     // Up
-    {'B', 0, 0, {80, 80, 145, 160}},     // Down
-    {'D', 0, 0, {75, 75, 115, 155}},     // Left
-    {'C', 0, 0, {77, 77, 116, 157}},     // Right
-    {'H', 1, 7, {71, 71, 119, 151}},     // Home
-    {'F', 4, 8, {79, 79, 117, 159}},     // End
-    {0, 5, 0, {73, 73, 132, 153}},       // PgUp
-    {0, 6, 0, {81, 81, 118, 161}},       // PgDn
-    {0, 2, 0, {82, 82, 146, 162}},       // Insert
-    {0, 3, 0, {83, 83, 147, 163}},       // Delete
-    {'P', 11, 0, {59, 84, 94, 104}},     // F1
-    {'Q', 12, 0, {60, 85, 95, 105}},     // F2
-    {'R', 13, 0, {61, 86, 96, 106}},     // F3
-    {'S', 14, 0, {62, 87, 97, 107}},     // F4
-    {0, 15, 0, {63, 88, 98, 108}},       // F5
-    {0, 17, 0, {64, 89, 99, 109}},       // F6
-    {0, 18, 0, {65, 90, 100, 110}},      // F7
-    {0, 19, 0, {66, 91, 101, 111}},      // F8
-    {0, 20, 0, {67, 92, 102, 112}},      // F9
-    {0, 21, 0, {68, 93, 103, 113}},      // F10
-    {0, 23, 0, {133, 135, 137, 139}},    // F11
-    {0, 24, 0, {134, 136, 138, 140}},    // F12
-    {'Z', 0, 0, {15, 15, 15, 15}},       // Shift+Tab
+    {'A', 0, 0, PcKey::Up},
+    {'B', 0, 0, PcKey::Down},
+    {'D', 0, 0, PcKey::Left},
+    {'C', 0, 0, PcKey::Right},
+    {'H', 1, 7, PcKey::Home},
+    {'F', 4, 8, PcKey::End},
+    {0, 5, 0, PcKey::PageUp},
+    {0, 6, 0, PcKey::PageDown},
+    {0, 2, 0, PcKey::Insert},
+    {0, 3, 0, PcKey::Delete},
+    {'P', 11, 0, PcKey::F1},
+    {'Q', 12, 0, PcKey::F2},
+    {'R', 13, 0, PcKey::F3},
+    {'S', 14, 0, PcKey::F4},
+    {0, 15, 0, PcKey::F5},
+    {0, 17, 0, PcKey::F6},
+    {0, 18, 0, PcKey::F7},
+    {0, 19, 0, PcKey::F8},
+    {0, 20, 0, PcKey::F9},
+    {0, 21, 0, PcKey::F10},
+    {0, 23, 0, PcKey::F11},
+    {0, 24, 0, PcKey::F12},
+    {'Z', 0, 0, PcKey::ShiftTab},
 };
 // clang-format on
 
-// The modifiers of an xterm modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8. The PC
-// gives one code per key; Alt wins over Ctrl, Ctrl over Shift, as its keyboard did.
+// The modifiers of an xterm modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8; Meta counts
+// as Alt.
 enum Modifier : int { kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8 };
 
 uint8_t ScanCodeOf(const KeyForms& key, int modifiers) {
-  if (modifiers & (kAlt | kMeta)) return key.codes.alt;
-  if (modifiers & kCtrl) return key.codes.ctrl;
-  if (modifiers & kShift) return key.codes.shift;
-  return key.codes.plain;
+  return PcScanCode(key.key, PcModifiers{.shift = (modifiers & kShift) != 0,
+                                         .ctrl = (modifiers & kCtrl) != 0,
+                                         .alt = (modifiers & (kAlt | kMeta)) != 0});
 }
 
 const KeyForms* LetterKey(char letter) {
@@ -250,7 +244,7 @@ void KeyDecoder::Take(char byte, std::string& out) {
   }
   if (!body.empty() && body[0] == '[') {
     if (body.size() == 1 && byte >= 'A' && byte <= 'E') {
-      return complete(NumberedKey(11 + byte - 'A')->codes.plain);
+      return complete(ScanCodeOf(*NumberedKey(11 + byte - 'A'), 0));
     }
     return refuse();
   }

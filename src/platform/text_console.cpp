@@ -15,16 +15,11 @@ TextScreen Screen;
 // end as plain text.
 bool Mirrored() { return CurrentHost().OutputIsTerminal(); }
 
-// The PC numbers its colours blue, green, red; ANSI numbers them red, green, blue.
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 std::string AttributeSequence(uint8_t attribute) {
   std::string parameters = "0";
   if (attribute & 0x80) parameters += ";5";
   if (CurrentHost().ColorAllowed()) {
-    int color = attribute & 0x0F;
-    int base = color >= 8 ? 90 : 30;
-    parameters += ";" + std::to_string(base + kAnsiOfPc[color & 7]);
+    parameters += ";" + seq::PcColorParameter(attribute & 0x0F, /*foreground=*/true);
   }
   return seq::Sgr(parameters);
 }

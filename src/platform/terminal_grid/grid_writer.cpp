@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/terminal_sequences.h"
+#include "platform/utf8.h"
 
 namespace murvex {
 
@@ -11,24 +12,6 @@ namespace {
 constexpr char32_t kUpperHalfBlock = U'\u2580';
 constexpr char32_t kLowerHalfBlock = U'\u2584';
 constexpr char32_t kFullBlock = U'\u2588';
-
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 }  // namespace
 

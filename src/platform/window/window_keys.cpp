@@ -4,57 +4,49 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/pc_keyboard.h"
 
 namespace murvex {
 
 namespace {
 
-// The scan codes of the PC's enhanced keyboard, alone and with each modifier (Shift changes no
-// cursor key's code).
-struct ScanCodes {
-  uint8_t plain, shift, ctrl, alt;
-};
+// The window's keys that are extended keys on the PC.
 struct ExtendedKey {
   SDL_Keycode key;
   SDL_Keycode keypad;  // the keypad key that means the same without Num Lock; 0: none
-  ScanCodes codes;
+  PcKey pc_key;
 };
 // clang-format off
 constexpr ExtendedKey kExtendedKeys[] = {
-    {SDLK_UP,       SDLK_KP_8,      {72, 72, 141, 152}},
-    {SDLK_DOWN,     SDLK_KP_2,      {80, 80, 145, 160}},
-    {SDLK_LEFT,     SDLK_KP_4,      {75, 75, 115, 155}},
-    {SDLK_RIGHT,    SDLK_KP_6,      {77, 77, 116, 157}},
-    {SDLK_HOME,     SDLK_KP_7,      {71, 71, 119, 151}},
-    {SDLK_END,      SDLK_KP_1,      {79, 79, 117, 159}},
-    {SDLK_PAGEUP,   SDLK_KP_9,      {73, 73, 132, 153}},
-    {SDLK_PAGEDOWN, SDLK_KP_3,      {81, 81, 118, 161}},
-    {SDLK_INSERT,   SDLK_KP_0,      {82, 82, 146, 162}},
-    {SDLK_DELETE,   SDLK_KP_PERIOD, {83, 83, 147, 163}},
-    {SDLK_F1,       0,              {59, 84, 94, 104}},
-    {SDLK_F2,       0,              {60, 85, 95, 105}},
-    {SDLK_F3,       0,              {61, 86, 96, 106}},
-    {SDLK_F4,       0,              {62, 87, 97, 107}},
-    {SDLK_F5,       0,              {63, 88, 98, 108}},
-    {SDLK_F6,       0,              {64, 89, 99, 109}},
-    {SDLK_F7,       0,              {65, 90, 100, 110}},
-    {SDLK_F8,       0,              {66, 91, 101, 111}},
-    {SDLK_F9,       0,              {67, 92, 102, 112}},
-    {SDLK_F10,      0,              {68, 93, 103, 113}},
-    {SDLK_F11,      0,              {133, 135, 137, 139}},
-    {SDLK_F12,      0,              {134, 136, 138, 140}},
+    {SDLK_UP,       SDLK_KP_8,      PcKey::Up},
+    {SDLK_DOWN,     SDLK_KP_2,      PcKey::Down},
+    {SDLK_LEFT,     SDLK_KP_4,      PcKey::Left},
+    {SDLK_RIGHT,    SDLK_KP_6,      PcKey::Right},
+    {SDLK_HOME,     SDLK_KP_7,      PcKey::Home},
+    {SDLK_END,      SDLK_KP_1,      PcKey::End},
+    {SDLK_PAGEUP,   SDLK_KP_9,      PcKey::PageUp},
+    {SDLK_PAGEDOWN, SDLK_KP_3,      PcKey::PageDown},
+    {SDLK_INSERT,   SDLK_KP_0,      PcKey::Insert},
+    {SDLK_DELETE,   SDLK_KP_PERIOD, PcKey::Delete},
+    {SDLK_F1,       0,              PcKey::F1},
+    {SDLK_F2,       0,              PcKey::F2},
+    {SDLK_F3,       0,              PcKey::F3},
+    {SDLK_F4,       0,              PcKey::F4},
+    {SDLK_F5,       0,              PcKey::F5},
+    {SDLK_F6,       0,              PcKey::F6},
+    {SDLK_F7,       0,              PcKey::F7},
+    {SDLK_F8,       0,              PcKey::F8},
+    {SDLK_F9,       0,              PcKey::F9},
+    {SDLK_F10,      0,              PcKey::F10},
+    {SDLK_F11,      0,              PcKey::F11},
+    {SDLK_F12,      0,              PcKey::F12},
 };
 // clang-format on
-constexpr uint8_t kShiftTabScanCode = 15;
 
-std::string Extended(uint8_t scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
-
-// Alt wins over Ctrl, Ctrl over Shift, as on the PC's keyboard.
-uint8_t ScanCodeOf(const ScanCodes& codes, Uint16 modifiers) {
-  if (modifiers & KMOD_ALT) return codes.alt;
-  if (modifiers & KMOD_CTRL) return codes.ctrl;
-  if (modifiers & KMOD_SHIFT) return codes.shift;
-  return codes.plain;
+std::string Extended(PcKey key, Uint16 modifiers) {
+  return PcExtendedCharacters(PcScanCode(key, PcModifiers{.shift = (modifiers & KMOD_SHIFT) != 0,
+                                                          .ctrl = (modifiers & KMOD_CTRL) != 0,
+                                                          .alt = (modifiers & KMOD_ALT) != 0}));
 }
 
 // Decodes one UTF-8 character at `text`, moving past it; nothing for a malformed one.
@@ -89,7 +81,7 @@ std::string PcCharactersOfKey(SDL_Keycode key, Uint16 modifiers) {
   const bool num_lock = (modifiers & KMOD_NUM) != 0;
   for (const ExtendedKey& extended : kExtendedKeys) {
     if (key == extended.key || (!num_lock && extended.keypad != 0 && key == extended.keypad)) {
-      return Extended(ScanCodeOf(extended.codes, modifiers));
+      return Extended(extended.pc_key, modifiers);
     }
   }
   switch (key) {
@@ -101,7 +93,7 @@ std::string PcCharactersOfKey(SDL_Keycode key, Uint16 modifiers) {
     case SDLK_BACKSPACE:
       return "\b";
     case SDLK_TAB:
-      return (modifiers & KMOD_SHIFT) ? Extended(kShiftTabScanCode) : "\t";
+      return (modifiers & KMOD_SHIFT) ? Extended(PcKey::ShiftTab, modifiers) : "\t";
     default:
       break;
   }
