@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "support/pty_process.h"
+#include "support/terminal_bytes.h"
 
 namespace murvex::testing {
 namespace {
@@ -56,17 +57,6 @@ int ColumnOf(const VtermScreen& screen, int row, const std::string& text) {
     if (screen.Text(column, row, static_cast<int>(text.size())) == text) return column;
   }
   return 0;
-}
-
-// The rows that the cursor is sent to in `bytes`.
-std::vector<int> RowsAddressed(const std::string& bytes) {
-  static const std::regex kMove("\x1b\\[([0-9]+);([0-9]+)H");
-  std::vector<int> rows;
-  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), kMove);
-       it != std::sregex_iterator(); ++it) {
-    rows.push_back(std::stoi((*it)[1]));
-  }
-  return rows;
 }
 
 TEST(TerminalViewRun, LabelsDateAndClockStandAsTextInTheirCellsAndColours) {

@@ -12,21 +12,11 @@
 #include "platform/graph/graph_fixture.h"
 #include "platform/terminal_sequences.h"
 #include "support/program_run.h"
+#include "support/terminal_bytes.h"
 #include "support/vterm_screen.h"
 
 namespace murvex::testing {
 namespace {
-
-// The rows that the cursor is sent to in `bytes`, in order.
-std::vector<int> RowsAddressed(const std::string& bytes) {
-  static const std::regex kMove("\x1b\\[([0-9]+);([0-9]+)H");
-  std::vector<int> rows;
-  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), kMove);
-       it != std::sregex_iterator(); ++it) {
-    rows.push_back(std::stoi((*it)[1]));
-  }
-  return rows;
-}
 
 TEST(PlaceGrid, CentresInALargerTerminalAndCutsInASmallerOne) {
   struct Case {
