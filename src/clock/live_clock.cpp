@@ -12,7 +12,11 @@ ClockState Clock;
 
 namespace {
 
-std::string TwoDigits(uint16_t value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+std::string TwoDigits(uint16_t value) {
+  std::string digits = std::to_string(value);
+  if (value < 10) digits.insert(digits.begin(), '0');
+  return digits;
+}
 
 }  // namespace
 
