@@ -36,11 +36,8 @@ class ChainBuilder {
     }
     if (!Touching(chain_.back(), p)) {
       // Bridges a gap (only possible right next to the end points) by the line rule.
-      const std::vector<Point> bridge = LinePixels(chain_.back().x, chain_.back().y, p.x, p.y);
-      const bool reversed = bridge.front() != chain_.back();
-      for (size_t i = 1; i < bridge.size(); ++i) {
-        AddTouching(reversed ? bridge[bridge.size() - 1 - i] : bridge[i]);
-      }
+      const std::vector<Point> bridge = LinePath(chain_.back(), p);
+      for (size_t i = 1; i < bridge.size(); ++i) AddTouching(bridge[i]);
       return;
     }
     AddTouching(p);

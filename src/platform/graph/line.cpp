@@ -1,5 +1,6 @@
 #include "platform/graph/line.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -38,6 +39,12 @@ std::vector<Point> LinePixels(int x1, int y1, int x2, int y2) {
     }
     pixels.push_back(at);
   }
+  return pixels;
+}
+
+std::vector<Point> LinePath(Point from, Point to) {
+  std::vector<Point> pixels = LinePixels(from.x, from.y, to.x, to.y);
+  if (pixels.front() != from) std::reverse(pixels.begin(), pixels.end());
   return pixels;
 }
 

@@ -14,21 +14,14 @@ namespace murvex {
 
 namespace {
 
-// The line pixels in order from `from` to `to`.
-std::vector<Point> PathPixels(Point from, Point to) {
-  std::vector<Point> pixels = LinePixels(from.x, from.y, to.x, to.y);
-  if (pixels.front() != from) std::reverse(pixels.begin(), pixels.end());
-  return pixels;
-}
-
 // The slice's outline as one closed loop: centre, out along the start radius, along the arc,
 // back along the end radius.
 std::vector<Point> SliceOutline(const Ellipse& ellipse, AngleSpan span) {
   const Point centre{ellipse.cx, ellipse.cy};
-  std::vector<Point> loop = PathPixels(centre, PointAt(ellipse, span.start));
+  std::vector<Point> loop = LinePath(centre, PointAt(ellipse, span.start));
   const std::vector<Point> arc = ArcChain(ellipse, span);
   loop.insert(loop.end(), arc.begin(), arc.end());
-  const std::vector<Point> back = PathPixels(PointAt(ellipse, span.end), centre);
+  const std::vector<Point> back = LinePath(PointAt(ellipse, span.end), centre);
   loop.insert(loop.end(), back.begin(), back.end());
   return loop;
 }
