@@ -10,17 +10,15 @@ namespace murvex {
 
 namespace {
 
-constexpr int kCell = 8;
-
 bool CellOnScreen(int x, int y) {
-  return x >= 0 && y >= 0 && x + kCell <= kScreenWidth && y + kCell <= kScreenHeight;
+  return x >= 0 && y >= 0 && x + kGlyphCellPx <= kScreenWidth && y + kGlyphCellPx <= kScreenHeight;
 }
 
 void DrawGlyph(int x, int y, uint8_t code) {
   const GlyphRows& rows = Glyph(code);
-  for (int row = 0; row < kCell; ++row) {
-    for (int column = 0; column < kCell; ++column) {
-      if ((rows[static_cast<size_t>(row)] >> (7 - column)) & 1) {
+  for (int row = 0; row < kGlyphCellPx; ++row) {
+    for (int column = 0; column < kGlyphCellPx; ++column) {
+      if (GlyphPixelSet(rows, row, column)) {
         PutGlyphPixel(x + column, y + row, Drawing.color);
       }
     }
@@ -43,7 +41,7 @@ void OutTextXY(int x, int y, std::string_view text) {
       DrawGlyph(cell_x, y, code);
       MarkGlyph(GlyphMark{.x = cell_x, .y = y, .code = code, .color = Drawing.color});
     }
-    cell_x += kCell;
+    cell_x += kGlyphCellPx;
   }
 }
 

@@ -10,7 +10,6 @@ namespace murvex {
 
 namespace {
 
-constexpr int kGlyphSize = 8;  // a drawn character's cell, 8 x 8 pixels
 constexpr int kUpperHalfRows = kCellHeightPx / 2;
 
 using InkMask = std::vector<bool>;  // one flag per screen pixel: part of a drawn character
@@ -23,12 +22,12 @@ InkMask InkOfCharacters(const Surface& surface) {
   InkMask ink(static_cast<size_t>(kScreenWidth) * kScreenHeight, false);
   for (const GlyphMark& mark : surface.glyphs) {
     const GlyphRows& rows = Glyph(mark.code);
-    for (int row = 0; row < kGlyphSize; ++row) {
-      for (int column = 0; column < kGlyphSize; ++column) {
+    for (int row = 0; row < kGlyphCellPx; ++row) {
+      for (int column = 0; column < kGlyphCellPx; ++column) {
         const int x = mark.x + column;
         const int y = mark.y + row;
         if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) continue;
-        const bool set = (rows[static_cast<size_t>(row)] >> (7 - column)) & 1;
+        const bool set = GlyphPixelSet(rows, row, column);
         if (set && surface.At(x, y) == mark.color) ink[PixelIndex(x, y)] = true;
       }
     }
@@ -40,8 +39,8 @@ InkMask InkOfCharacters(const Surface& surface) {
 std::array<const GlyphMark*, kGridColumns * kGridRows> CharactersByCell(const Surface& surface) {
   std::array<const GlyphMark*, kGridColumns * kGridRows> cells{};
   for (const GlyphMark& mark : surface.glyphs) {
-    const int column = (mark.x + kGlyphSize / 2) / kCellWidthPx;
-    const int row = (mark.y + kGlyphSize / 2) / kCellHeightPx;
+    const int column = (mark.x + kGlyphCellPx / 2) / kCellWidthPx;
+    const int row = (mark.y + kGlyphCellPx / 2) / kCellHeightPx;
     if (column < 0 || row < 0 || column >= kGridColumns || row >= kGridRows) continue;
     cells[static_cast<size_t>(row * kGridColumns + column)] = &mark;
   }

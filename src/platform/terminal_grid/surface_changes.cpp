@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/graph/font.h"
 #include "platform/terminal_grid/grid_cells.h"
 
 namespace murvex {
 
 namespace {
-
-constexpr int kGlyphSize = 8;
 
 bool Holds(const std::vector<GlyphMark>& marks, const GlyphMark& mark) {
   return std::find(marks.begin(), marks.end(), mark) != marks.end();
@@ -45,7 +44,7 @@ CellRows SurfaceChanges::Take(const Surface& surface) {
                                     const std::vector<GlyphMark>& others) {
       for (const GlyphMark& mark : marks) {
         if (!Holds(others, mark)) {
-          Include(rows, mark.y / kCellHeightPx, (mark.y + kGlyphSize - 1) / kCellHeightPx);
+          Include(rows, mark.y / kCellHeightPx, (mark.y + kGlyphCellPx - 1) / kCellHeightPx);
         }
       }
     };
