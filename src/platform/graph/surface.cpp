@@ -3,14 +3,13 @@
 
 #include "platform/graph.h"
 #include "platform/graph/coordinates.h"
+#include "platform/graph/font.h"
 #include "platform/graph/surface.h"
 #include "platform/graph/surface_writes.h"
 
 namespace murvex {
 
 namespace {
-
-constexpr int kCell = 8;
 
 struct SurfaceState {
   Surface screen;
@@ -23,12 +22,12 @@ SurfaceState State;
 size_t Index(int x, int y) { return static_cast<size_t>(y) * kScreenWidth + x; }
 
 bool Covers(const GlyphMark& mark, int x, int y) {
-  return x >= mark.x && x < mark.x + kCell && y >= mark.y && y < mark.y + kCell;
+  return x >= mark.x && x < mark.x + kGlyphCellPx && y >= mark.y && y < mark.y + kGlyphCellPx;
 }
 
 void CountCover(const GlyphMark& mark, int step) {
-  for (int y = mark.y; y < mark.y + kCell; ++y) {
-    for (int x = mark.x; x < mark.x + kCell; ++x) {
+  for (int y = mark.y; y < mark.y + kGlyphCellPx; ++y) {
+    for (int x = mark.x; x < mark.x + kGlyphCellPx; ++x) {
       auto& count = State.covering_marks[Index(x, y)];
       count = static_cast<uint8_t>(count + step);
     }
@@ -47,14 +46,19 @@ void ForgetMarksCovering(int x, int y) {
   }
 }
 
-// Returns false when nothing changes.
-bool Store(int x, int y, uint8_t color) {
-  if (!GraphicsScreenOpen() || !OnScreen(x, y)) return false;
-  auto& pixel = State.screen.pixels[Index(x, y)];
+// Sets one pixel of the open screen, by its index; returns false when nothing changes.
+bool StoreAt(size_t at, uint8_t color) {
+  auto& pixel = State.screen.pixels[at];
   if (pixel == color) return false;
   pixel = color;
   ++State.screen.version;
   return true;
+}
+
+// A changed pixel inside a recorded character's cell means that character is gone.
+void StoreAndForget(int x, int y, uint8_t color) {
+  const size_t at = Index(x, y);
+  if (StoreAt(at, color) && State.covering_marks[at] != 0) ForgetMarksCovering(x, y);
 }
 
 }  // namespace
@@ -62,26 +66,19 @@ bool Store(int x, int y, uint8_t color) {
 const Surface& CurrentSurface() { return State.screen; }
 
 void PutPixel(int x, int y, uint8_t color) {
-  if (Store(x, y, color) && State.covering_marks[Index(x, y)] != 0) {
-    ForgetMarksCovering(x, y);
-  }
+  if (GraphicsScreenOpen() && OnScreen(x, y)) StoreAndForget(x, y, color);
 }
 
 void PutRow(int y, int left, int right, const uint8_t* colors) {
   if (!GraphicsScreenOpen() || y < 0 || y >= kScreenHeight) return;
   const int first = std::max(left, 0);
   const int last = std::min(right, kScreenWidth - 1);
-  for (int x = first; x <= last; ++x) {
-    const size_t at = Index(x, y);
-    const uint8_t color = colors[x - left];
-    if (State.screen.pixels[at] == color) continue;
-    State.screen.pixels[at] = color;
-    ++State.screen.version;
-    if (State.covering_marks[at] != 0) ForgetMarksCovering(x, y);
-  }
+  for (int x = first; x <= last; ++x) StoreAndForget(x, y, colors[x - left]);
 }
 
-void PutGlyphPixel(int x, int y, uint8_t color) { Store(x, y, color); }
+void PutGlyphPixel(int x, int y, uint8_t color) {
+  if (GraphicsScreenOpen() && OnScreen(x, y)) StoreAt(Index(x, y), color);
+}
 
 void MarkGlyph(const GlyphMark& mark) {
   if (!GraphicsScreenOpen()) return;
