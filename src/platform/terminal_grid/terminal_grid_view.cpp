@@ -36,10 +36,11 @@ bool TerminalGridView::Open(std::string& why) {
     return false;
   }
   writer_ = GridWriter(DetectTerminalColors(host_));
+  // A resize noted before the screen opens is answered by the restart below. The flag is taken
+  // first, so that a stop and continue after the screen was taken is still seen by Refresh.
+  host_.TakeTerminalResized();
   host_.SetTerminalRestore(HandBackScreen());
   host_.WriteOutput(TakeScreen());
-  // A resize noted before the screen opened is already answered by the restart.
-  host_.TakeTerminalResized();
   Restart();
   open_ = true;
   return true;
