@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window/picture_area.h"
+#include "platform/views/window/picture_area.h"
 #include "process_cpu.h"
 #include "support/pty_process.h"
 #include "support/x_window.h"

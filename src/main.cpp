@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "flow/main_sequence.h"
-#include "platform/command_tail.h"
+#include "platform/dos/command_tail.h"
 #include "platform/platform_options.h"
 #include "platform/posix/drive_listing.h"
 #include "platform/posix/drive_table.h"
 #include "platform/posix/posix_host.h"
 #include "platform/posix/terminal_session.h"
 #include "platform/runtime.h"
-#include "platform/screen_view.h"
-#include "platform/view_choice.h"
+#include "platform/views/screen_view.h"
+#include "platform/views/view_choice.h"
 
 namespace {
 

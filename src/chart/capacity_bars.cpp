@@ -4,7 +4,7 @@
 
 #include "disk/disk_figures.h"
 #include "flow/color_scheme.h"
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 
 namespace murvex {
 

@@ -1,7 +1,7 @@
 #include "chart/chart_screen.h"
 
 #include "flow/color_scheme.h"
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 
 namespace murvex {
 

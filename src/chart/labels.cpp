@@ -6,7 +6,7 @@
 #include "clock/date_line.h"
 #include "disk/disk_figures.h"
 #include "flow/color_scheme.h"
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 
 namespace murvex {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/dos_services.h"
+#include "platform/dos/dos_services.h"
 
 namespace murvex {
 

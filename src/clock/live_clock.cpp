@@ -3,8 +3,8 @@
 #include <string>
 
 #include "flow/color_scheme.h"
-#include "platform/dos_services.h"
-#include "platform/graph.h"
+#include "platform/dos/dos_services.h"
+#include "platform/graph/graph.h"
 
 namespace murvex {
 

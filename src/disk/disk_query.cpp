@@ -2,9 +2,9 @@
 
 #include "disk/disk_figures.h"
 #include "flow/command_line.h"
-#include "platform/dos_services.h"
+#include "platform/console/text_console.h"
+#include "platform/dos/dos_services.h"
 #include "platform/runtime.h"
-#include "platform/text_console.h"
 
 namespace murvex {
 

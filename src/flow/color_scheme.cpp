@@ -1,6 +1,6 @@
 #include "flow/color_scheme.h"
 
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 
 namespace murvex {
 

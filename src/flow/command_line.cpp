@@ -3,9 +3,9 @@
 #include <string>
 
 #include "flow/color_scheme.h"
-#include "platform/command_tail.h"
-#include "platform/keyboard.h"
-#include "platform/text_console.h"
+#include "platform/console/text_console.h"
+#include "platform/dos/command_tail.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace murvex {
 

@@ -11,7 +11,7 @@
 #include "flow/command_line.h"
 #include "flow/time_report.h"
 #include "flow/wait_for_key.h"
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 
 namespace murvex {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "flow/color_scheme.h"
-#include "platform/graph.h"
+#include "platform/console/text_console.h"
+#include "platform/graph/graph.h"
 #include "platform/runtime.h"
-#include "platform/text_console.h"
 
 namespace murvex {
 

@@ -1,7 +1,7 @@
 // How long the program ran, told on the text screen as it ends.
 #pragma once
 
-#include "platform/dos_services.h"
+#include "platform/dos/dos_services.h"
 
 namespace murvex {
 

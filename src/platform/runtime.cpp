@@ -1,10 +1,10 @@
 #include "platform/runtime.h"
 
-#include "platform/command_tail.h"
-#include "platform/graph.h"
-#include "platform/keyboard.h"
-#include "platform/screen_view.h"
-#include "platform/text_console.h"
+#include "platform/console/text_console.h"
+#include "platform/dos/command_tail.h"
+#include "platform/graph/graph.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/views/screen_view.h"
 
 namespace murvex {
 

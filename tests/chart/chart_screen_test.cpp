@@ -4,7 +4,7 @@
 
 #include "chart/chart_screen.h"
 #include "flow/color_scheme.h"
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
 
 namespace murvex::testing {

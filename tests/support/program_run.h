@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/screen_view.h"
-#include "platform/text_console.h"
+#include "platform/console/text_console.h"
+#include "platform/views/screen_view.h"
 #include "support/scripted_host.h"
 
 namespace murvex::testing {

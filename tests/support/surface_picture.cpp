@@ -15,7 +15,7 @@
 
 #include "chart/chart_screen.h"
 #include "clock/live_clock.h"
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
 #include "platform/runtime.h"
 #include "support/program_run.h"

@@ -12,7 +12,7 @@
 
 #include "flow/color_scheme.h"
 #include "platform/graph/surface.h"
-#include "platform/screen_view.h"
+#include "platform/views/screen_view.h"
 #include "support/rgb_image.h"
 #include "support/scripted_host.h"
 

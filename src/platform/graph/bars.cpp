@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/graph.h"
 #include "platform/graph/coordinates.h"
 #include "platform/graph/fill_patterns.h"
+#include "platform/graph/graph.h"
 #include "platform/graph/line.h"
 
 namespace murvex {

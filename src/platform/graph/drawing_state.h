@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 
 namespace murvex {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/graph.h"
 #include "platform/graph/drawing_state.h"
+#include "platform/graph/graph.h"
 #include "platform/graph/surface.h"
 #include "platform/graph/surface_writes.h"
 

@@ -1,8 +1,8 @@
 #include <vector>
 
-#include "platform/graph.h"
 #include "platform/graph/coordinates.h"
 #include "platform/graph/fill_patterns.h"
+#include "platform/graph/graph.h"
 
 namespace murvex {
 

@@ -1,13 +1,13 @@
 #include <string>
 
-#include "platform/graph.h"
+#include "platform/console/text_console.h"
 #include "platform/graph/drawing_state.h"
+#include "platform/graph/graph.h"
 #include "platform/graph/palette.h"
 #include "platform/graph/surface_writes.h"
 #include "platform/runtime.h"
-#include "platform/screen_view.h"
 #include "platform/snapshot/png_snapshot.h"
-#include "platform/text_console.h"
+#include "platform/views/screen_view.h"
 
 namespace murvex {
 

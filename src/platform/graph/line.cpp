@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/graph.h"
 #include "platform/graph/drawing_state.h"
+#include "platform/graph/graph.h"
 #include "platform/graph/surface_writes.h"
 
 namespace murvex {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 #include "platform/graph/surface.h"
 #include "platform/graph/surface_writes.h"
 

@@ -2,11 +2,11 @@
 #include <array>
 #include <vector>
 
-#include "platform/graph.h"
 #include "platform/graph/coordinates.h"
 #include "platform/graph/drawing_state.h"
 #include "platform/graph/ellipse.h"
 #include "platform/graph/fill_patterns.h"
+#include "platform/graph/graph.h"
 #include "platform/graph/line.h"
 #include "platform/graph/surface_writes.h"
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/graph.h"
 #include "platform/graph/coordinates.h"
 #include "platform/graph/font.h"
+#include "platform/graph/graph.h"
 #include "platform/graph/surface.h"
 #include "platform/graph/surface_writes.h"
 

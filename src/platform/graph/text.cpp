@@ -1,9 +1,9 @@
 #include <string_view>
 
-#include "platform/graph.h"
 #include "platform/graph/coordinates.h"
 #include "platform/graph/drawing_state.h"
 #include "platform/graph/font.h"
+#include "platform/graph/graph.h"
 #include "platform/graph/surface_writes.h"
 
 namespace murvex {

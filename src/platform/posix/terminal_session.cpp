@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/terminal_sequences.h"
+#include "platform/console/terminal_sequences.h"
 
 namespace murvex {
 

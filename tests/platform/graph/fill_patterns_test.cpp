@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
 
 namespace murvex::testing {

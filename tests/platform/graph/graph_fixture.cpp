@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 #include "support/surface_picture.h"
 
 namespace murvex::testing {

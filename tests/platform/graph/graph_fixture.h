@@ -11,7 +11,7 @@
 
 #include "platform/graph/surface.h"
 #include "platform/runtime.h"
-#include "platform/screen_view.h"
+#include "platform/views/screen_view.h"
 #include "support/scripted_host.h"
 
 namespace murvex::testing {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/graph.h"
+#include "platform/console/text_console.h"
+#include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
-#include "platform/text_console.h"
 #include "support/program_run.h"
 
 namespace murvex::testing {

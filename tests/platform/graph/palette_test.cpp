@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "platform/graph.h"
+#include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
 
 namespace murvex::testing {

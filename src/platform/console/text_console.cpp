@@ -1,0 +1,120 @@
+#include "platform/console/text_console.h"
+
+#include <algorithm>
+
+#include "platform/console/terminal_sequences.h"
+#include "platform/runtime.h"
+
+namespace murvex {
+
+namespace {
+
+TextScreen Screen;
+
+// Whether the terminal gets sequences as the program writes; otherwise the rows are printed at the
+// end as plain text.
+bool Mirrored() { return CurrentHost().OutputIsTerminal(); }
+
+std::string AttributeSequence(uint8_t attribute) {
+  std::string parameters = "0";
+  if (attribute & 0x80) parameters += ";5";
+  if (CurrentHost().ColorAllowed()) {
+    parameters += ";" + seq::PcColorParameter(attribute & 0x0F, /*foreground=*/true);
+  }
+  return seq::Sgr(parameters);
+}
+
+void Send(std::string_view bytes) {
+  if (Mirrored()) CurrentHost().WriteOutput(bytes);
+}
+
+void ClearCells() {
+  for (auto& row : Screen.cells) row.fill(TextCell{' ', Screen.attribute});
+}
+
+// The cursor moves on one row, the screen scrolling up at the bottom as the PC's did.
+void NextRow() {
+  if (Screen.cursor_row < kTextRows) {
+    ++Screen.cursor_row;
+    return;
+  }
+  std::rotate(Screen.cells.begin(), Screen.cells.begin() + 1, Screen.cells.end());
+  Screen.cells.back().fill(TextCell{' ', Screen.attribute});
+}
+
+void PutCharacter(char character) {
+  if (Screen.cursor_column > kTextColumns) {
+    Screen.cursor_column = 1;
+    NextRow();
+  }
+  Screen.cells[Screen.cursor_row - 1][Screen.cursor_column - 1] =
+      TextCell{character, Screen.attribute};
+  ++Screen.cursor_column;
+}
+
+}  // namespace
+
+void ClrScr() {
+  ClearCells();
+  Screen.cursor_column = 1;
+  Screen.cursor_row = 1;
+  Send(seq::kClearScreen);
+}
+
+void TextColor(uint8_t color) {
+  // Above 15 the colour is the low four bits and the character blinks.
+  Screen.attribute = static_cast<uint8_t>((color & 0x0F) | (color > 15 ? 0x80 : 0));
+  Send(AttributeSequence(Screen.attribute));
+}
+
+void GotoXY(int column, int row) {
+  if (column < 1 || column > kTextColumns || row < 1 || row > kTextRows) return;
+  Screen.cursor_column = column;
+  Screen.cursor_row = row;
+  Send(seq::MoveCursor(column, row));
+}
+
+void Write(std::string_view text) {
+  for (char character : text) PutCharacter(character);
+  Send(text);
+}
+
+void WriteLn(std::string_view text) {
+  Write(text);
+  Screen.cursor_column = 1;
+  NextRow();
+  Send(seq::kLineEnd);
+}
+
+void WriteNumber(long long value, int width) {
+  std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), ' ');
+  Write(digits);
+}
+
+const TextScreen& CurrentTextScreen() { return Screen; }
+
+void ResetTextConsole() { Screen = TextScreen{}; }
+
+void FinishTextConsole() {
+  if (Mirrored()) {
+    Send(seq::kResetAttributes);
+  } else {
+    CurrentHost().WriteOutput(PlainTextRows(Screen));
+  }
+}
+
+std::string PlainTextRows(const TextScreen& screen) {
+  std::string out;
+  for (const auto& row : screen.cells) {
+    std::string line;
+    for (const TextCell& cell : row) line += cell.character;
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (line.empty()) continue;
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace murvex

@@ -1,0 +1,83 @@
+#include "platform/views/terminal_grid/terminal_grid_view.h"
+
+#include "platform/console/terminal_sequences.h"
+#include "platform/graph/surface.h"
+#include "platform/host.h"
+
+namespace murvex {
+
+namespace {
+
+std::string TakeScreen() {
+  return std::string(seq::kEnterAlternateScreen) + std::string(seq::kHideCursor);
+}
+
+std::string HandBackScreen() {
+  return std::string(seq::kResetAttributes) + std::string(seq::kLeaveAlternateScreen) +
+         std::string(seq::kShowCursor);
+}
+
+}  // namespace
+
+std::string TerminalGridView::Unusable() {
+  if (!host_.OutputIsTerminal()) return "standard output is not a terminal";
+  if (host_.Environment("TERM") == "dumb")
+    return "the terminal (TERM=dumb) cannot place characters";
+  return {};
+}
+
+bool TerminalGridView::CanShowGraphics() { return Unusable().empty(); }
+
+bool TerminalGridView::Open(std::string& why) {
+  if (open_) return true;
+  why = Unusable();
+  if (!why.empty()) {
+    why = "cannot show the chart on the terminal: " + why;
+    return false;
+  }
+  writer_ = GridWriter(DetectTerminalColors(host_));
+  // A resize noted before the screen opens is answered by the restart below. The flag is taken
+  // first, so that a stop and continue after the screen was taken is still seen by Refresh.
+  host_.TakeTerminalResized();
+  host_.SetTerminalRestore(HandBackScreen());
+  host_.WriteOutput(TakeScreen());
+  Restart();
+  open_ = true;
+  return true;
+}
+
+void TerminalGridView::Restart() {
+  int columns = 0;
+  int rows = 0;
+  if (!host_.TerminalSize(columns, rows)) columns = rows = 0;
+  writer_.Restart(columns, rows);
+  drawn_ = false;
+}
+
+void TerminalGridView::Refresh(const Surface& surface, std::string& /*keys*/) {
+  if (!open_) return;
+  if (host_.TakeTerminalResized()) {
+    // After a stop the host handed the screen back; taking it again is harmless otherwise.
+    host_.WriteOutput(TakeScreen());
+    Restart();
+  }
+  if (drawn_ && surface.version == drawn_version_) return;
+  const CellRows rows = changes_.Take(surface);
+  // Which colours draw lines is a matter of the whole screen: it is weighed again when much of
+  // the screen changed, not for a tick of the clock.
+  if (rows.Count() > kGridRows / 4) line_colors_ = LineColors(surface);
+  RebuildGridRows(grid_, surface, line_colors_, rows.first, rows.last);
+  const std::string bytes = writer_.Update(grid_, surface);
+  if (!bytes.empty()) host_.WriteOutput(bytes);
+  drawn_ = true;
+  drawn_version_ = surface.version;
+}
+
+void TerminalGridView::Close() {
+  if (!open_) return;
+  open_ = false;
+  host_.WriteOutput(HandBackScreen());
+  host_.SetTerminalRestore({});
+}
+
+}  // namespace murvex

@@ -1,0 +1,47 @@
+// Shows the graphics screen on the terminal itself, as the 80 x 25 grid of character cells: for
+// terminals without pixel graphics, tmux, screen and SSH sessions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/views/screen_view.h"
+#include "platform/views/terminal_grid/grid_cells.h"
+#include "platform/views/terminal_grid/grid_writer.h"
+#include "platform/views/terminal_grid/surface_changes.h"
+
+namespace murvex {
+
+class Host;
+
+class TerminalGridView final : public ScreenView {
+ public:
+  explicit TerminalGridView(Host& host) : host_(host), writer_(TerminalColors::Palette16) {}
+
+  // Standard output is a terminal that can place characters.
+  bool CanShowGraphics() override;
+  // Takes the alternate screen and hides the cursor; the host hands both back on every way out.
+  bool Open(std::string& why) override;
+  // Sends the cells that changed since the last call; the whole grid again after a resize or a
+  // return from a stop. Typed keys come from the terminal itself, so none are added here.
+  void Refresh(const Surface& surface, std::string& keys) override;
+  // Back to the normal screen, with the cursor shown.
+  void Close() override;
+
+ private:
+  // Why the terminal cannot show the grid; empty when it can.
+  std::string Unusable();
+  void Restart();
+
+  Host& host_;
+  GridWriter writer_;
+  bool open_ = false;
+  bool drawn_ = false;  // the writer has sent a grid since the last restart
+  uint64_t drawn_version_ = 0;
+  // The grid as last built, and what it needs to be built again where the surface changed.
+  Grid grid_;
+  SurfaceChanges changes_;
+  std::array<bool, 16> line_colors_{};
+};
+
+}  // namespace murvex

@@ -1,0 +1,214 @@
+#include "platform/keyboard/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace murvex::testing {
+namespace {
+
+struct Arrival {
+  uint64_t at_ms;
+  std::string bytes;
+};
+
+struct DecoderCase {
+  const char* name;
+  std::vector<Arrival> arrivals;
+  std::string expected;
+  uint64_t end_ms = 1000;  // when the test stops looking; later than every timeout unless set
+};
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DecoderCase& c, std::ostream* out) { *out << c.name; }
+
+// The PC's two characters for an extended key.
+std::string Scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
+
+std::string Decode(const DecoderCase& c) {
+  KeyDecoder decoder;
+  std::string out;
+  for (const Arrival& arrival : c.arrivals) {
+    out += decoder.Tick(arrival.at_ms);
+    out += decoder.Feed(arrival.bytes, arrival.at_ms);
+  }
+  out += decoder.Tick(c.end_ms);
+  return out;
+}
+
+// Shows the characters one by one, so that a wrong scan code is readable in a failure.
+std::string Show(const std::string& keys) {
+  std::string out;
+  for (unsigned char c : keys) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(c);
+  }
+  return out;
+}
+
+class KeyDecoderTable : public ::testing::TestWithParam<DecoderCase> {};
+
+TEST_P(KeyDecoderTable, DeliversThePcCharacters) {
+  const DecoderCase& c = GetParam();
+  EXPECT_EQ(Show(Decode(c)), Show(c.expected));
+}
+
+std::string CaseName(const ::testing::TestParamInfo<DecoderCase>& info) { return info.param.name; }
+
+const std::string kEsc = "\x1b";
+
+INSTANTIATE_TEST_SUITE_P(PlainBytes, KeyDecoderTable,
+                         ::testing::ValuesIn(std::vector<DecoderCase>{
+                             {"Letters", {{0, "ab"}}, "ab"},
+                             {"EnterIsCarriageReturn", {{0, "\r"}}, "\r"},
+                             {"CtrlCIsAKey", {{0, "\x03"}}, "\x03"},
+                             {"DeleteByteIsBackspace", {{0, "\x7f"}}, "\x08"},
+                             {"NulIsCtrlAt", {{0, std::string(1, '\0')}}, Scan(3)},
+                             {"HighBytesPassThrough", {{0, "\xc3\xa9"}}, "\xc3\xa9"},
+                         }),
+                         CaseName);
+
+INSTANTIATE_TEST_SUITE_P(Escape, KeyDecoderTable,
+                         ::testing::ValuesIn(std::vector<DecoderCase>{
+                             {"LoneEscAfterTimeout", {{0, kEsc}}, kEsc},
+                             {"LoneEscStillHeldBeforeTimeout", {{0, kEsc}}, "", 10},
+                             {"EscThenLetterLater", {{0, kEsc}, {100, "a"}}, kEsc + "a"},
+                             {"EscThenLetterAtOnceIsTwoKeys", {{0, kEsc + "x"}}, kEsc + "x"},
+                             {"TwoEscs", {{0, kEsc + kEsc}}, kEsc + kEsc},
+                             {"EscBeforeASequence", {{0, kEsc + kEsc + "[A"}}, kEsc + Scan(72)},
+                         }),
+                         CaseName);
+
+INSTANTIATE_TEST_SUITE_P(CursorKeys, KeyDecoderTable,
+                         ::testing::ValuesIn(std::vector<DecoderCase>{
+                             {"CsiUp", {{0, kEsc + "[A"}}, Scan(72)},
+                             {"CsiDown", {{0, kEsc + "[B"}}, Scan(80)},
+                             {"CsiRight", {{0, kEsc + "[C"}}, Scan(77)},
+                             {"CsiLeft", {{0, kEsc + "[D"}}, Scan(75)},
+                             {"CsiHome", {{0, kEsc + "[H"}}, Scan(71)},
+                             {"CsiEnd", {{0, kEsc + "[F"}}, Scan(79)},
+                             {"Ss3Up", {{0, kEsc + "OA"}}, Scan(72)},
+                             {"Ss3Down", {{0, kEsc + "OB"}}, Scan(80)},
+                             {"Ss3Right", {{0, kEsc + "OC"}}, Scan(77)},
+                             {"Ss3Left", {{0, kEsc + "OD"}}, Scan(75)},
+                             {"Ss3Home", {{0, kEsc + "OH"}}, Scan(71)},
+                             {"Ss3End", {{0, kEsc + "OF"}}, Scan(79)},
+                             {"Vt220Home", {{0, kEsc + "[1~"}}, Scan(71)},
+                             {"Vt220Insert", {{0, kEsc + "[2~"}}, Scan(82)},
+                             {"Vt220Delete", {{0, kEsc + "[3~"}}, Scan(83)},
+                             {"Vt220End", {{0, kEsc + "[4~"}}, Scan(79)},
+                             {"Vt220PgUp", {{0, kEsc + "[5~"}}, Scan(73)},
+                             {"Vt220PgDn", {{0, kEsc + "[6~"}}, Scan(81)},
+                             {"RxvtHome", {{0, kEsc + "[7~"}}, Scan(71)},
+                             {"RxvtEnd", {{0, kEsc + "[8~"}}, Scan(79)},
+                             {"ShiftTab", {{0, kEsc + "[Z"}}, Scan(15)},
+                         }),
+                         CaseName);
+
+INSTANTIATE_TEST_SUITE_P(FunctionKeys, KeyDecoderTable,
+                         ::testing::ValuesIn(std::vector<DecoderCase>{
+                             {"LinuxF1", {{0, kEsc + "[[A"}}, Scan(59)},
+                             {"LinuxF3", {{0, kEsc + "[[C"}}, Scan(61)},
+                             {"LinuxF5", {{0, kEsc + "[[E"}}, Scan(63)},
+                             {"Ss3F1", {{0, kEsc + "OP"}}, Scan(59)},
+                             {"Ss3F2", {{0, kEsc + "OQ"}}, Scan(60)},
+                             {"Ss3F3", {{0, kEsc + "OR"}}, Scan(61)},
+                             {"Ss3F4", {{0, kEsc + "OS"}}, Scan(62)},
+                             {"VtF1", {{0, kEsc + "[11~"}}, Scan(59)},
+                             {"VtF4", {{0, kEsc + "[14~"}}, Scan(62)},
+                             {"VtF5", {{0, kEsc + "[15~"}}, Scan(63)},
+                             {"VtF6", {{0, kEsc + "[17~"}}, Scan(64)},
+                             {"VtF10", {{0, kEsc + "[21~"}}, Scan(68)},
+                             {"VtF11", {{0, kEsc + "[23~"}}, Scan(133)},
+                             {"VtF12", {{0, kEsc + "[24~"}}, Scan(134)},
+                         }),
+                         CaseName);
+
+INSTANTIATE_TEST_SUITE_P(Modifiers, KeyDecoderTable,
+                         ::testing::ValuesIn(std::vector<DecoderCase>{
+                             {"CtrlLeft", {{0, kEsc + "[1;5D"}}, Scan(115)},
+                             {"CtrlRight", {{0, kEsc + "[1;5C"}}, Scan(116)},
+                             {"CtrlEnd", {{0, kEsc + "[1;5F"}}, Scan(117)},
+                             {"CtrlPgDn", {{0, kEsc + "[6;5~"}}, Scan(118)},
+                             {"CtrlHome", {{0, kEsc + "[1;5H"}}, Scan(119)},
+                             {"CtrlPgUp", {{0, kEsc + "[5;5~"}}, Scan(132)},
+                             {"CtrlUp", {{0, kEsc + "[1;5A"}}, Scan(141)},
+                             {"CtrlDown", {{0, kEsc + "[1;5B"}}, Scan(145)},
+                             {"ShiftUpKeepsItsCode", {{0, kEsc + "[1;2A"}}, Scan(72)},
+                             {"ShiftF1", {{0, kEsc + "[1;2P"}}, Scan(84)},
+                             {"ShiftF5", {{0, kEsc + "[15;2~"}}, Scan(88)},
+                             {"ShiftF10", {{0, kEsc + "[21;2~"}}, Scan(93)},
+                             {"CtrlF1", {{0, kEsc + "[1;5P"}}, Scan(94)},
+                             {"CtrlF10", {{0, kEsc + "[21;5~"}}, Scan(103)},
+                             {"AltF1", {{0, kEsc + "[1;3P"}}, Scan(104)},
+                             {"AltF10", {{0, kEsc + "[21;3~"}}, Scan(113)},
+                             {"MetaCountsAsAlt", {{0, kEsc + "[21;9~"}}, Scan(113)},
+                             {"CtrlShiftIsCtrl", {{0, kEsc + "[1;6A"}}, Scan(141)},
+                             {"CtrlAltIsAlt", {{0, kEsc + "[1;7A"}}, Scan(152)},
+                             {"ShiftF11", {{0, kEsc + "[23;2~"}}, Scan(135)},
+                             {"CtrlF12", {{0, kEsc + "[24;5~"}}, Scan(138)},
+                             {"EmptyFirstParameter", {{0, kEsc + "[;5A"}}, Scan(141)},
+                             {"Ss3WithModifier", {{0, kEsc + "O5A"}}, Scan(141)},
+                             {"Ss3ShiftF1", {{0, kEsc + "O2P"}}, Scan(84)},
+                             {"RxvtCtrlInsert", {{0, kEsc + "[2^"}}, Scan(146)},
+                             {"RxvtShiftF1", {{0, kEsc + "[11$"}}, Scan(84)},
+                             {"RxvtShiftUp", {{0, kEsc + "[a"}}, Scan(72)},
+                             {"RxvtCtrlUp", {{0, kEsc + "Oa"}}, Scan(141)},
+                             {"RxvtCtrlLeft", {{0, kEsc + "Od"}}, Scan(115)},
+                         }),
+                         CaseName);
+
+// Nothing the decoder does not know is lost or held for long: it comes out as it came.
+INSTANTIATE_TEST_SUITE_P(
+    NotUnderstood, KeyDecoderTable,
+    ::testing::ValuesIn(std::vector<DecoderCase>{
+        {"UnknownNumber", {{0, kEsc + "[99~"}}, kEsc + "[99~"},
+        {"ModifierOutOfRange", {{0, kEsc + "[1;99A"}}, kEsc + "[1;99A"},
+        {"ZeroModifier", {{0, kEsc + "[1;0A"}}, kEsc + "[1;0A"},
+        {"LetterWithOtherParameter", {{0, kEsc + "[5A"}}, kEsc + "[5A"},
+        {"PrivateReply", {{0, kEsc + "[?1;2c"}}, kEsc + "[?1;2c"},
+        {"BracketedPaste",
+         {{0, kEsc + "[200~hi" + kEsc + "[201~"}},
+         kEsc + "[200~hi" + kEsc + "[201~"},
+        {"UnknownSs3", {{0, kEsc + "Ox"}}, kEsc + "Ox"},
+        {"LinuxFormOutOfRange", {{0, kEsc + "[[F"}}, kEsc + "[[F"},
+        {"CutByControlByte", {{0, kEsc + "[1\x03"}}, kEsc + "[1\x03"},
+        {"CutByEsc", {{0, kEsc + "[" + kEsc + "[A"}}, kEsc + "[" + Scan(72)},
+        {"TooLong", {{0, kEsc + "[11111111111111111111A"}}, kEsc + "[11111111111111111111A"},
+        {"HalfSequenceTimesOut", {{0, kEsc + "[1;5"}}, kEsc + "[1;5"},
+    }),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Timing, KeyDecoderTable,
+    ::testing::ValuesIn(std::vector<DecoderCase>{
+        {"TwoKeysInOneRead", {{0, kEsc + "[A" + kEsc + "[B"}}, Scan(72) + Scan(80)},
+        {"KeyThenLetter", {{0, kEsc + "[Ax"}}, Scan(72) + "x"},
+        {"SplitWithinTimeout", {{0, kEsc + "["}, {10, "A"}}, Scan(72)},
+        {"SplitInThreeWithinTimeout", {{0, kEsc}, {20, "[1;"}, {40, "5A"}}, Scan(141)},
+        {"SplitAfterTimeout", {{0, kEsc + "["}, {100, "A"}}, kEsc + "[A"},
+    }),
+    CaseName);
+
+TEST(KeyDecoder, HeldSequenceIsDueOneTimeoutAfterItsLastByte) {
+  KeyDecoder decoder(30);
+  EXPECT_EQ(decoder.Feed(kEsc, 5), "");
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_EQ(decoder.DeadlineMs(), 35u);
+  EXPECT_EQ(decoder.Feed("[", 20), "");
+  EXPECT_EQ(decoder.DeadlineMs(), 50u);
+  EXPECT_EQ(decoder.Tick(49), "");
+  EXPECT_EQ(decoder.Tick(50), kEsc + "[");
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(KeyDecoder, FlushHandsOverWhatIsHeld) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.Feed(kEsc + "O", 0), "");
+  EXPECT_EQ(decoder.Flush(), kEsc + "O");
+  EXPECT_FALSE(decoder.Pending());
+  EXPECT_EQ(decoder.Flush(), "");
+}
+
+}  // namespace
+}  // namespace murvex::testing

@@ -1,0 +1,166 @@
+// The 80 x 25 cells that stand for the graphics screen on a terminal: characters where the chart
+// wrote them, and half blocks whose colours keep thin outlines visible.
+#include "platform/views/terminal_grid/grid_cells.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/graph/graph.h"
+#include "platform/graph/graph_fixture.h"
+
+namespace murvex::testing {
+namespace {
+
+std::array<int, 16> Counts(std::initializer_list<std::pair<int, int>> color_counts) {
+  std::array<int, 16> counts{};
+  for (auto [color, count] : color_counts) counts[static_cast<size_t>(color)] = count;
+  return counts;
+}
+
+struct HalfCase {
+  const char* name;
+  std::array<int, 16> counts;
+  std::vector<int> line_colors;
+  int expected;
+};
+
+TEST(HalfColor, PicksTheLineWhereOneCrossesTheHalf) {
+  const HalfCase cases[] = {
+      {"one colour", Counts({{3, 56}}), {1}, 3},
+      {"a line over a fill", Counts({{3, 48}, {1, 8}}), {1}, 1},
+      {"a line between the background and a fill", Counts({{15, 6}, {1, 9}, {5, 41}}), {1}, 1},
+      {"a line's end too short to count", Counts({{3, 54}, {1, 2}}), {1}, 3},
+      {"a line's end just long enough", Counts({{3, 53}, {1, kLinePixels}}), {1}, 1},
+      {"two areas, no line: the larger", Counts({{15, 20}, {14, 36}}), {1}, 14},
+      {"two lines: the one with more pixels", Counts({{15, 40}, {1, 4}, {9, 12}}), {1, 9}, 9},
+      {"no pixels at all", Counts({}), {1}, -1},
+  };
+  for (const HalfCase& c : cases) {
+    std::array<bool, 16> lines{};
+    for (int color : c.line_colors) lines[static_cast<size_t>(color)] = true;
+    EXPECT_EQ(HalfColor(c.counts, lines), c.expected) << c.name;
+  }
+}
+
+class GridCellsTest : public GraphTest {
+ protected:
+  static Rgb Shown(uint8_t color) { return ShownRgb(CurrentSurface(), color); }
+  static GridCell Block(uint8_t upper, uint8_t lower) {
+    return GridCell{.text = false, .character = U' ', .ink = Shown(upper), .paper = Shown(lower)};
+  }
+  static GridCell Text(char32_t character, uint8_t ink, uint8_t paper) {
+    return GridCell{.text = true, .character = character, .ink = Shown(ink), .paper = Shown(paper)};
+  }
+};
+
+// Outlines are one pixel wide; fills and the cleared screen are areas.
+TEST_F(GridCellsTest, OutlinesAreLineColoursFillsAndBackgroundAreNot) {
+  SetFillStyle(SolidFill, Cyan);
+  Bar(100, 50, 300, 200);
+  SetColor(Blue);
+  Line(100, 50, 300, 50);
+  Line(300, 50, 300, 200);
+  Line(300, 200, 100, 200);
+  Line(100, 200, 100, 50);
+  const std::array<bool, 16> lines = LineColors(CurrentSurface());
+  EXPECT_TRUE(lines[Blue]);
+  EXPECT_FALSE(lines[Cyan]);
+  EXPECT_FALSE(lines[Black]);
+}
+
+TEST_F(GridCellsTest, AOnePixelOutlineOverAFillStaysVisible) {
+  SetFillStyle(SolidFill, Cyan);
+  Bar(80, 56, 239, 139);  // cells 10 to 29, rows 4 to 9
+  SetColor(Blue);
+  Line(100, 56, 100, 139);  // down the middle of column 12
+  Line(80, 66, 239, 66);    // across the lower half of row 4 (rows 63 to 69)
+  const Grid grid = BuildGrid(CurrentSurface());
+  EXPECT_EQ(grid.At(12, 6), Block(Blue, Blue));
+  EXPECT_EQ(grid.At(11, 6), Block(Cyan, Cyan));
+  EXPECT_EQ(grid.At(13, 6), Block(Cyan, Cyan));
+  EXPECT_EQ(grid.At(20, 4), Block(Cyan, Blue));
+  EXPECT_EQ(grid.At(20, 5), Block(Cyan, Cyan));
+  EXPECT_EQ(grid.At(20, 3), Block(Black, Black));
+}
+
+TEST_F(GridCellsTest, EachCellShowsTheScreensBackgroundColour) {
+  SetBkColor(White);
+  const Grid grid = BuildGrid(CurrentSurface());
+  EXPECT_EQ(grid.background, (Rgb{0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(grid.At(0, 0).ink, (Rgb{0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(grid.At(79, 24).paper, (Rgb{0xFF, 0xFF, 0xFF}));
+}
+
+// The date line of the chart stands at (20, 260): centres at x = 24, 32, ... and y = 264.
+TEST_F(GridCellsTest, DrawnCharactersStandInTheCellThatHoldsTheirCentre) {
+  SetBkColor(White);
+  SetColor(Blue);
+  OutTextXY(20, 260, "Date");
+  const Grid grid = BuildGrid(CurrentSurface());
+  EXPECT_EQ(grid.At(2, 18), Block(Black, Black)) << "the cell left of the text holds only paper";
+  EXPECT_EQ(grid.At(3, 18), Text(U'D', Blue, Black));
+  EXPECT_EQ(grid.At(4, 18), Text(U'a', Blue, Black));
+  EXPECT_EQ(grid.At(5, 18), Text(U't', Blue, Black));
+  EXPECT_EQ(grid.At(6, 18), Text(U'e', Blue, Black));
+  // The glyphs reach into the next row of cells (y 266 and 267); those pixels are the
+  // characters', so no block shows them.
+  EXPECT_EQ(grid.At(3, 19), Block(Black, Black));
+  EXPECT_EQ(grid.At(5, 19), Block(Black, Black));
+}
+
+TEST_F(GridCellsTest, CellOfACharacterFollowsFromItsCentre) {
+  struct Case {
+    int x, y, column, row;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0},     {3, 9, 0, 0},       {4, 10, 1, 1},      {30, 245, 4, 17},
+      {175, 30, 22, 2}, {415, 285, 52, 20}, {415, 300, 52, 21}, {632, 342, 79, 24},
+  };
+  SetColor(White);
+  for (const Case& c : cases) {
+    FreshScreen();
+    SetColor(White);
+    OutTextXY(c.x, c.y, "#");
+    const Grid grid = BuildGrid(CurrentSurface());
+    EXPECT_EQ(grid.At(c.column, c.row), Text(U'#', White, Black))
+        << "a character at (" << c.x << ", " << c.y << ")";
+  }
+}
+
+// A character of the PC set beyond ASCII shows as the Unicode character that looks like it, and
+// on a fill its paper is the fill.
+TEST_F(GridCellsTest, ACharacterShowsOnTheFillBehindIt) {
+  SetFillStyle(SolidFill, Red);
+  Bar(0, 0, 63, 27);
+  SetColor(Yellow);
+  OutTextXY(8, 2, "\x82\x01");
+  const Grid grid = BuildGrid(CurrentSurface());
+  EXPECT_EQ(grid.At(1, 0), Text(U'é', Yellow, Red));
+  EXPECT_EQ(grid.At(2, 0), Text(U'☺', Yellow, Red));
+}
+
+// Drawing over a character's cell removes it from the record, and the cell shows blocks again.
+TEST_F(GridCellsTest, ACharacterPaintedOverIsGone) {
+  SetColor(White);
+  OutTextXY(80, 140, "X");
+  SetFillStyle(SolidFill, Green);
+  Bar(80, 140, 87, 153);
+  const Grid grid = BuildGrid(CurrentSurface());
+  EXPECT_EQ(grid.At(10, 10), Block(Green, Green));
+}
+
+// Two characters whose centres fall into one cell: the later one shows.
+TEST_F(GridCellsTest, OfTwoCharactersInOneCellTheLaterShows) {
+  SetColor(White);
+  OutTextXY(80, 140, "A");
+  SetColor(LightRed);
+  OutTextXY(80, 144, "B");
+  const Grid grid = BuildGrid(CurrentSurface());
+  EXPECT_EQ(grid.At(10, 10).character, U'B');
+  EXPECT_EQ(grid.At(10, 10).ink, Shown(LightRed));
+}
+
+}  // namespace
+}  // namespace murvex::testing

@@ -1,0 +1,317 @@
+// The desktop window, on SDL's dummy video driver: what it presents, read back, and the keys
+// and events it takes. The real X server's window is the end-to-end tests' subject.
+#ifdef MURVEX_WITH_WINDOW
+
+#include "platform/views/window/sdl_window_view.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/graph/graph.h"
+#include "platform/graph/graph_fixture.h"
+#include "platform/views/window/picture_area.h"
+#include "platform/views/window/window_keys.h"
+
+namespace murvex::testing {
+namespace {
+
+TEST(PictureArea, FillsTheWindowAtFourToThreeAndCentres) {
+  struct Case {
+    int width, height;
+    PictureArea expected;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},   {1280, 960, {0, 0, 1280, 960}},
+      {800, 400, {133, 0, 533, 400}}, {640, 700, {0, 110, 640, 480}},
+      {320, 240, {0, 0, 320, 240}},   {161, 120, {0, 0, 160, 120}},
+      {0, 0, {0, 0, 0, 0}},           {-5, 100, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PictureAreaIn(c.width, c.height), c.expected) << c.width << " x " << c.height;
+  }
+}
+
+std::string Pc(std::initializer_list<int> codes) {
+  std::string out;
+  for (int code : codes) out += static_cast<char>(code);
+  return out;
+}
+
+TEST(WindowKeyTranslation, GiveThePcCharactersTheTerminalsKeysGive) {
+  struct Case {
+    SDL_Keycode key;
+    Uint16 modifiers;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {SDLK_UP, KMOD_NONE, Pc({0, 72})},
+      {SDLK_DOWN, KMOD_LCTRL, Pc({0, 145})},
+      {SDLK_LEFT, KMOD_LALT | KMOD_LCTRL, Pc({0, 155})},
+      {SDLK_RIGHT, KMOD_RSHIFT, Pc({0, 77})},
+      {SDLK_HOME, KMOD_RCTRL, Pc({0, 119})},
+      {SDLK_PAGEUP, KMOD_LCTRL, Pc({0, 132})},
+      {SDLK_DELETE, KMOD_NONE, Pc({0, 83})},
+      {SDLK_F1, KMOD_NONE, Pc({0, 59})},
+      {SDLK_F1, KMOD_LSHIFT, Pc({0, 84})},
+      {SDLK_F10, KMOD_LCTRL, Pc({0, 103})},
+      {SDLK_F10, KMOD_RALT, Pc({0, 113})},
+      {SDLK_F11, KMOD_NONE, Pc({0, 133})},
+      {SDLK_F12, KMOD_LSHIFT, Pc({0, 136})},
+      {SDLK_KP_8, KMOD_NONE, Pc({0, 72})},  // the keypad without Num Lock moves
+      {SDLK_KP_8, KMOD_NUM, ""},            // with it, types a digit as text
+      {SDLK_KP_PERIOD, KMOD_NONE, Pc({0, 83})},
+      {SDLK_ESCAPE, KMOD_NONE, "\x1b"},
+      {SDLK_RETURN, KMOD_NONE, "\r"},
+      {SDLK_KP_ENTER, KMOD_NUM, "\r"},
+      {SDLK_BACKSPACE, KMOD_NONE, "\b"},
+      {SDLK_TAB, KMOD_NONE, "\t"},
+      {SDLK_TAB, KMOD_LSHIFT, Pc({0, 15})},
+      {SDLK_c, KMOD_LCTRL, "\x03"},
+      {SDLK_z, KMOD_RCTRL, "\x1a"},
+      {SDLK_a, KMOD_NONE, ""},         // comes as text
+      {SDLK_LSHIFT, KMOD_LSHIFT, ""},  // a modifier alone is no key
+      {SDLK_CAPSLOCK, KMOD_NONE, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PcCharactersOfKey(c.key, c.modifiers), c.expected)
+        << SDL_GetKeyName(c.key) << " with modifiers " << c.modifiers;
+  }
+}
+
+TEST(WindowKeyTranslation, TextBecomesCharactersOfThePcSet) {
+  EXPECT_EQ(PcCharactersOfText("x"), "x");
+  EXPECT_EQ(PcCharactersOfText("A b"), "A b");
+  EXPECT_EQ(PcCharactersOfText("é"), "\x82");
+  EXPECT_EQ(PcCharactersOfText("ñ½"), "\xA4\xAB");
+  EXPECT_EQ(PcCharactersOfText("€"), "") << "not in the PC's set";
+  EXPECT_EQ(PcCharactersOfText("\xC3"), "") << "a cut-off character";
+  EXPECT_EQ(PcCharactersOfText("\xFFz"), "z");
+}
+
+// Each test opens the window on the dummy driver with SDL's software renderer, whose
+// presented pixels can be read back.
+class SdlWindowViewTest : public GraphTest {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    GraphTest::SetUp();
+    std::string why;
+    ASSERT_TRUE(window.Start(why)) << why;
+    ASSERT_TRUE(window.Open(why)) << why;
+  }
+  void TearDown() override {
+    window.Close();
+    GraphTest::TearDown();
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_RENDER_DRIVER");
+  }
+  std::string Refresh() {
+    std::string keys;
+    window.Refresh(CurrentSurface(), keys);
+    return keys;
+  }
+  // A key test late enough for the window to take its events.
+  std::string RefreshTakingEvents() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(SdlWindowView::kEventIntervalMs + 1));
+    return Refresh();
+  }
+  void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+  void PushWindowEvent(SDL_WindowEventID id) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = static_cast<Uint8>(id);
+    event.window.windowID = SDL_GetWindowID(window.Window());
+    Push(event);
+  }
+  // Quadrants in four colours in a frame two pixels wide, which survives scaling to half.
+  static void DrawTestPicture() {
+    SetBkColor(White);
+    SetFillStyle(SolidFill, Red);
+    Bar(0, 0, 319, 174);
+    SetFillStyle(SolidFill, Green);
+    Bar(320, 0, 639, 174);
+    SetFillStyle(SolidFill, Blue);
+    Bar(0, 175, 319, 349);
+    SetFillStyle(SolidFill, Yellow);
+    Bar(320, 175, 639, 349);
+    SetColor(Magenta);
+    for (int inset : {0, 1}) {
+      Line(inset, inset, 639 - inset, inset);
+      Line(639 - inset, inset, 639 - inset, 349 - inset);
+      Line(639 - inset, 349 - inset, inset, 349 - inset);
+      Line(inset, 349 - inset, inset, inset);
+    }
+    OutTextXY(300, 170, "MURVEX");
+  }
+
+  SdlWindowView window;
+};
+
+struct Shown {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> pixels;
+  Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Shown ReadBack(SdlWindowView& window) {
+  Shown shown;
+  EXPECT_TRUE(window.ReadShownPixels(shown.width, shown.height, shown.pixels)) << SDL_GetError();
+  return shown;
+}
+
+// The window's pixel that stands for the surface's pixel (x, y), in a picture placed at `area`:
+// the one whose centre lies nearest to the centre of that pixel, scaled.
+Rgb PixelFor(const Shown& shown, const PictureArea& area, int x, int y) {
+  const int wx = area.x + (2 * x + 1) * area.width / (2 * kScreenWidth);
+  const int wy = area.y + (2 * y + 1) * area.height / (2 * kScreenHeight);
+  return shown.At(wx, wy);
+}
+
+// Zero tolerance: nearest-neighbour scaling brings back every pixel exactly.
+::testing::AssertionResult ShowsTheSurface(const Shown& shown, const PictureArea& area) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const Rgb want = ShownRgb(CurrentSurface(), CurrentSurface().At(x, y));
+      const Rgb got = PixelFor(shown, area, x, y);
+      if (got != want) {
+        return ::testing::AssertionFailure()
+               << "surface pixel (" << x << ", " << y << ") shows " << int{got.r} << ","
+               << int{got.g} << "," << int{got.b} << " instead of " << int{want.r} << ","
+               << int{want.g} << "," << int{want.b};
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(SdlWindowViewTest, OpensTitledAtFourToThree) {
+  EXPECT_STREQ(SDL_GetWindowTitle(window.Window()), "MURVEX");
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window.Window(), &width, &height);
+  EXPECT_EQ(width * 3, height * 4) << width << " x " << height;
+  EXPECT_EQ(width % 640, 0) << "a whole multiple of 640 x 480";
+  EXPECT_TRUE(SDL_GetWindowFlags(window.Window()) & SDL_WINDOW_RESIZABLE);
+  EXPECT_TRUE(window.CanShowGraphics());
+}
+
+TEST_F(SdlWindowViewTest, ShowsEveryPixelOfTheSurfaceScaledToFourToThree) {
+  SDL_SetWindowSize(window.Window(), 640, 480);
+  DrawTestPicture();
+  Refresh();
+  const Shown shown = ReadBack(window);
+  ASSERT_EQ(shown.width, 640);
+  ASSERT_EQ(shown.height, 480);
+  EXPECT_TRUE(ShowsTheSurface(shown, PictureArea{0, 0, 640, 480}));
+}
+
+TEST_F(SdlWindowViewTest, AWideWindowLetterboxesThePicture) {
+  SDL_SetWindowSize(window.Window(), 1000, 480);
+  DrawTestPicture();
+  Refresh();
+  const Shown shown = ReadBack(window);
+  ASSERT_EQ(shown.width, 1000);
+  const PictureArea area = PictureAreaIn(1000, 480);
+  ASSERT_EQ(area, (PictureArea{180, 0, 640, 480}));
+  EXPECT_TRUE(ShowsTheSurface(shown, area));
+  for (int y : {0, 240, 479}) {
+    EXPECT_EQ(shown.At(area.x - 1, y), Rgb{}) << "the bar left of the picture is black";
+    EXPECT_EQ(shown.At(area.x + area.width, y), Rgb{}) << "the bar right of it too";
+  }
+}
+
+// A window smaller than the picture scales it down: all four quadrants and the frame on every
+// edge are still there.
+TEST_F(SdlWindowViewTest, ASmallWindowScalesThePictureDownRatherThanCropping) {
+  SDL_SetWindowSize(window.Window(), 320, 240);
+  DrawTestPicture();
+  Refresh();
+  const Shown shown = ReadBack(window);
+  ASSERT_EQ(shown.width, 320);
+  ASSERT_EQ(shown.height, 240);
+  const Surface& surface = CurrentSurface();
+  EXPECT_EQ(shown.At(80, 60), ShownRgb(surface, Red));
+  EXPECT_EQ(shown.At(240, 60), ShownRgb(surface, Green));
+  EXPECT_EQ(shown.At(80, 180), ShownRgb(surface, Blue));
+  EXPECT_EQ(shown.At(240, 180), ShownRgb(surface, Yellow));
+  EXPECT_EQ(shown.At(0, 120), ShownRgb(surface, Magenta)) << "left edge of the frame";
+  EXPECT_EQ(shown.At(319, 120), ShownRgb(surface, Magenta)) << "right edge of the frame";
+  EXPECT_EQ(shown.At(160, 0), ShownRgb(surface, Magenta)) << "top edge of the frame";
+  EXPECT_EQ(shown.At(160, 239), ShownRgb(surface, Magenta)) << "bottom edge of the frame";
+}
+
+// Presenting costs work; nothing changed and no event came, so nothing is done.
+TEST_F(SdlWindowViewTest, PresentsOnlyWhenTheSurfaceChangesOrTheWindowAsks) {
+  Refresh();
+  const uint64_t first = window.Presents();
+  EXPECT_GE(first, 1U);
+  for (int i = 0; i < 20; ++i) Refresh();
+  EXPECT_EQ(window.Presents(), first) << "an idle chart presents nothing";
+
+  SetColor(Blue);
+  OutTextXY(20, 275, "1");
+  Refresh();
+  EXPECT_EQ(window.Presents(), first + 1) << "each change shows at once";
+
+  PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  RefreshTakingEvents();
+  EXPECT_EQ(window.Presents(), first + 2) << "uncovered, it draws itself again";
+  RefreshTakingEvents();
+  EXPECT_EQ(window.Presents(), first + 2);
+}
+
+TEST_F(SdlWindowViewTest, KeysTypedInTheWindowAreKeysOfTheProgram) {
+  Refresh();
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = SDL_GetWindowID(window.Window());
+  key.key.keysym.sym = SDLK_F1;
+  key.key.keysym.mod = KMOD_NONE;
+  Push(key);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  text.text.windowID = key.key.windowID;
+  SDL_strlcpy(text.text.text, "x", sizeof text.text.text);
+  Push(text);
+  EXPECT_EQ(RefreshTakingEvents(), Pc({0, 59, 'x'}));
+  EXPECT_EQ(RefreshTakingEvents(), "");
+}
+
+// Closing the window counts as a key, once, so the chart ends with the report.
+TEST_F(SdlWindowViewTest, ClosingTheWindowCountsAsOneKey) {
+  Refresh();
+  PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Push(quit);
+  EXPECT_EQ(RefreshTakingEvents(), "\x1b");
+  PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  EXPECT_EQ(RefreshTakingEvents(), "");
+}
+
+TEST_F(SdlWindowViewTest, AClosedWindowTakesNoEventsAndShowsNothing) {
+  window.Close();
+  EXPECT_EQ(window.Window(), nullptr);
+  const uint64_t presents = window.Presents();
+  SetColor(Blue);
+  OutTextXY(0, 0, "x");
+  EXPECT_EQ(Refresh(), "");
+  EXPECT_EQ(window.Presents(), presents);
+  // It opens again, as InitGraph after CloseGraph would.
+  std::string why;
+  ASSERT_TRUE(window.Open(why)) << why;
+  Refresh();
+  EXPECT_EQ(window.Presents(), presents + 1);
+}
+
+}  // namespace
+}  // namespace murvex::testing
+
+#endif  // MURVEX_WITH_WINDOW
