@@ -26,6 +26,14 @@ std::optional<DisplayChoice> ParseDisplay(std::string_view value) {
   return std::nullopt;
 }
 
+std::optional<TerminalGraphics> ParseTerminalGraphics(std::string_view value) {
+  if (value == "auto") return TerminalGraphics::Auto;
+  if (value == "kitty") return TerminalGraphics::Kitty;
+  if (value == "sixel") return TerminalGraphics::Sixel;
+  if (value == "blocks") return TerminalGraphics::Blocks;
+  return std::nullopt;
+}
+
 std::optional<DriveMapping> ParseDrive(std::string_view value) {
   if (value.size() < 3 || value[1] != ':') return std::nullopt;
   char letter = value[0];
@@ -66,6 +74,15 @@ bool TakeOption(std::string_view word, PlatformOptions& options, std::string& er
     options.display = *display;
     return true;
   }
+  if (Names(word, "--terminal-graphics")) {
+    auto value = ValueOf(word, "--terminal-graphics");
+    auto graphics = value ? ParseTerminalGraphics(*value) : std::nullopt;
+    if (!graphics) {
+      return fail("--terminal-graphics needs auto, kitty, sixel or blocks: " + std::string(word));
+    }
+    options.terminal_graphics = *graphics;
+    return true;
+  }
   // What remains is --snapshot.
   auto value = ValueOf(word, "--snapshot");
   if (!value || value->empty()) return fail("--snapshot needs a file name: " + std::string(word));
@@ -74,8 +91,8 @@ bool TakeOption(std::string_view word, PlatformOptions& options, std::string& er
 }
 
 bool IsOurs(std::string_view word) {
-  for (std::string_view name :
-       {"--help", "--version", "--drives", "--drive", "--display", "--snapshot"}) {
+  for (std::string_view name : {"--help", "--version", "--drives", "--drive", "--display",
+                                "--terminal-graphics", "--snapshot"}) {
     if (Names(word, name)) return true;
   }
   return false;
@@ -118,6 +135,11 @@ Options:
   --drives         list the drive table and exit
   --display=MODE   where the chart is shown: auto (the default), window,
                    terminal or none
+  --terminal-graphics=KIND
+                   how a terminal shows it: auto (the default: the exact
+                   picture where the terminal answers that it shows kitty
+                   graphics or sixel, else character blocks), kitty, sixel
+                   or blocks
   --snapshot=FILE  write the chart as a PNG image when it closes
   --help           show this text and exit
   --version        show the version and exit

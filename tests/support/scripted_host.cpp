@@ -49,6 +49,25 @@ bool ScriptedHost::TerminalSize(int& columns, int& rows) {
   return true;
 }
 
+bool ScriptedHost::TerminalPixelSize(int& width, int& height) {
+  if (terminal_width_px <= 0 || terminal_height_px <= 0) return false;
+  width = terminal_width_px;
+  height = terminal_height_px;
+  return true;
+}
+
+void ScriptedHost::WriteOutput(std::string_view bytes) {
+  output.append(bytes);
+  for (const Answer& answer : answers) {
+    if (bytes.find(answer.question) != std::string_view::npos) {
+      // Ahead of keys not yet due: the terminal answers at once.
+      auto due = std::find_if(keys.begin(), keys.end(),
+                              [&](const KeyBytes& key) { return key.after_reads > input_reads; });
+      keys.insert(due, KeyBytes{.after_reads = 0, .bytes = answer.reply});
+    }
+  }
+}
+
 bool ScriptedHost::TakeTerminalResized() { return std::exchange(resized, false); }
 
 std::string ScriptedHost::Environment(const char* name) {

@@ -32,6 +32,16 @@ class ScriptedHost : public Host {
   int terminal_columns = 80;
   int terminal_rows = 25;
   bool terminal_size_known = true;
+  int terminal_width_px = 0;  // 0: the terminal does not say
+  int terminal_height_px = 0;
+  bool in_terminal_foreground = true;
+  // Bytes the terminal answers to what the program writes: each time the output holds
+  // `question`, the answer becomes readable (once), as if the terminal had replied.
+  struct Answer {
+    std::string question;
+    std::string reply;
+  };
+  std::vector<Answer> answers;
   bool resized = false;
   std::map<std::string, std::string> environment;
   uint64_t monotonic_ms = 0;
@@ -52,11 +62,13 @@ class ScriptedHost : public Host {
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
   bool InputEnded() override;
-  void WriteOutput(std::string_view bytes) override { output.append(bytes); }
+  void WriteOutput(std::string_view bytes) override;
   bool OutputIsTerminal() override { return output_is_terminal; }
   bool ColorAllowed() override { return color_allowed; }
   void WriteError(std::string_view line) override { errors.emplace_back(line); }
   bool TerminalSize(int& columns, int& rows) override;
+  bool TerminalPixelSize(int& width, int& height) override;
+  bool InTerminalForeground() override { return in_terminal_foreground; }
   bool TakeTerminalResized() override;
   void SetTerminalRestore(std::string_view bytes) override { terminal_restore = bytes; }
   std::string Environment(const char* name) override;
