@@ -40,6 +40,15 @@ size_t ScriptedHost::ReadInput(char* buffer, size_t capacity, int wait_ms) {
   return count;
 }
 
+void ScriptedHost::WriteOutput(std::string_view bytes) {
+  if (output_failure.empty()) {
+    output.append(bytes);
+    AnswerQuestionsIn(bytes);
+  } else if (!bytes.empty()) {
+    output_write_failed = true;
+  }
+}
+
 bool ScriptedHost::InputEnded() { return input_ends_when_keys_run_out && keys.empty(); }
 
 bool ScriptedHost::TerminalSize(int& columns, int& rows) {
@@ -56,8 +65,7 @@ bool ScriptedHost::TerminalPixelSize(int& width, int& height) {
   return true;
 }
 
-void ScriptedHost::WriteOutput(std::string_view bytes) {
-  output.append(bytes);
+void ScriptedHost::AnswerQuestionsIn(std::string_view bytes) {
   for (const Answer& answer : answers) {
     if (bytes.find(answer.question) != std::string_view::npos) {
       // Ahead of keys not yet due: the terminal answers at once.
