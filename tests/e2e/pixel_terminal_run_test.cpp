@@ -53,7 +53,7 @@ std::vector<std::string> KittyArguments(const std::string& command) {
           command};
 }
 
-[[maybe_unused]] std::vector<std::string> XtermArguments(const std::string& command) {
+std::vector<std::string> XtermArguments(const std::string& command) {
   return {"xterm",
           "-ti",
           "vt340",
@@ -75,6 +75,7 @@ std::vector<std::string> KittyArguments(const std::string& command) {
 
 const Emulator kEmulators[] = {
     {"Kitty", "kitty", 0, KittyArguments},
+    {"XtermVt340", "xterm", 3, XtermArguments},
 };
 
 struct Area {
@@ -100,10 +101,23 @@ Area PictureIn(const RgbImage& image) {
   return Area{left, top, right - left + 1, bottom - top + 1};
 }
 
-// A picture of 4:3 (to a pixel) and at least the smallest the view shows.
-bool ShowsAPicture(const RgbImage& image) {
+// The picture shown at screen pixel (x, y), for the picture in `area`.
+Rgb At(const RgbImage& image, const Area& area, int x, int y) {
+  return image.At(area.x + x * area.width / 640, area.y + y * area.height / 350);
+}
+
+// A picture of 4:3 (to a pixel), at least the smallest the view shows, with the clock's line,
+// which the wait loop draws after the rest of the chart: its label stands out of the background.
+bool ShowsTheChart(const RgbImage& image) {
   const Area area = PictureIn(image);
-  return area.width >= 320 && std::abs(area.width * 3 - area.height * 4) <= 4;
+  if (area.width < 320 || std::abs(area.width * 3 - area.height * 4) > 4) return false;
+  const Rgb background = At(image, area, 0, 0);
+  for (int y = 275; y <= 282; ++y) {
+    for (int x = 20; x < 130; ++x) {
+      if (At(image, area, x, y) != background) return true;
+    }
+  }
+  return false;
 }
 
 // The clock's line, in screen pixels, which may tick between a screenshot and the snapshot.
@@ -206,9 +220,9 @@ TEST_P(PixelTerminalRun, ShowsTheExactChartTicksInPlaceAndAKeyEndsIt) {
   ASSERT_TRUE(x.Connected());
   auto window = x.WaitForWindow(kTitle, kPatience);
   ASSERT_TRUE(window.has_value()) << emulator.program << " showed no window";
-  auto first = x.WaitForPicture(*window, ShowsAPicture, kPatience);
-  ASSERT_TRUE(first.has_value() && ShowsAPicture(*first))
-      << "no 4:3 picture came; terminal output so far:\n"
+  auto first = x.WaitForPicture(*window, ShowsTheChart, kPatience);
+  ASSERT_TRUE(first.has_value() && ShowsTheChart(*first))
+      << "no 4:3 picture of the chart came; terminal output so far:\n"
       << ReadAll(transcript).substr(0, 2000);
 
   // The clock's line changes, in place: the picture stays where it was.

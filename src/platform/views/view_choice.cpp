@@ -4,6 +4,7 @@
 
 #include "platform/console/terminal_sequences.h"
 #include "platform/views/kitty/kitty_view.h"
+#include "platform/views/sixel/sixel_view.h"
 #include "platform/views/terminal_grid/terminal_grid_view.h"
 #include "platform/views/window/window_view_factory.h"
 
@@ -74,6 +75,7 @@ std::unique_ptr<ScreenView> TerminalView::Choose() {
     case TerminalKind::Kitty:
       return std::make_unique<KittyView>(host_, choice.terminal);
     case TerminalKind::Sixel:
+      return std::make_unique<SixelView>(host_, choice.terminal);
     case TerminalKind::Blocks:
       break;
   }

@@ -40,12 +40,13 @@ class PixelPictureView : public ScreenView {
   // Where the picture stands now; nothing while the grid shows the chart.
   const std::optional<PicturePlacement>& Placement() const { return placement_; }
 
- protected:
   // The bytes that draw the whole picture at its place (the cursor stands at its corner).
   virtual std::string DrawWhole(const Surface& surface, const PicturePlacement& placement) = 0;
   // The bytes that draw the part of the picture showing `screen_part` (screen pixels).
   virtual std::string DrawPart(const Surface& surface, const PicturePlacement& placement,
                                const PixelRect& screen_part) = 0;
+
+ protected:
   // The bytes that take every image this view sent off the terminal (none for sixel: clearing
   // the screen does).
   virtual std::string EraseImages() { return {}; }

@@ -7,6 +7,7 @@
 
 #include "platform/console/terminal_sequences.h"
 #include "platform/views/kitty/kitty_view.h"
+#include "platform/views/sixel/sixel_view.h"
 #include "platform/views/terminal_pixels/picture_geometry.h"
 #include "support/chart_frames.h"
 #include "support/pixel_terminal.h"
@@ -19,7 +20,10 @@ namespace {
 // No palette colour: what the picture does not cover.
 constexpr Rgb kBackground{0x20, 0x40, 0x60};
 
-enum class Kind { KittyFrameEdits, KittySecondImage };
+enum class Kind { KittyFrameEdits, KittySecondImage, Sixel };
+// Sixel colours are in percent: one step (255 / 100, rounded up) per channel is the protocol's
+// limit.
+constexpr int kSixelTolerance = 3;
 
 struct ViewCase {
   Kind kind;
@@ -30,7 +34,7 @@ struct ViewCase {
 };
 
 std::string Name(const ViewCase& c) {
-  const char* kinds[] = {"KittyFrameEdits", "KittySecondImage"};
+  const char* kinds[] = {"KittyFrameEdits", "KittySecondImage", "Sixel"};
   return std::string(kinds[static_cast<int>(c.kind)]) + "_" + std::to_string(c.picture.width) +
          "x" + std::to_string(c.picture.height) + "_cell" + std::to_string(c.cell.width) + "x" +
          std::to_string(c.cell.height) + (c.monochrome ? "_mono" : "_standard") +
@@ -83,10 +87,15 @@ TEST_P(PixelViewCases, TheTerminalShowsTheChartScaledThenTheTick) {
   const int rows = c.picture.height / c.cell.height + 4;
   ScriptedHost host;
   PixelTerminal terminal(columns, rows, c.cell, kBackground);
-  std::unique_ptr<KittyView> kitty;
   murvex::PixelTerminal told;
   told.frame_edits = c.kind == Kind::KittyFrameEdits;
-  kitty = std::make_unique<KittyView>(host, told);
+  std::unique_ptr<PixelPictureView> view;
+  if (c.kind == Kind::Sixel) {
+    view = std::make_unique<SixelView>(host, told);
+  } else {
+    view = std::make_unique<KittyView>(host, told);
+  }
+  const int tolerance = c.kind == Kind::Sixel ? kSixelTolerance : 0;
   const int left = (placement.column - 1) * c.cell.width;
   const int top = (placement.row - 1) * c.cell.height;
 
@@ -94,23 +103,23 @@ TEST_P(PixelViewCases, TheTerminalShowsTheChartScaledThenTheTick) {
   changes.Take(frames.first);
   std::string error;
   const std::string first =
-      seq::MoveCursor(placement.column, placement.row) + kitty->DrawWhole(frames.first, placement);
+      seq::MoveCursor(placement.column, placement.row) + view->DrawWhole(frames.first, placement);
   ASSERT_TRUE(terminal.Feed(first, error)) << error;
-  EXPECT_TRUE(
-      ShowsScaled(terminal.Shown(), left, top, c.picture, frames.first, 0, Name(c) + "_first"));
+  EXPECT_TRUE(ShowsScaled(terminal.Shown(), left, top, c.picture, frames.first, tolerance,
+                          Name(c) + "_first"));
 
   const PixelRect changed = changes.Take(frames.ticked);
   ASSERT_FALSE(changed.Empty());
-  const std::string tick = kitty->DrawPart(frames.ticked, placement, changed);
+  const std::string tick = view->DrawPart(frames.ticked, placement, changed);
   ASSERT_TRUE(terminal.Feed(tick, error)) << error;
-  EXPECT_TRUE(
-      ShowsScaled(terminal.Shown(), left, top, c.picture, frames.ticked, 0, Name(c) + "_tick"));
+  EXPECT_TRUE(ShowsScaled(terminal.Shown(), left, top, c.picture, frames.ticked, tolerance,
+                          Name(c) + "_tick"));
   EXPECT_LE(terminal.KittyImages(), 2u);
 }
 
 std::vector<ViewCase> AllCases() {
   std::vector<ViewCase> cases;
-  for (Kind kind : {Kind::KittyFrameEdits, Kind::KittySecondImage}) {
+  for (Kind kind : {Kind::KittyFrameEdits, Kind::KittySecondImage, Kind::Sixel}) {
     for (PixelSize picture :
          {PixelSize{640, 350}, PixelSize{1280, 700}, PixelSize{1280, 960}, PixelSize{1022, 767}}) {
       for (PixelSize cell : {PixelSize{6, 13}, PixelSize{8, 18}, PixelSize{9, 20}}) {
