@@ -27,7 +27,8 @@ int Run(const murvex::PlatformOptions& options) {
   using namespace murvex;
   PosixHost host(BuildDriveTable(options.drive_mappings));
   if (options.list_drives) {
-    host.WriteOutput(DriveListing(host.Drives(), host));
+    host.WriteOutput(options.json ? DriveListingJson(host.Drives(), host)
+                                  : DriveListing(host.Drives(), host));
     return 0;
   }
   TerminalSession session;

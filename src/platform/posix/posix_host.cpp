@@ -33,7 +33,9 @@ void WriteAllTo(int fd, std::string_view bytes) {
 }  // namespace
 
 PosixHost::PosixHost(DriveTable drives)
-    : drives_(std::move(drives)), output_is_terminal_(isatty(STDOUT_FILENO) != 0) {}
+    : drives_(std::move(drives)),
+      output_is_terminal_(isatty(STDOUT_FILENO) != 0),
+      input_is_terminal_(isatty(STDIN_FILENO) != 0) {}
 
 WallClock PosixHost::ReadWallClock() {
   timespec now{};
