@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/console/printable.h"
+
 namespace murvex {
 
 namespace {
@@ -35,7 +37,7 @@ std::optional<DriveMapping> ParseDrive(std::string_view value) {
 }
 
 bool Fail(std::string& error, std::string_view why) {
-  error = "murvex: " + std::string(why) + " (see --help)";
+  error = "murvex: " + Printable(why) + " (see --help)";
   return false;
 }
 
@@ -138,6 +140,9 @@ Drives: the current drive is the file system of the current directory; C is
 /; D and E are the first two other mounted file systems on block devices; A
 and B are none unless --drive gives them one. A drive without a file system,
 or one that does not answer within 2 seconds, is an invalid drive.
+
+A background job (murvex ... &) leaves the terminal to the shell: it reads no
+keys there, so every wait for a key ends at once, as at the end of input.
 
 Exit status:
   0      the chart ended by a key or by closing the window; "Invalid drive

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/console/printable.h"
+
 namespace murvex {
 
 namespace {
@@ -74,7 +76,7 @@ struct Row {
 };
 
 Row RowOf(const DriveFigures& drive) {
-  Row row{drive.name, drive.path.empty() ? "-" : drive.path, "", "", ""};
+  Row row{drive.name, drive.path.empty() ? "-" : Printable(drive.path), "", "", ""};
   if (drive.path.empty()) return row;
   if (!drive.readable) {
     row.capacity = "unreadable";

@@ -1,14 +1,20 @@
 // The host on a POSIX system: the local clock, standard input and output, statvfs, the terminal.
 #pragma once
 
+#include <unistd.h>
+
 #include "platform/host.h"
 #include "platform/posix/drive_table.h"
+#include "platform/posix/standard_streams.h"
 
 namespace murvex {
 
 class PosixHost final : public Host {
  public:
-  explicit PosixHost(DriveTable drives);
+  // `output_was_closed`: standard output was closed as the program started, so nothing written
+  // to it reaches anyone.
+  explicit PosixHost(DriveTable drives,
+                     bool output_was_closed = StandardStreamWasClosed(STDOUT_FILENO));
 
   WallClock ReadWallClock() override;
   uint64_t MonotonicMs() override;
@@ -17,6 +23,7 @@ class PosixHost final : public Host {
   bool InputEnded() override { return input_ended_; }
   bool InputIsTerminal() override { return input_is_terminal_; }
   void WriteOutput(std::string_view bytes) override;
+  std::string OutputFailure() override { return output_failure_; }
   bool OutputIsTerminal() override { return output_is_terminal_; }
   bool ColorAllowed() override;
   void WriteError(std::string_view line) override;
@@ -33,6 +40,8 @@ class PosixHost final : public Host {
   std::array<bool, 6> hung_{};
   bool output_is_terminal_;
   bool input_is_terminal_;
+  bool output_was_closed_;
+  std::string output_failure_;
   bool input_ended_ = false;
 };
 
