@@ -28,60 +28,6 @@ class UnavailableView final : public ScreenView {
   std::string why_;
 };
 
-// The terminal: asks it, as the screen opens, what it can show, and shows the chart that way.
-class TerminalView final : public ScreenView {
- public:
-  TerminalView(Host& host, TerminalGraphics forced) : host_(host), forced_(forced) {}
-
-  bool CanShowGraphics() override { return TerminalGridView(host_).CanShowGraphics(); }
-  bool Open(std::string& why) override {
-    if (!chosen_) chosen_ = Choose();
-    return chosen_->Open(why);
-  }
-  void Refresh(const Surface& surface, std::string& keys) override {
-    if (!chosen_) return;
-    // Keys typed while the terminal was being asked, as they came.
-    keys += typed_;
-    typed_.clear();
-    chosen_->Refresh(surface, keys);
-  }
-  void Close() override {
-    if (chosen_) chosen_->Close();
-  }
-
- private:
-  std::unique_ptr<ScreenView> Choose();
-
-  Host& host_;
-  TerminalGraphics forced_;
-  std::unique_ptr<ScreenView> chosen_;
-  std::string typed_;
-};
-
-std::unique_ptr<ScreenView> TerminalView::Choose() {
-  if (forced_ == TerminalGraphics::Blocks || !PixelsWorthAsking(host_)) {
-    return std::make_unique<TerminalGridView>(host_);
-  }
-  // The questions are asked on the alternate screen, which is cleared after them: whatever a
-  // terminal that does not know one shows for it goes with it.
-  host_.SetTerminalRestore(std::string(seq::kStringTerminator) +
-                           std::string(seq::kLeaveAlternateScreen) + std::string(seq::kShowCursor));
-  host_.WriteOutput(std::string(seq::kEnterAlternateScreen) + std::string(seq::kHideCursor));
-  ProbeAnswer answer = ProbeTerminal(host_);
-  host_.WriteOutput(std::string(seq::kStringTerminator) + std::string(seq::kClearScreen));
-  typed_ = std::move(answer.typed);
-  const TerminalChoice choice = ChooseTerminalKind(answer, forced_);
-  switch (choice.kind) {
-    case TerminalKind::Kitty:
-      return std::make_unique<KittyView>(host_, choice.terminal);
-    case TerminalKind::Sixel:
-      return std::make_unique<SixelView>(host_, choice.terminal);
-    case TerminalKind::Blocks:
-      break;
-  }
-  return std::make_unique<TerminalGridView>(host_);
-}
-
 constexpr char kNoWindow[] = "cannot show the chart in a window: ";
 
 std::unique_ptr<ScreenView> ExplicitWindow(Host& host) {
@@ -118,6 +64,48 @@ bool HasSixelAttribute(const std::vector<int>& attributes) {
 }
 
 }  // namespace
+
+bool TerminalView::CanShowGraphics() { return TerminalGridView(host_).CanShowGraphics(); }
+
+bool TerminalView::Open(std::string& why) {
+  if (!chosen_) chosen_ = Choose();
+  return chosen_->Open(why);
+}
+
+void TerminalView::Refresh(const Surface& surface, std::string& keys) {
+  if (!chosen_) return;
+  keys += typed_;
+  typed_.clear();
+  chosen_->Refresh(surface, keys);
+}
+
+void TerminalView::Close() {
+  if (chosen_) chosen_->Close();
+}
+
+std::unique_ptr<ScreenView> TerminalView::Choose() {
+  if (forced_ == TerminalGraphics::Blocks || !PixelsWorthAsking(host_)) {
+    return std::make_unique<TerminalGridView>(host_);
+  }
+  // The questions are asked on the alternate screen, which is cleared after them: whatever a
+  // terminal that does not know one shows for it goes with it.
+  host_.SetTerminalRestore(std::string(seq::kStringTerminator) +
+                           std::string(seq::kLeaveAlternateScreen) + std::string(seq::kShowCursor));
+  host_.WriteOutput(std::string(seq::kEnterAlternateScreen) + std::string(seq::kHideCursor));
+  ProbeAnswer answer = ProbeTerminal(host_);
+  host_.WriteOutput(std::string(seq::kStringTerminator) + std::string(seq::kClearScreen));
+  typed_ = std::move(answer.typed);
+  const TerminalChoice choice = ChooseTerminalKind(answer, forced_);
+  switch (choice.kind) {
+    case TerminalKind::Kitty:
+      return std::make_unique<KittyView>(host_, choice.terminal);
+    case TerminalKind::Sixel:
+      return std::make_unique<SixelView>(host_, choice.terminal);
+    case TerminalKind::Blocks:
+      break;
+  }
+  return std::make_unique<TerminalGridView>(host_);
+}
 
 bool DesktopSessionAnnounced(Host& host) {
   return !host.Environment("DISPLAY").empty() || !host.Environment("WAYLAND_DISPLAY").empty();

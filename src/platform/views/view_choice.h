@@ -50,4 +50,24 @@ inline constexpr PixelSize kAssumedSixelLimit{1000, 1000};
 // not Auto, is the kind whatever the answers.
 TerminalChoice ChooseTerminalKind(const ProbeAnswer& answer, TerminalGraphics forced);
 
+// The terminal: asks it, as the screen opens, what it can show (see ChooseTerminalKind), and
+// shows the chart that way.
+class TerminalView final : public ScreenView {
+ public:
+  TerminalView(Host& host, TerminalGraphics forced) : host_(host), forced_(forced) {}
+
+  bool CanShowGraphics() override;
+  bool Open(std::string& why) override;
+  void Refresh(const Surface& surface, std::string& keys) override;
+  void Close() override;
+
+ private:
+  std::unique_ptr<ScreenView> Choose();
+
+  Host& host_;
+  TerminalGraphics forced_;
+  std::unique_ptr<ScreenView> chosen_;
+  std::string typed_;  // keys typed while the terminal was being asked, as they came
+};
+
 }  // namespace murvex
