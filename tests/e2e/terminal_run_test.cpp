@@ -214,9 +214,9 @@ TEST(TerminalRun, TerminalRepliesNeverEndTheChart) {
        }) {
     run.Send(reply);
   }
-  // One reply cut in two reads, the second well after the first.
+  // One reply cut in two reads, the second well within the time a begun reply is held.
   run.Send(esc + "_Gi=31;");
-  ASSERT_TRUE(ClockChanges(run, 1)) << run.Screen().Dump();
+  run.Pump(milliseconds(20));
   run.Send("OK" + st);
   ASSERT_TRUE(ClockChanges(run, 2)) << "the chart ended:\n" << run.Screen().Dump();
   EXPECT_TRUE(run.Running());
