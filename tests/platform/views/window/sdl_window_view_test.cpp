@@ -250,6 +250,9 @@ TEST_F(SdlWindowViewTest, ASmallWindowScalesThePictureDownRatherThanCropping) {
 // Presenting costs work; nothing changed and no event came, so nothing is done.
 TEST_F(SdlWindowViewTest, PresentsOnlyWhenTheSurfaceChangesOrTheWindowAsks) {
   Refresh();
+  // The first present makes SDL post an exposure of its own; taken now, it is not counted below
+  // when a busy machine stretches the idle refreshes past the event interval.
+  RefreshTakingEvents();
   const uint64_t first = window.Presents();
   EXPECT_GE(first, 1U);
   for (int i = 0; i < 20; ++i) Refresh();
