@@ -56,6 +56,9 @@ class Host {
 
   // Bytes for the terminal (standard output).
   virtual void WriteOutput(std::string_view bytes) = 0;
+  // Why some bytes for standard output were not written (a full disk, a closed descriptor);
+  // empty while every write went through.
+  virtual std::string OutputFailure() = 0;
   virtual bool OutputIsTerminal() = 0;
   // Colour sequences are left out when the user asked for no colour (NO_COLOR).
   virtual bool ColorAllowed() = 0;

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/console/printable.h"
+
 namespace murvex {
 
 namespace {
@@ -38,7 +40,7 @@ std::optional<DriveMapping> ParseDrive(std::string_view value) {
 // malformed.
 bool TakeOption(std::string_view word, PlatformOptions& options, std::string& error) {
   auto fail = [&](std::string_view why) {
-    error = "murvex: " + std::string(why) + " (see --help)";
+    error = "murvex: " + Printable(why) + " (see --help)";
     return false;
   };
   for (auto [name, flag] :
@@ -127,8 +129,13 @@ Drives: the current drive is the file system of the current directory; C is
 and B are none unless --drive gives them one. A drive without a file system,
 or one that does not answer within 2 seconds, is an invalid drive.
 
+A background job (murvex ... &) leaves the terminal to the shell: it reads no
+keys there, so every wait for a key ends at once, as at the end of input.
+
 Exit status: 0 after the report and after "Invalid drive given as parameter";
-1 when the graphics screen cannot be opened; 2 for a malformed option.
+1 when the graphics screen cannot be opened or the display is lost while it
+shows the chart; 2 for a malformed option; 3 when the snapshot or standard
+output cannot be written; 128 + n when ended by signal n.
 )";
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/console/printable.h"
+
 namespace murvex {
 
 namespace {
@@ -24,7 +26,7 @@ std::string UsedPercent(Wide total, Wide free) {
 }
 
 Row DriveRow(std::string drive, const std::string& path, Host& host, uint8_t number) {
-  Row row{std::move(drive), path.empty() ? "-" : path, "", "", ""};
+  Row row{std::move(drive), path.empty() ? "-" : Printable(path), "", "", ""};
   if (path.empty()) return row;
   DiskAnswer answer = host.QueryFreeSpace(number);
   if (answer.SectorsPerCluster == kRejectedDrive) {

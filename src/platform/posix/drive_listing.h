@@ -10,8 +10,9 @@
 namespace murvex {
 
 // One line a drive, the current drive first, then A to E: the letter, the path ("-" for no
-// drive), the capacity and the free bytes as the free-space service answers them, and the used
-// share in whole per cent; "unreadable" when the service rejects the drive.
+// drive; control characters escaped, see Printable), the capacity and the free bytes as the
+// free-space service answers them, and the used share in whole per cent; "unreadable" when the
+// service rejects the drive.
 std::string DriveListing(const DriveTable& table, Host& host);
 
 }  // namespace murvex

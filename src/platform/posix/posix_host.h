@@ -1,14 +1,20 @@
 // The host on a POSIX system: the local clock, standard input and output, statvfs, the terminal.
 #pragma once
 
+#include <unistd.h>
+
 #include "platform/host.h"
 #include "platform/posix/drive_table.h"
+#include "platform/posix/standard_streams.h"
 
 namespace murvex {
 
 class PosixHost final : public Host {
  public:
-  explicit PosixHost(DriveTable drives);
+  // `output_was_closed`: standard output was closed as the program started, so nothing written
+  // to it reaches anyone.
+  explicit PosixHost(DriveTable drives,
+                     bool output_was_closed = StandardStreamWasClosed(STDOUT_FILENO));
 
   WallClock ReadWallClock() override;
   uint64_t MonotonicMs() override;
@@ -16,6 +22,7 @@ class PosixHost final : public Host {
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
   bool InputEnded() override { return input_ended_; }
   void WriteOutput(std::string_view bytes) override;
+  std::string OutputFailure() override { return output_failure_; }
   bool OutputIsTerminal() override { return output_is_terminal_; }
   bool ColorAllowed() override;
   void WriteError(std::string_view line) override;
@@ -31,6 +38,8 @@ class PosixHost final : public Host {
   // Drives that gave no answer in time: asked again, they are rejected at once.
   std::array<bool, 6> hung_{};
   bool output_is_terminal_;
+  bool output_was_closed_;
+  std::string output_failure_;
   bool input_ended_ = false;
 };
 

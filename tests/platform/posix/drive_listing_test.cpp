@@ -45,5 +45,20 @@ TEST(DriveListing, UsedShareIsRoundedToTheNearestPerCent) {
             "E:       -\n");
 }
 
+// A path with a newline or an escape keeps the table whole and sends the terminal nothing.
+TEST(DriveListing, ControlCharactersInAPathAreEscaped) {
+  ScriptedHost host;
+  host.disks[1] = Drive(1000, 5);
+  DriveTable table{{"", "/mnt/a\nb\x1b[2J", "", "", "", ""}};
+  EXPECT_EQ(DriveListing(table, host),
+            "Drive    Path            Capacity  Free  Used\n"
+            "current  -\n"
+            "A:       /mnt/a\\nb\\e[2J      1000     5  100%\n"
+            "B:       -\n"
+            "C:       -\n"
+            "D:       -\n"
+            "E:       -\n");
+}
+
 }  // namespace
 }  // namespace murvex::testing
