@@ -40,7 +40,10 @@ int PrintText(std::string_view text) {
 int Run(const murvex::PlatformOptions& options) {
   using namespace murvex;
   PosixHost host(BuildDriveTable(options.drive_mappings));
-  if (options.list_drives) return PrintText(DriveListing(host.Drives(), host));
+  if (options.list_drives) {
+    return PrintText(options.json ? DriveListingJson(host.Drives(), host)
+                                  : DriveListing(host.Drives(), host));
+  }
   TerminalSession session;
   std::string why;
   std::unique_ptr<ScreenView> view = MakeScreenView(options.display, host, why);

@@ -17,6 +17,7 @@ namespace murvex {
 PosixHost::PosixHost(DriveTable drives, bool output_was_closed)
     : drives_(std::move(drives)),
       output_is_terminal_(isatty(STDOUT_FILENO) != 0),
+      input_is_terminal_(isatty(STDIN_FILENO) != 0),
       output_was_closed_(output_was_closed) {}
 
 WallClock PosixHost::ReadWallClock() {

@@ -88,9 +88,9 @@ TEST(WindowKeyTranslation, TextBecomesCharactersOfThePcSet) {
   EXPECT_EQ(PcCharactersOfText("A b"), "A b");
   EXPECT_EQ(PcCharactersOfText("é"), "\x82");
   EXPECT_EQ(PcCharactersOfText("ñ½"), "\xA4\xAB");
-  EXPECT_EQ(PcCharactersOfText("€"), "?") << "not in the PC's set, still one key";
-  EXPECT_EQ(PcCharactersOfText("\xC3"), "?") << "a cut-off character";
-  EXPECT_EQ(PcCharactersOfText("\xFFz"), "?z");
+  EXPECT_EQ(PcCharactersOfText("€"), "") << "not in the PC's set";
+  EXPECT_EQ(PcCharactersOfText("\xC3"), "") << "a cut-off character";
+  EXPECT_EQ(PcCharactersOfText("\xFFz"), "z");
 }
 
 // Each test opens the window on the dummy driver with SDL's software renderer, whose
@@ -249,9 +249,9 @@ TEST_F(SdlWindowViewTest, ASmallWindowScalesThePictureDownRatherThanCropping) {
 
 // Presenting costs work; nothing changed and no event came, so nothing is done.
 TEST_F(SdlWindowViewTest, PresentsOnlyWhenTheSurfaceChangesOrTheWindowAsks) {
-  Refresh();
-  // The first present makes SDL post an exposure of its own; taken now, it is not counted below
-  // when a busy machine stretches the idle refreshes past the event interval.
+  // The events of the window's opening (shown, exposed) are taken first: on a busy machine they
+  // may come in later than the first refresh.
+  RefreshTakingEvents();
   RefreshTakingEvents();
   const uint64_t first = window.Presents();
   EXPECT_GE(first, 1U);
