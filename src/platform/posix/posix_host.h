@@ -1,10 +1,19 @@
 // The host on a POSIX system: the local clock, standard input and output, statvfs, the terminal.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/host.h"
 #include "platform/posix/drive_table.h"
 
 namespace murvex {
+
+inline constexpr int64_t kNsPerSecond = 1000000000;
+
+// How long ReadInputUntil sleeps for `wait`, in nanoseconds, when the wall clock stands
+// `ns_into_second` past its last whole second; -1: until something arrives. Exactly to the turn of
+// the second, so that the clock line shows the new second within the kernel's timer slack.
+int64_t InputWaitNs(const InputWait& wait, int64_t ns_into_second);
 
 class PosixHost final : public Host {
  public:
@@ -14,6 +23,7 @@ class PosixHost final : public Host {
   uint64_t MonotonicMs() override;
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
+  size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;
   bool InputEnded() override { return input_ended_; }
   void WriteOutput(std::string_view bytes) override;
   bool OutputIsTerminal() override { return output_is_terminal_; }
