@@ -56,14 +56,6 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// The desktop's D-Bus library keeps a buffer that only its own shutdown frees, which SDL leaves to
-// the process's end; the leak checker of sanitizer builds is not to count it as this program's.
-// Quietly: the terminal shows the program's report at the end, not the checker's statistics.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
-#endif
-
 bool SdlWindowView::Start(std::string& why) {
   // The program's own handlers hand the terminal back on a signal; SDL must not take them.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
