@@ -1,8 +1,11 @@
 // The murvex program: the platform's options, the POSIX host, the terminal, then the program.
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flow/main_sequence.h"
@@ -11,6 +14,7 @@
 #include "platform/posix/drive_listing.h"
 #include "platform/posix/drive_table.h"
 #include "platform/posix/posix_host.h"
+#include "platform/posix/standard_streams.h"
 #include "platform/posix/terminal_session.h"
 #include "platform/runtime.h"
 #include "platform/views/screen_view.h"
@@ -33,12 +37,22 @@ constexpr int kUsageExitCode = 2;
 // For a failure of the platform itself; the program's own ends are 0 and 1.
 constexpr int kFailureExitCode = 1;
 
+// --help, --version and --drives: the text, then 0, or 3 when it could not be written.
+int PrintText(std::string_view text) {
+  using namespace murvex;
+  std::string why =
+      StandardStreamWasClosed(STDOUT_FILENO) ? kClosedAtStart : WriteFully(STDOUT_FILENO, text);
+  if (why.empty()) return 0;
+  WriteFully(STDERR_FILENO, "murvex: cannot write standard output: " + why + "\n");
+  return kWriteFailedExitCode;
+}
+
 int Run(const murvex::PlatformOptions& options) {
   using namespace murvex;
   PosixHost host(BuildDriveTable(options.drive_mappings));
   if (options.list_drives) {
-    host.WriteOutput(DriveListing(host.Drives(), host));
-    return 0;
+    return PrintText(options.json ? DriveListingJson(host.Drives(), host)
+                                  : DriveListing(host.Drives(), host));
   }
   TerminalSession session;
   std::string why;
@@ -56,6 +70,7 @@ int Run(const murvex::PlatformOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  murvex::SecureStandardStreams();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::string error;
   auto options = murvex::ParsePlatformOptions(arguments, error);
@@ -63,14 +78,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kUsageExitCode;
   }
-  if (options->show_help) {
-    std::fputs(murvex::UsageText().c_str(), stdout);
-    return 0;
-  }
-  if (options->show_version) {
-    std::fputs(murvex::VersionText().c_str(), stdout);
-    return 0;
-  }
+  if (options->show_help) return PrintText(murvex::UsageText());
+  if (options->show_version) return PrintText(murvex::VersionText());
   try {
     return Run(*options);
   } catch (const std::exception& failure) {

@@ -70,9 +70,14 @@ class Host {
   // True once standard input has ended (a script or a closed pipe): the key test then reports a key
   // so that nothing waits forever.
   virtual bool InputEnded() = 0;
+  // Standard input is a terminal: a person may be there to press a key.
+  virtual bool InputIsTerminal() = 0;
 
   // Bytes for the terminal (standard output).
   virtual void WriteOutput(std::string_view bytes) = 0;
+  // Why some bytes for standard output were not written (a full disk, a closed descriptor);
+  // empty while every write went through.
+  virtual std::string OutputFailure() = 0;
   virtual bool OutputIsTerminal() = 0;
   // Colour sequences are left out when the user asked for no colour (NO_COLOR).
   virtual bool ColorAllowed() = 0;

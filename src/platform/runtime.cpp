@@ -32,6 +32,13 @@ int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*m
   // A run that ended with the graphics screen still open (an error) hands the view back too.
   ResetGraphics();
   FinishTextConsole();
+  const std::string output_failure = host.OutputFailure();
+  if (!output_failure.empty())
+    host.WriteError("murvex: cannot write standard output: " + output_failure);
+  // The graphics library's own failure (1) says more than a write that failed with it.
+  if (exit_code == 0 && (!output_failure.empty() || TheRuntime.snapshot_failed)) {
+    exit_code = kWriteFailedExitCode;
+  }
   TheRuntime = Runtime{};
   return exit_code;
 }

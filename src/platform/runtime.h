@@ -12,9 +12,13 @@ class ScreenView;
 
 struct Runtime {
   Host* host = nullptr;
-  ScreenView* view = nullptr;  // never null while the program runs
-  std::string snapshot_path;   // --snapshot: written as the graphics screen closes; empty: none
+  ScreenView* view = nullptr;    // never null while the program runs
+  std::string snapshot_path;     // --snapshot: written as the graphics screen closes; empty: none
+  bool snapshot_failed = false;  // the snapshot could not be written (told on standard error)
 };
+
+// The exit code of a run whose output could not be written: the snapshot, or standard output.
+inline constexpr int kWriteFailedExitCode = 3;
 
 // The platform state of the current run. Set by RunProgram, read by every platform service.
 Runtime& CurrentRuntime();
@@ -35,8 +39,10 @@ struct ProgramSetup {
 };
 
 // Runs one whole program on `host`: starts the platform afresh (text screen, keys, graphics
-// library), calls `main_sequence`, and returns the exit code it ended with. `view` shows the
-// graphics screen. The program's own modules set their state in the main sequence itself.
+// library), calls `main_sequence`, and returns the exit code it ended with, or
+// kWriteFailedExitCode for an orderly end whose output was not all written (told on standard
+// error). `view` shows the graphics screen. The program's own modules set their state in the main
+// sequence itself.
 int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*main_sequence)());
 
 }  // namespace murvex

@@ -98,6 +98,28 @@ TEST(TerminalRestore, SignalDuringTheChartOnTheTerminalLeavesTheAlternateScreen)
   ExpectHandedBack(run);
 }
 
+// A terminal that takes no more output (flow control, a stalled link) must not keep a signal
+// from ending the program: the settings come back at once, the restore bytes wait a bounded time.
+TEST(TerminalRestore, SignalEndsTheProgramWhileTheTerminalDoesNotRead) {
+  PtyOptions options;
+  options.arguments = {"--display=terminal"};
+  PtyProcess run(options);
+  ASSERT_TRUE(run.WaitForText("Current Time:", kPatience)) << run.Screen().Dump();
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+
+  run.SuspendOutput(true);
+  // The clock's next second is written into a terminal that takes nothing.
+  ASSERT_TRUE(run.WaitForBlockedWrite(kPatience)) << "the program never waited in a write";
+  run.Signal(SIGTERM);
+  auto status = run.WaitForExitUnread(kPatience);
+  run.SuspendOutput(false);
+  ASSERT_TRUE(status.has_value()) << "still waiting for the terminal to read";
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 128 + SIGTERM})) << Describe(*status);
+  EXPECT_TRUE(SameSettings(run.SettingsNow(), run.SettingsAtStart()))
+      << "found " << DescribeSettings(run.SettingsAtStart()) << ", left "
+      << DescribeSettings(run.SettingsNow());
+}
+
 // The graphics library's own end: a window asked for where there is no desktop.
 TEST(TerminalRestore, GraphicsErrorHandsTheTerminalBackWithExitOne) {
   PtyOptions options;

@@ -10,8 +10,26 @@
 
 namespace murvex::testing {
 
+namespace {
+
+// In the child: descriptor `fd` becomes what `stream` says.
+void SetUp(int fd, Stream stream, int pipe_end) {
+  if (stream == Stream::Pipe) {
+    dup2(pipe_end, fd);
+  } else if (stream == Stream::Closed) {
+    close(fd);
+  } else {
+    int full = open("/dev/full", O_RDWR);
+    dup2(full, fd);
+    close(full);
+  }
+}
+
+}  // namespace
+
 PipedResult RunPiped(const std::vector<std::string>& arguments, const std::string& input,
-                     std::chrono::milliseconds timeout, const std::string& binary) {
+                     std::chrono::milliseconds timeout, const std::string& binary,
+                     Streams streams) {
   PipedResult result;
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -25,8 +43,8 @@ PipedResult RunPiped(const std::vector<std::string>& arguments, const std::strin
 
   pid_t child = fork();
   if (child == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
+    SetUp(0, streams.input, in[0]);
+    SetUp(1, streams.output, out[1]);
     dup2(err[1], 2);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
@@ -41,7 +59,7 @@ PipedResult RunPiped(const std::vector<std::string>& arguments, const std::strin
   signal(SIGPIPE, SIG_IGN);
   size_t written = 0;
   int in_fd = in[1];
-  if (input.empty()) {
+  if (input.empty() || streams.input != Stream::Pipe) {
     close(in_fd);
     in_fd = -1;
   } else {

@@ -16,10 +16,21 @@ struct PipedResult {
   std::string errors;
 };
 
+// What the program's standard input or output is, when not the test's pipe.
+enum class Stream {
+  Pipe,     // the test's pipe
+  Closed,   // no descriptor at all
+  FullDisk  // /dev/full, where every write fails
+};
+struct Streams {
+  Stream input = Stream::Pipe;
+  Stream output = Stream::Pipe;
+};
+
 // Runs the program with `arguments`, `input` as all of its standard input, and without the
 // variables that would open a window.
 PipedResult RunPiped(const std::vector<std::string>& arguments, const std::string& input = {},
                      std::chrono::milliseconds timeout = std::chrono::seconds(10),
-                     const std::string& binary = MURVEX_BINARY);
+                     const std::string& binary = MURVEX_BINARY, Streams streams = {});
 
 }  // namespace murvex::testing

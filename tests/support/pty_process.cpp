@@ -5,11 +5,13 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 extern char** environ;
 
@@ -111,7 +113,7 @@ PtyProcess::PtyProcess(PtyOptions options) : screen_(options.columns, options.ro
       sigemptyset(&mask);
       sigaddset(&mask, SIGTTOU);
       sigprocmask(SIG_BLOCK, &mask, nullptr);
-      tcsetpgrp(slave_fd_, getpid());
+      if (options.foreground) tcsetpgrp(slave_fd_, getpid());
       dup2(slave_fd_, 0);
       dup2(slave_fd_, 1);
       dup2(errors_pipe[1] >= 0 ? errors_pipe[1] : slave_fd_, 2);
@@ -311,6 +313,37 @@ std::optional<ExitStatus> PtyProcess::WaitForExit(std::chrono::milliseconds time
   while (ReadOnce(20)) {
   }
   ReapLeader();
+  return status_;
+}
+
+void PtyProcess::SuspendOutput(bool suspended) { tcflow(slave_fd_, suspended ? TCOOFF : TCOON); }
+
+bool PtyProcess::WaitForBlockedWrite(std::chrono::milliseconds timeout) {
+  // The system call a process waits in, and its first argument: "1 0x1 ..." for write(1, ...).
+  const std::string path = "/proc/" + std::to_string(job_pid_) + "/syscall";
+  const std::string in_write = std::to_string(SYS_write) + " 0x1 ";
+  const auto deadline = Clock::now() + timeout;
+  while (Running() && MsLeft(deadline) > 0) {
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    if (line.starts_with(in_write)) return true;
+    poll(nullptr, 0, 10);
+  }
+  return false;
+}
+
+std::optional<ExitStatus> PtyProcess::WaitForExitUnread(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (Running()) {
+    if (MsLeft(deadline) == 0) {
+      kill(job_pid_, SIGKILL);
+      ReapLeader();
+      return std::nullopt;
+    }
+    pollfd reports{reports_fd_, POLLIN, 0};
+    poll(&reports, 1, std::min(MsLeft(deadline), 20));
+  }
   return status_;
 }
 

@@ -32,6 +32,8 @@ struct PtyOptions {
   std::string binary = MURVEX_BINARY;
   // Standard error to its own pipe (read with Errors()) instead of the terminal.
   bool separate_errors = false;
+  // False: started as a background job (`murvex &`), the terminal's foreground left to the shell.
+  bool foreground = true;
 };
 
 struct ExitStatus {
@@ -76,6 +78,14 @@ class PtyProcess {
   // returns nothing.
   std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout);
   bool Running();
+  // Flow control, as Ctrl+S and Ctrl+Q or a stalled link: while suspended the terminal takes no
+  // output, and the program's writes wait.
+  void SuspendOutput(bool suspended);
+  // True once the program waits in a write to its standard output.
+  bool WaitForBlockedWrite(std::chrono::milliseconds timeout);
+  // Waits for the program to end without reading its output, as a terminal that has stopped
+  // reading; kills it when the time is up and returns nothing.
+  std::optional<ExitStatus> WaitForExitUnread(std::chrono::milliseconds timeout);
   // Waits until the program has put the terminal in raw mode (no echo, no line editing).
   bool WaitForRawMode(std::chrono::milliseconds timeout);
   // Waits until the program is stopped (true), or has continued (false), by a signal.

@@ -47,6 +47,14 @@ size_t ScriptedHost::ReadInputUntil(char* buffer, size_t capacity, const InputWa
   return count;
 }
 
+void ScriptedHost::WriteOutput(std::string_view bytes) {
+  if (output_failure.empty()) {
+    output.append(bytes);
+  } else if (!bytes.empty()) {
+    output_write_failed = true;
+  }
+}
+
 bool ScriptedHost::InputEnded() { return input_ends_when_keys_run_out && keys.empty(); }
 
 bool ScriptedHost::TerminalSize(int& columns, int& rows) {

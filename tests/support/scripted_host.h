@@ -28,6 +28,8 @@ class ScriptedHost : public Host {
   std::map<uint8_t, DiskAnswer> disks;  // a drive missing here is rejected
   int rejections_after_queries = -1;    // >= 0: every query after this many is rejected
   bool output_is_terminal = true;
+  bool input_is_terminal = false;
+  std::string output_failure;  // set: every write of standard output fails for this reason
   bool color_allowed = true;
   int terminal_columns = 80;
   int terminal_rows = 25;
@@ -42,6 +44,7 @@ class ScriptedHost : public Host {
   std::vector<std::string> errors;
   std::vector<uint8_t> disk_queries;
   std::string terminal_restore;
+  bool output_write_failed = false;  // a write came while output_failure was set
   int clock_reads = 0;
   int input_reads = 0;
   std::vector<int> input_waits_ms;     // the longest wait asked for by each read (-1: no limit)
@@ -55,7 +58,9 @@ class ScriptedHost : public Host {
   // A wait until the next second moves the monotonic clock as a wait without limit does.
   size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;
   bool InputEnded() override;
-  void WriteOutput(std::string_view bytes) override { output.append(bytes); }
+  bool InputIsTerminal() override { return input_is_terminal; }
+  void WriteOutput(std::string_view bytes) override;
+  std::string OutputFailure() override { return output_write_failed ? output_failure : ""; }
   bool OutputIsTerminal() override { return output_is_terminal; }
   bool ColorAllowed() override { return color_allowed; }
   void WriteError(std::string_view line) override { errors.emplace_back(line); }

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "platform/console/printable.h"
 #include "platform/console/text_console.h"
 #include "platform/graph/drawing_state.h"
 #include "platform/graph/graph.h"
@@ -91,7 +92,8 @@ void CloseGraph() {
   const std::string& path = CurrentRuntime().snapshot_path;
   std::string why;
   if (!path.empty() && !WritePngSnapshot(CurrentSurface(), path, why)) {
-    ReportError("cannot write the snapshot " + path + ": " + why);
+    ReportError("cannot write the snapshot " + Printable(path) + ": " + why);
+    CurrentRuntime().snapshot_failed = true;
   }
   if (ScreenView* view = View()) view->Close();
   Session.open = false;

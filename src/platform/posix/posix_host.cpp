@@ -7,31 +7,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/posix/free_space.h"
 #include "platform/posix/terminal_session.h"
 #include "platform/posix/wake_pipe.h"
 
 namespace murvex {
-
-namespace {
-
-void WriteAllTo(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno == EAGAIN) {
-      pollfd ready{fd, POLLOUT, 0};
-      poll(&ready, 1, 100);
-      continue;
-    }
-    // A closed pipe or a lost terminal: nobody is there to read the rest.
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-}
-
-}  // namespace
 
 int64_t InputWaitNs(const InputWait& wait, int64_t ns_into_second) {
   int64_t wait_ns = -1;
@@ -43,8 +25,11 @@ int64_t InputWaitNs(const InputWait& wait, int64_t ns_into_second) {
   return wait_ns;
 }
 
-PosixHost::PosixHost(DriveTable drives)
-    : drives_(std::move(drives)), output_is_terminal_(isatty(STDOUT_FILENO) != 0) {}
+PosixHost::PosixHost(DriveTable drives, bool output_was_closed)
+    : drives_(std::move(drives)),
+      output_is_terminal_(isatty(STDOUT_FILENO) != 0),
+      input_is_terminal_(isatty(STDIN_FILENO) != 0),
+      output_was_closed_(output_was_closed) {}
 
 WallClock PosixHost::ReadWallClock() {
   timespec now{};
@@ -83,6 +68,9 @@ size_t PosixHost::ReadInput(char* buffer, size_t capacity, int wait_ms) {
 }
 
 size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) {
+  // A job in the background gets no keys: its terminal counts as an input that has ended, so a
+  // key wait ends at once instead of stopping the job.
+  if (!input_ended_ && !TerminalKeysForUs()) input_ended_ = true;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   const int64_t wait_ns = InputWaitNs(wait, now.tv_nsec);
@@ -108,14 +96,18 @@ size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait&
   return 0;
 }
 
-void PosixHost::WriteOutput(std::string_view bytes) { WriteAllTo(STDOUT_FILENO, bytes); }
+void PosixHost::WriteOutput(std::string_view bytes) {
+  if (bytes.empty() || !output_failure_.empty()) return;
+  output_failure_ = output_was_closed_ ? kClosedAtStart : WriteFully(STDOUT_FILENO, bytes);
+}
 
 bool PosixHost::ColorAllowed() { return Environment("NO_COLOR").empty(); }
 
 void PosixHost::WriteError(std::string_view line) {
   std::string text(line);
   text += '\n';
-  WriteAllTo(STDERR_FILENO, text);
+  // Standard error is where failures are told; there is nowhere to tell its own.
+  WriteFully(STDERR_FILENO, text);
 }
 
 bool PosixHost::TerminalSize(int& columns, int& rows) {

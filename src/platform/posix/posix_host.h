@@ -1,10 +1,13 @@
 // The host on a POSIX system: the local clock, standard input and output, statvfs, the terminal.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 
 #include "platform/host.h"
 #include "platform/posix/drive_table.h"
+#include "platform/posix/standard_streams.h"
 
 namespace murvex {
 
@@ -17,7 +20,10 @@ int64_t InputWaitNs(const InputWait& wait, int64_t ns_into_second);
 
 class PosixHost final : public Host {
  public:
-  explicit PosixHost(DriveTable drives);
+  // `output_was_closed`: standard output was closed as the program started, so nothing written
+  // to it reaches anyone.
+  explicit PosixHost(DriveTable drives,
+                     bool output_was_closed = StandardStreamWasClosed(STDOUT_FILENO));
 
   WallClock ReadWallClock() override;
   uint64_t MonotonicMs() override;
@@ -25,7 +31,9 @@ class PosixHost final : public Host {
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
   size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;
   bool InputEnded() override { return input_ended_; }
+  bool InputIsTerminal() override { return input_is_terminal_; }
   void WriteOutput(std::string_view bytes) override;
+  std::string OutputFailure() override { return output_failure_; }
   bool OutputIsTerminal() override { return output_is_terminal_; }
   bool ColorAllowed() override;
   void WriteError(std::string_view line) override;
@@ -41,6 +49,9 @@ class PosixHost final : public Host {
   // Drives that gave no answer in time: asked again, they are rejected at once.
   std::array<bool, 6> hung_{};
   bool output_is_terminal_;
+  bool input_is_terminal_;
+  bool output_was_closed_;
+  std::string output_failure_;
   bool input_ended_ = false;
 };
 

@@ -1,11 +1,16 @@
 #include "platform/posix/terminal_session.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/console/terminal_sequences.h"
@@ -25,7 +30,9 @@ struct SessionState {
   bool active = false;
   bool input_is_terminal = false;
   bool output_is_terminal = false;
-  termios found{};  // the settings as the program found them
+  volatile sig_atomic_t modes_taken = false;  // the raw settings are in force
+  bool exit_hook = false;                     // HandBackAtExit is registered
+  termios found{};                            // the settings as the program found them
   termios raw{};
   // Two buffers: SetTerminalRestoreBytes fills the one not in use, then switches, so a handler
   // always sees whole bytes.
@@ -37,29 +44,75 @@ struct SessionState {
 };
 SessionState Session;
 
-void WriteAll(int fd, const char* bytes, size_t size) {
+// How long the restore bytes may wait for a terminal that does not read (a stalled link, flow
+// control): a signal must still end the program within a second.
+constexpr int kRestoreWaitMs = 500;
+
+int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Writes what the terminal takes within kRestoreWaitMs of `started_ms`; the rest is dropped.
+// Async-signal-safe. The descriptor is made non-blocking only for these writes: a blocking write
+// would wait for as long as the terminal does not read.
+void WriteWithin(int fd, const char* bytes, size_t size, int64_t started_ms) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   while (size > 0) {
     ssize_t written = write(fd, bytes, size);
+    if (written > 0) {
+      bytes += written;
+      size -= static_cast<size_t>(written);
+      continue;
+    }
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    size -= static_cast<size_t>(written);
+    if (written == 0 || errno != EAGAIN) break;
+    const int64_t left_ms = kRestoreWaitMs - (NowMs() - started_ms);
+    if (left_ms <= 0) break;
+    pollfd ready{fd, POLLOUT, 0};
+    poll(&ready, 1, static_cast<int>(left_ms));
   }
+  fcntl(fd, F_SETFL, flags);
 }
 
-// Async-signal-safe: write and tcsetattr only.
+bool InForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+// Async-signal-safe: the settings first, set at once (TCSAFLUSH would wait for the output to
+// drain, for ever on a terminal that does not read) with pending input discarded so that no stray
+// keys reach the shell; then the restore bytes, within a bounded wait.
 void HandBack() {
-  if (Session.output_is_terminal) {
-    int index = Session.restore_index;
-    WriteAll(STDOUT_FILENO, Session.restore[index], Session.restore_size[index]);
-    WriteAll(STDOUT_FILENO, seq::kShowCursor.data(), seq::kShowCursor.size());
-    WriteAll(STDOUT_FILENO, seq::kResetAttributes.data(), seq::kResetAttributes.size());
+  if (Session.modes_taken) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &Session.found);
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    Session.modes_taken = false;
   }
-  if (Session.input_is_terminal) tcsetattr(STDIN_FILENO, TCSAFLUSH, &Session.found);
+  if (Session.output_is_terminal) {
+    const int64_t started_ms = NowMs();
+    int index = Session.restore_index;
+    WriteWithin(STDOUT_FILENO, Session.restore[index], Session.restore_size[index], started_ms);
+    WriteWithin(STDOUT_FILENO, seq::kShowCursor.data(), seq::kShowCursor.size(), started_ms);
+    WriteWithin(STDOUT_FILENO, seq::kResetAttributes.data(), seq::kResetAttributes.size(),
+                started_ms);
+  }
 }
 
+// Raw mode only where it is needed, a terminal to read keys from, and only while the program is
+// the terminal's foreground job: a background job that set the modes would stop (SIGTTOU) and
+// take the shell's terminal from it.
 void TakeAgain() {
-  if (Session.input_is_terminal) tcsetattr(STDIN_FILENO, TCSANOW, &Session.raw);
+  if (Session.input_is_terminal && InForeground()) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &Session.raw);
+    Session.modes_taken = true;
+  }
+}
+
+// Exits that do not come back through the program (a library calling exit) hand the terminal
+// back too.
+void HandBackAtExit() {
+  if (Session.active) HandBack();
 }
 
 void OnEndingSignal(int signal_number) {
@@ -104,6 +157,8 @@ void Install(int signal_number, void (*handler)(int), struct sigaction* previous
   sigemptyset(&action.sa_mask);
   // While the terminal is being handed back, no other of our signals cuts in.
   for (int other : kHandledSignals) sigaddset(&action.sa_mask, other);
+  // Handing the settings back from the background must not stop the program.
+  sigaddset(&action.sa_mask, SIGTTOU);
   action.sa_flags = signal_number == SIGWINCH || signal_number == SIGCONT ? SA_RESTART : 0;
   sigaction(signal_number, &action, previous);
 }
@@ -134,6 +189,7 @@ TerminalSession::TerminalSession() {
                                                       : OnResize;
     Install(signal_number, handler, &Session.previous[i++]);
   }
+  if (!Session.exit_hook) Session.exit_hook = std::atexit(HandBackAtExit) == 0;
   Session.active = true;
   TakeAgain();
 }
@@ -158,6 +214,21 @@ void SetTerminalRestoreBytes(std::string_view bytes) {
   if (size > 0) std::memcpy(Session.restore[next], bytes.data(), size);
   Session.restore_size[next] = size;
   Session.restore_index = next;
+}
+
+bool TerminalKeysForUs() {
+  if (!isatty(STDIN_FILENO)) return true;
+  if (!InForeground()) return false;
+  if (Session.active && !Session.modes_taken) {
+    // A job brought to the foreground since the session began takes the modes now. No handler
+    // may see them half taken.
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    TakeAgain();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
+  return true;
 }
 
 bool TakeTerminalResizedFlag() {

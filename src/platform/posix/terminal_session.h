@@ -6,11 +6,12 @@
 
 namespace murvex {
 
-// While one exists: standard input, when it is a terminal, is in raw mode (no echo, no line
-// editing, no signal keys, so Ctrl+C is a key like any other). SIGINT, SIGTERM, SIGHUP and
-// SIGQUIT hand the terminal back and end the program with 128 + the signal's number; SIGTSTP
-// hands it back before the stop and SIGCONT takes it again; SIGWINCH is noted for
-// TakeTerminalResizedFlag.
+// While one exists: standard input, when it is a terminal and the program is its foreground job,
+// is in raw mode (no echo, no line editing, no signal keys, so Ctrl+C is a key like any other).
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT hand the terminal back and end the program with 128 + the
+// signal's number, within a second even when the terminal does not read; SIGTSTP hands it back
+// before the stop and SIGCONT takes it again (in the foreground); SIGWINCH is noted for
+// TakeTerminalResizedFlag. An exit from anywhere else (a library's exit) hands it back too.
 class TerminalSession {
  public:
   TerminalSession();
@@ -18,9 +19,9 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Hands the terminal back now: the restore bytes, the cursor shown, attributes reset, then the
-  // settings as they were found, with TCSAFLUSH so that no stray input reaches the shell. The
-  // handlers go too. Only the first call does anything.
+  // Hands the terminal back now: the settings as they were found, pending input discarded so
+  // that no stray keys reach the shell, then the restore bytes, the cursor shown and attributes
+  // reset. The handlers go too. Only the first call does anything.
   void Restore();
 };
 
@@ -29,5 +30,9 @@ class TerminalSession {
 void SetTerminalRestoreBytes(std::string_view bytes);
 // True once after the terminal changed its size or the program came back from a stop.
 bool TakeTerminalResizedFlag();
+// False when standard input is a terminal whose foreground job is not this program: its keys are
+// not for it, and reading them would stop it (SIGTTIN). True otherwise, the terminal's modes then
+// taken if the session has not taken them yet (a job brought to the foreground).
+bool TerminalKeysForUs();
 
 }  // namespace murvex

@@ -2,6 +2,7 @@
 // palette entry, with the screen's pixel aspect, written whole or not at all.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -55,8 +56,9 @@ class SnapshotTest : public GraphTest {
  protected:
   void SetUp() override {
     GraphTest::SetUp();
+    // The process id keeps runs of the suite from other build trees apart.
     dir_ = fs::path(::testing::TempDir()) /
-           ("murvex-snapshot-" +
+           ("murvex-snapshot-" + std::to_string(getpid()) + "-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -162,9 +164,10 @@ TEST_F(SnapshotTest, AFileThatCannotBeWrittenIsOneLineOnStandardError) {
 }
 
 // A whole run: colour 0 shows as the standard scheme's white background; a snapshot that cannot
-// be written changes neither the report nor the exit code.
+// be written leaves the report as it is and ends with the exit code of a failed write.
 TEST(SnapshotRun, WritesTheChartOrSaysWhyNot) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "murvex-snapshot-run";
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / ("murvex-snapshot-run-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string path = (dir / "chart.png").string();
@@ -180,7 +183,7 @@ TEST(SnapshotRun, WritesTheChartOrSaysWhyNot) {
 
   ScriptedHost failing_host = ExampleHost();
   result = RunMurvex(failing_host, "", nullptr, (dir / "missing" / "chart.png").string());
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(failing_host.errors.size(), 1U);
   EXPECT_NE(RowText(result.screen, 11).find("You were in MURVEX"), std::string::npos);
   fs::remove_all(dir);

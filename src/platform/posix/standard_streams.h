@@ -1,0 +1,24 @@
+// Descriptors 0 to 2 as the program found them, and whole writes to them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace murvex {
+
+// Opens /dev/null on each of descriptors 0 to 2 that is not open, so that the next file opened
+// (a library's socket, the snapshot) never becomes standard input or output by accident. Called
+// first thing in main, before anything else opens a file. Remembers which were closed.
+void SecureStandardStreams();
+
+// True when descriptor `fd` (0 to 2) was closed as the program started: output sent to it was
+// never written anywhere.
+bool StandardStreamWasClosed(int fd);
+// Why output to a descriptor that was closed at the start counts as not written.
+inline constexpr char kClosedAtStart[] = "it was closed when murvex started";
+
+// Writes all of `bytes` to `fd`, waiting for a slow reader. Empty when every byte went out,
+// otherwise why not (a full disk, a reader gone away).
+std::string WriteFully(int fd, std::string_view bytes);
+
+}  // namespace murvex
