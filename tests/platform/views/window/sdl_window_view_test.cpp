@@ -88,9 +88,9 @@ TEST(WindowKeyTranslation, TextBecomesCharactersOfThePcSet) {
   EXPECT_EQ(PcCharactersOfText("A b"), "A b");
   EXPECT_EQ(PcCharactersOfText("é"), "\x82");
   EXPECT_EQ(PcCharactersOfText("ñ½"), "\xA4\xAB");
-  EXPECT_EQ(PcCharactersOfText("€"), "") << "not in the PC's set";
-  EXPECT_EQ(PcCharactersOfText("\xC3"), "") << "a cut-off character";
-  EXPECT_EQ(PcCharactersOfText("\xFFz"), "z");
+  EXPECT_EQ(PcCharactersOfText("€"), "?") << "not in the PC's set, still one key";
+  EXPECT_EQ(PcCharactersOfText("\xC3"), "?") << "a cut-off character";
+  EXPECT_EQ(PcCharactersOfText("\xFFz"), "?z");
 }
 
 // Each test opens the window on the dummy driver with SDL's software renderer, whose
