@@ -6,7 +6,7 @@
 #include "platform/views/kitty/kitty_view.h"
 #include "platform/views/sixel/sixel_view.h"
 #include "platform/views/terminal_grid/terminal_grid_view.h"
-#include "platform/views/window/window_view_factory.h"
+#include "platform/views/window_view_factory.h"
 
 namespace murvex {
 
