@@ -9,6 +9,9 @@
 
 #include "flow/color_scheme.h"
 #include "platform/graph/surface.h"
+#include "support/pty_process.h"
+#include "support/x_window.h"
+#include "support/xvfb_server.h"
 
 namespace murvex::testing {
 namespace {
@@ -57,13 +60,17 @@ Rgb RgbAt(const RgbaImage& image, int x, int y) {
   return Rgb{p[0], p[1], p[2]};
 }
 
+std::string IconPath(int size) {
+  const std::string side = std::to_string(size);
+  return std::string(MURVEX_BUILD_DIR "/src/icons/hicolor/") + side + "x" + side +
+         "/apps/murvex.png";
+}
+
 class IconSize : public ::testing::TestWithParam<int> {};
 
 TEST_P(IconSize, IsTheChartsCylinderAsTheWindowShowsIt) {
   const int size = GetParam();
-  const std::string side = std::to_string(size);
-  const std::string path =
-      std::string(MURVEX_BUILD_DIR "/src/icons/hicolor/") + side + "x" + side + "/apps/murvex.png";
+  const std::string path = IconPath(size);
   RgbaImage icon;
   png_uint_32 format = 0;
   ASSERT_TRUE(ReadRgba(path, icon, format)) << path;
@@ -100,6 +107,44 @@ TEST_P(IconSize, IsTheChartsCylinderAsTheWindowShowsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Icon, IconSize, ::testing::Values(16, 32, 48, 64, 128, 256));
+
+// The window shows the same icon as the launcher, as a window manager reads it from the window.
+TEST(WindowIcon, IsTheLaunchersIcon) {
+#ifndef MURVEX_WITH_WINDOW
+  GTEST_SKIP() << "built without the window (MURVEX_WITH_WINDOW=OFF)";
+#endif
+  XvfbServer server;
+  if (server.Absent()) GTEST_SKIP() << server.Error();
+  ASSERT_EQ(server.Error(), "");
+  RgbaImage launcher;
+  png_uint_32 format = 0;
+  ASSERT_TRUE(ReadRgba(IconPath(64), launcher, format));
+
+  PtyOptions options;
+  options.arguments = {"--display=window"};
+  options.environment["DISPLAY"] = server.Display();
+  options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
+  PtyProcess run(options);
+  XWindowClient x(server.Display());
+  auto window = x.WaitForWindow("MURVEX", std::chrono::seconds(10));
+  ASSERT_TRUE(window.has_value()) << run.Screen().Dump();
+  auto icon = x.IconOf(*window);
+  ASSERT_TRUE(icon.has_value()) << "the window has no icon";
+  ASSERT_EQ(icon->width, 64);
+  ASSERT_EQ(icon->height, 64);
+  int differing = 0;
+  for (int y = 0; y < 64; ++y) {
+    for (int x_at = 0; x_at < 64; ++x_at) {
+      const uint8_t* p = launcher.At(x_at, y);
+      const uint32_t want =
+          uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+      if (icon->argb[static_cast<size_t>(y) * 64 + x_at] != want) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "pixels of the window's icon differ from the launcher's";
+  run.Send("x");
+  EXPECT_TRUE(run.WaitForExit(std::chrono::seconds(10)).has_value());
+}
 
 }  // namespace
 }  // namespace murvex::testing

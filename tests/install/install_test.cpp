@@ -12,6 +12,9 @@
 
 #include "platform/platform_options.h"
 #include "support/piped_process.h"
+#include "support/pty_process.h"
+#include "support/x_window.h"
+#include "support/xvfb_server.h"
 
 namespace murvex::testing {
 namespace {
@@ -61,8 +64,8 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// The installed files, below the prefix, with their modes.
-const std::map<std::string, unsigned> kInstalledFiles = {
+// The program's files, below the prefix, with their modes.
+const std::map<std::string, unsigned> kProgramFiles = {
     {"bin/murvex", 0755},
     {"share/applications/murvex.desktop", 0644},
     {"share/bash-completion/completions/murvex", 0644},
@@ -74,6 +77,18 @@ const std::map<std::string, unsigned> kInstalledFiles = {
     {"share/icons/hicolor/256x256/apps/murvex.png", 0644},
     {"share/man/man1/murvex.1.gz", 0644},
 };
+// The window module's, where the build has a window (Debian's shared objects are not executable).
+const std::map<std::string, unsigned> kWindowFiles = {
+#ifdef MURVEX_WITH_WINDOW
+    {MURVEX_WINDOW_MODULE_DIR "/murvex-window.so", 0644},
+#endif
+};
+
+std::map<std::string, unsigned> AllFiles() {
+  std::map<std::string, unsigned> files = kProgramFiles;
+  files.insert(kWindowFiles.begin(), kWindowFiles.end());
+  return files;
+}
 
 PipedResult RunTool(const std::string& program, const std::vector<std::string>& arguments) {
   return RunPiped(arguments, {}, seconds(60), program);
@@ -92,7 +107,7 @@ TEST(Install, LaysOutEveryFileWithItsMode) {
   PipedResult install =
       RunTool(CMAKE_COMMAND, {"--install", MURVEX_BUILD_DIR, "--prefix", prefix.Path()});
   ASSERT_TRUE(Succeeded(install));
-  EXPECT_EQ(Describe(FilesUnder(prefix.Path())), Describe(kInstalledFiles));
+  EXPECT_EQ(Describe(FilesUnder(prefix.Path())), Describe(AllFiles()));
 
   // What was installed is what the build made, and the program runs from there.
   PipedResult version = RunTool(prefix.Path() + "/bin/murvex", {"--version"});
@@ -158,40 +173,95 @@ std::map<std::string, unsigned> PackagedFiles(const std::string& deb) {
   return files;
 }
 
-TEST(DebianPackage, HoldsTheInstalledFilesAndDependsOnWhatTheProgramLinks) {
-  if (std::string(DPKG_DEB_COMMAND).empty() || std::string(DPKG_SHLIBDEPS_COMMAND).empty()) {
-    GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed to make the package";
+class DebianPackage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(DPKG_DEB_COMMAND).empty() || std::string(DPKG_SHLIBDEPS_COMMAND).empty()) {
+      GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed to make the packages";
+    }
+    ASSERT_FALSE(out.Path().empty());
+    PipedResult pack =
+        RunTool(CPACK_COMMAND,
+                {"-G", "DEB", "--config", MURVEX_BUILD_DIR "/CPackConfig.cmake", "-B", out.Path()});
+    ASSERT_TRUE(Succeeded(pack));
+    PipedResult arch = RunTool(DPKG_COMMAND, {"--print-architecture"});
+    ASSERT_TRUE(Succeeded(arch));
+    architecture = arch.output.substr(0, arch.output.find('\n'));
   }
-  TemporaryFolder out;
-  ASSERT_FALSE(out.Path().empty());
-  PipedResult pack =
-      RunTool(CPACK_COMMAND,
-              {"-G", "DEB", "--config", MURVEX_BUILD_DIR "/CPackConfig.cmake", "-B", out.Path()});
-  ASSERT_TRUE(Succeeded(pack));
-  PipedResult arch = RunTool(DPKG_COMMAND, {"--print-architecture"});
-  ASSERT_TRUE(Succeeded(arch));
-  const std::string architecture = arch.output.substr(0, arch.output.find('\n'));
-  const std::string deb =
-      out.Path() + "/murvex_" + MURVEX_VERSION_TEXT + "_" + architecture + ".deb";
-  ASSERT_TRUE(fs::exists(deb)) << pack.output;
+  // The file apt-get install takes: NAME_VERSION_ARCH.deb.
+  std::string Deb(const std::string& name) const {
+    return out.Path() + "/" + name + "_" + MURVEX_VERSION_TEXT + "_" + architecture + ".deb";
+  }
 
+  TemporaryFolder out;
+  std::string architecture;
+};
+
+TEST_F(DebianPackage, HoldsTheInstalledFilesAndDependsOnWhatTheProgramLinks) {
+  const std::string deb = Deb("murvex");
+  ASSERT_TRUE(fs::exists(deb)) << deb;
   EXPECT_EQ(Field(deb, "Package"), "murvex");
   EXPECT_EQ(Field(deb, "Version"), MURVEX_VERSION_TEXT);
   EXPECT_EQ(Field(deb, "Architecture"), architecture);
-  EXPECT_EQ(Describe(PackagedFiles(deb)), Describe(kInstalledFiles));
-  // Worked out from the binary: the C and C++ runtimes and libpng, each with a version.
+  EXPECT_EQ(Describe(PackagedFiles(deb)), Describe(kProgramFiles));
+  // Worked out from the binary: the C and C++ runtimes and libpng, each with a version; the
+  // window's libraries are not the program's.
   const std::string depends = Field(deb, "Depends");
   for (const char* library : {"libc6 (>= ", "libstdc++6 (>= ", "libpng16-16 (>= "}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   }
+  EXPECT_EQ(depends.find("sdl"), std::string::npos) << depends;
+#ifdef MURVEX_WITH_WINDOW
+  EXPECT_EQ(Field(deb, "Recommends"), "murvex-window");
+#else
+  EXPECT_EQ(Field(deb, "Recommends"), "");
+#endif
+}
 
-  // The package's own files run: unpacked, the program answers.
-  TemporaryFolder unpacked;
-  ASSERT_TRUE(Succeeded(RunTool(DPKG_DEB_COMMAND, {"--extract", deb, unpacked.Path()})));
-  PipedResult version = RunTool(unpacked.Path() + "/usr/bin/murvex", {"--version"});
+#ifdef MURVEX_WITH_WINDOW
+TEST_F(DebianPackage, TheWindowIsAPackageOfItsOwnThatNeedsSdl) {
+  const std::string deb = Deb("murvex-window");
+  ASSERT_TRUE(fs::exists(deb)) << deb;
+  EXPECT_EQ(Field(deb, "Package"), "murvex-window");
+  EXPECT_EQ(Describe(PackagedFiles(deb)), Describe(kWindowFiles));
+  const std::string depends = Field(deb, "Depends");
+  EXPECT_TRUE(depends.starts_with(std::string("murvex (= ") + MURVEX_VERSION_TEXT + "), "))
+      << depends;
+  EXPECT_NE(depends.find("libsdl2-2.0-0 (>= "), std::string::npos) << depends;
+  EXPECT_EQ(depends.find("libpng"), std::string::npos) << "the program's, not the window's";
+}
+
+// Unpacked as dpkg lays them out, the two packages' files run: the program finds its window
+// module where the package put it, and the window opens on a desktop.
+TEST_F(DebianPackage, TheUnpackedFilesRunAndOpenTheWindow) {
+  XvfbServer server;
+  if (server.Absent()) GTEST_SKIP() << server.Error();
+  ASSERT_EQ(server.Error(), "");
+  TemporaryFolder root;
+  for (const char* name : {"murvex", "murvex-window"}) {
+    ASSERT_TRUE(Succeeded(RunTool(DPKG_DEB_COMMAND, {"--extract", Deb(name), root.Path()})));
+  }
+  const std::string program = root.Path() + "/usr/bin/murvex";
+  PipedResult version = RunTool(program, {"--version"});
   ASSERT_TRUE(Succeeded(version));
   EXPECT_EQ(version.output, VersionText());
+
+  PtyOptions options;
+  options.binary = program;
+  options.arguments = {"--display=window"};
+  options.environment["DISPLAY"] = server.Display();
+  options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
+  options.separate_errors = true;
+  PtyProcess run(options);
+  XWindowClient x(server.Display());
+  auto window = x.WaitForWindow("MURVEX", seconds(10));
+  ASSERT_TRUE(window.has_value()) << run.Errors();
+  ASSERT_TRUE(x.RequestClose(*window));
+  auto status = run.WaitForExit(seconds(10));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << run.Errors();
 }
+#endif
 
 }  // namespace
 }  // namespace murvex::testing
