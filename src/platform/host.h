@@ -79,6 +79,9 @@ class Host {
   // empty while every write went through.
   virtual std::string OutputFailure() = 0;
   virtual bool OutputIsTerminal() = 0;
+  // Standard output is a terminal whose output processing sends a carriage return before each
+  // line feed (OPOST with ONLCR, as a terminal is usually set up).
+  virtual bool OutputAddsCarriageReturns() = 0;
   // Colour sequences are left out when the user asked for no colour (NO_COLOR).
   virtual bool ColorAllowed() = 0;
   // Lines for standard error: the platform's own messages, never part of the program's screen.
@@ -87,6 +90,12 @@ class Host {
   // The terminal's size in character cells; false when standard output is no terminal or the
   // size is unknown.
   virtual bool TerminalSize(int& columns, int& rows) = 0;
+  // The terminal window's size in pixels, as the terminal reports it to the kernel; false when
+  // unknown (many terminals leave it 0).
+  virtual bool TerminalPixelSize(int& width, int& height) = 0;
+  // The program is in the terminal's foreground process group: only then are its questions to
+  // the terminal answered to it, and not to a shell in front.
+  virtual bool InTerminalForeground() = 0;
   // True once after the terminal changed its size (or the program came back from a stop), so a
   // view that fills the terminal draws itself again.
   virtual bool TakeTerminalResized() = 0;

@@ -28,12 +28,23 @@ class ScriptedHost : public Host {
   std::map<uint8_t, DiskAnswer> disks;  // a drive missing here is rejected
   int rejections_after_queries = -1;    // >= 0: every query after this many is rejected
   bool output_is_terminal = true;
+  bool output_adds_carriage_returns = false;  // the terminal's ONLCR
   bool input_is_terminal = false;
   std::string output_failure;  // set: every write of standard output fails for this reason
   bool color_allowed = true;
   int terminal_columns = 80;
   int terminal_rows = 25;
   bool terminal_size_known = true;
+  int terminal_width_px = 0;  // 0: the terminal does not say
+  int terminal_height_px = 0;
+  bool in_terminal_foreground = true;
+  // Bytes the terminal answers to what the program writes: each time the output holds
+  // `question`, the answer becomes readable (once), as if the terminal had replied.
+  struct Answer {
+    std::string question;
+    std::string reply;
+  };
+  std::vector<Answer> answers;
   bool resized = false;
   std::map<std::string, std::string> environment;
   uint64_t monotonic_ms = 0;
@@ -62,12 +73,20 @@ class ScriptedHost : public Host {
   void WriteOutput(std::string_view bytes) override;
   std::string OutputFailure() override { return output_write_failed ? output_failure : ""; }
   bool OutputIsTerminal() override { return output_is_terminal; }
+  bool OutputAddsCarriageReturns() override {
+    return output_is_terminal && output_adds_carriage_returns;
+  }
   bool ColorAllowed() override { return color_allowed; }
   void WriteError(std::string_view line) override { errors.emplace_back(line); }
   bool TerminalSize(int& columns, int& rows) override;
+  bool TerminalPixelSize(int& width, int& height) override;
+  bool InTerminalForeground() override { return in_terminal_foreground; }
   bool TakeTerminalResized() override;
   void SetTerminalRestore(std::string_view bytes) override { terminal_restore = bytes; }
   std::string Environment(const char* name) override;
+
+ private:
+  void AnswerQuestionsIn(std::string_view bytes);
 };
 
 // A reading at a time of day (on Wednesday, 7 October 2026 unless changed).

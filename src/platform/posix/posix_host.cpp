@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -101,6 +102,13 @@ void PosixHost::WriteOutput(std::string_view bytes) {
   output_failure_ = output_was_closed_ ? kClosedAtStart : WriteFully(STDOUT_FILENO, bytes);
 }
 
+// Asked at each line end: the user may have changed the settings while the program ran.
+bool PosixHost::OutputAddsCarriageReturns() {
+  termios settings{};
+  return output_is_terminal_ && tcgetattr(STDOUT_FILENO, &settings) == 0 &&
+         (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
+}
+
 bool PosixHost::ColorAllowed() { return Environment("NO_COLOR").empty(); }
 
 void PosixHost::WriteError(std::string_view line) {
@@ -119,6 +127,23 @@ bool PosixHost::TerminalSize(int& columns, int& rows) {
   columns = size.ws_col;
   rows = size.ws_row;
   return true;
+}
+
+bool PosixHost::TerminalPixelSize(int& width, int& height) {
+  if (!output_is_terminal_) return false;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_xpixel == 0 || size.ws_ypixel == 0) {
+    return false;
+  }
+  width = size.ws_xpixel;
+  height = size.ws_ypixel;
+  return true;
+}
+
+bool PosixHost::InTerminalForeground() {
+  if (!output_is_terminal_) return false;
+  const pid_t foreground = tcgetpgrp(STDOUT_FILENO);
+  return foreground != -1 && foreground == getpgrp();
 }
 
 bool PosixHost::TakeTerminalResized() { return TakeTerminalResizedFlag(); }
