@@ -120,7 +120,9 @@ Options:
   --drives         list the drive table and exit
   --display=MODE   where the chart is shown: auto (the default), window,
                    terminal or none
-  --snapshot=FILE  write the chart as a PNG image when it closes
+  --snapshot=FILE  write the chart as a PNG image when it closes; a device,
+                   FIFO or socket is written into; - is standard output, and
+                   the report then goes to standard error
   --help           show this text and exit
   --version        show the version and exit
 

@@ -14,9 +14,10 @@
 
 namespace murvex {
 
-PosixHost::PosixHost(DriveTable drives, bool output_was_closed)
+PosixHost::PosixHost(DriveTable drives, int output_fd, bool output_was_closed)
     : drives_(std::move(drives)),
-      output_is_terminal_(isatty(STDOUT_FILENO) != 0),
+      output_fd_(output_fd),
+      output_is_terminal_(isatty(output_fd) != 0),
       output_was_closed_(output_was_closed) {}
 
 WallClock PosixHost::ReadWallClock() {
@@ -76,7 +77,7 @@ size_t PosixHost::ReadInput(char* buffer, size_t capacity, int wait_ms) {
 
 void PosixHost::WriteOutput(std::string_view bytes) {
   if (bytes.empty() || !output_failure_.empty()) return;
-  output_failure_ = output_was_closed_ ? kClosedAtStart : WriteFully(STDOUT_FILENO, bytes);
+  output_failure_ = output_was_closed_ ? kClosedAtStart : WriteFully(output_fd_, bytes);
 }
 
 bool PosixHost::ColorAllowed() { return Environment("NO_COLOR").empty(); }
@@ -91,7 +92,7 @@ void PosixHost::WriteError(std::string_view line) {
 bool PosixHost::TerminalSize(int& columns, int& rows) {
   if (!output_is_terminal_) return false;
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+  if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
     return false;
   }
   columns = size.ws_col;

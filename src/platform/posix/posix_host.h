@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/host.h"
 #include "platform/posix/drive_table.h"
 #include "platform/posix/standard_streams.h"
@@ -11,10 +13,13 @@ namespace murvex {
 
 class PosixHost final : public Host {
  public:
-  // `output_was_closed`: standard output was closed as the program started, so nothing written
-  // to it reaches anyone.
-  explicit PosixHost(DriveTable drives,
-                     bool output_was_closed = StandardStreamWasClosed(STDOUT_FILENO));
+  // The terminal's bytes go to `output_fd`: standard output, or standard error when standard
+  // output carries the snapshot.
+  explicit PosixHost(DriveTable drives, int output_fd = STDOUT_FILENO)
+      : PosixHost(std::move(drives), output_fd, StandardStreamWasClosed(output_fd)) {}
+  // `output_was_closed`: `output_fd` was closed as the program started, so nothing written to it
+  // reaches anyone.
+  PosixHost(DriveTable drives, int output_fd, bool output_was_closed);
 
   WallClock ReadWallClock() override;
   uint64_t MonotonicMs() override;
@@ -37,6 +42,7 @@ class PosixHost final : public Host {
   DriveTable drives_;
   // Drives that gave no answer in time: asked again, they are rejected at once.
   std::array<bool, 6> hung_{};
+  int output_fd_;
   bool output_is_terminal_;
   bool output_was_closed_;
   std::string output_failure_;
