@@ -45,7 +45,10 @@ int Run(const murvex::PlatformOptions& options) {
   const int output_fd =
       options.snapshot_path == kStandardOutputPath ? STDERR_FILENO : STDOUT_FILENO;
   PosixHost host(BuildDriveTable(options.drive_mappings), output_fd);
-  if (options.list_drives) return PrintText(DriveListing(host.Drives(), host));
+  if (options.list_drives) {
+    return PrintText(options.json ? DriveListingJson(host.Drives(), host)
+                                  : DriveListing(host.Drives(), host));
+  }
   TerminalSession session(output_fd);
   std::string why;
   std::unique_ptr<ScreenView> view = MakeScreenView(options.display, host, why);

@@ -53,6 +53,8 @@ class Host {
   // True once standard input has ended (a script or a closed pipe): the key test then reports a key
   // so that nothing waits forever.
   virtual bool InputEnded() = 0;
+  // Standard input is a terminal: a person may be there to press a key.
+  virtual bool InputIsTerminal() = 0;
 
   // Bytes for the terminal (standard output).
   virtual void WriteOutput(std::string_view bytes) = 0;

@@ -36,17 +36,20 @@ std::optional<DriveMapping> ParseDrive(std::string_view value) {
   return DriveMapping{.letter = letter, .path = std::string(value.substr(2))};
 }
 
-// Takes one word that names one of our options into `options`; false with `error` when it is
+bool Fail(std::string& error, std::string_view why) {
+  error = "murvex: " + Printable(why) + " (see --help)";
+  return false;
+}
+
+// Takes one word that begins with "--" into `options`; false with `error` when it is unknown or
 // malformed.
 bool TakeOption(std::string_view word, PlatformOptions& options, std::string& error) {
-  auto fail = [&](std::string_view why) {
-    error = "murvex: " + Printable(why) + " (see --help)";
-    return false;
-  };
+  auto fail = [&](std::string_view why) { return Fail(error, why); };
   for (auto [name, flag] :
        {std::pair{"--help", &options.show_help}, std::pair{"--version", &options.show_version},
-        std::pair{"--drives", &options.list_drives}}) {
+        std::pair{"--drives", &options.list_drives}, std::pair{"--json", &options.json}}) {
     if (!Names(word, name)) continue;
+    // A value where none belongs is a mistake to point out, not one to guess the meaning of.
     if (ValueOf(word, name))
       return fail(std::string(name) + " takes no value: " + std::string(word));
     *flag = true;
@@ -68,19 +71,13 @@ bool TakeOption(std::string_view word, PlatformOptions& options, std::string& er
     options.display = *display;
     return true;
   }
-  // What remains is --snapshot.
-  auto value = ValueOf(word, "--snapshot");
-  if (!value || value->empty()) return fail("--snapshot needs a file name: " + std::string(word));
-  options.snapshot_path = std::string(*value);
-  return true;
-}
-
-bool IsOurs(std::string_view word) {
-  for (std::string_view name :
-       {"--help", "--version", "--drives", "--drive", "--display", "--snapshot"}) {
-    if (Names(word, name)) return true;
+  if (Names(word, "--snapshot")) {
+    auto value = ValueOf(word, "--snapshot");
+    if (!value || value->empty()) return fail("--snapshot needs a file name: " + std::string(word));
+    options.snapshot_path = std::string(*value);
+    return true;
   }
-  return false;
+  return fail("unknown option '" + std::string(word) + "'");
 }
 
 }  // namespace
@@ -88,20 +85,33 @@ bool IsOurs(std::string_view word) {
 std::optional<PlatformOptions> ParsePlatformOptions(const std::vector<std::string>& arguments,
                                                     std::string& error) {
   PlatformOptions options;
+  bool options_ended = false;
   for (const std::string& word : arguments) {
-    // Every other word, "--" words too, is a parameter of the program, which ignores what it
-    // does not know.
-    if (!IsOurs(word)) {
+    if (options_ended) {
       options.parameter_words.push_back(word);
-      continue;
+    } else if (word == "--") {
+      options_ended = true;
+    } else if (word == "-h") {
+      options.show_help = true;
+    } else if (word == "-V") {
+      options.show_version = true;
+    } else if (word.starts_with("--")) {
+      // Words beginning with "--" are ours, so a mistyped option is an error rather than a DOS
+      // word that is quietly ignored; every other word goes to the program's command line.
+      if (!TakeOption(word, options, error)) return std::nullopt;
+    } else {
+      options.parameter_words.push_back(word);
     }
-    if (!TakeOption(word, options, error)) return std::nullopt;
+  }
+  if (options.json && !options.list_drives) {
+    Fail(error, "--json goes with --drives");
+    return std::nullopt;
   }
   return options;
 }
 
 std::string UsageText() {
-  return R"(Usage: murvex [OPTION]... [DRIVE] [/m] [/w]
+  return R"(Usage: murvex [OPTION]... [--] [DRIVE] [/m] [/w]
 Shows how full a drive is: a capacity bar, a free and used bar, a disk
 cylinder, the figures, the date and a running clock. Any key ends the chart;
 then murvex tells how long it ran.
@@ -112,19 +122,21 @@ Parameters, read as a DOS command line:
                  one, the current drive
   /m, /M         monochrome: areas told apart by fill patterns
   /w, /W         first ask for a disk to be inserted and wait for a key
-Any other word is ignored.
+Any other word is ignored, but one beginning with -- is an option; after a
+bare --, every word is a parameter.
 
 Options:
   --drive=L:PATH   drive L (A to E) is the file system that holds PATH;
                    repeatable
   --drives         list the drive table and exit
+  --json           with --drives: the table as JSON, one drive a line
   --display=MODE   where the chart is shown: auto (the default), window,
                    terminal or none
   --snapshot=FILE  write the chart as a PNG image when it closes; a device,
                    FIFO or socket is written into; - is standard output, and
                    the report then goes to standard error
-  --help           show this text and exit
-  --version        show the version and exit
+  -h, --help       show this text and exit
+  -V, --version    show the version and exit
 
 Drives: the current drive is the file system of the current directory; C is
 /; D and E are the first two other mounted file systems on block devices; A
@@ -134,10 +146,15 @@ or one that does not answer within 2 seconds, is an invalid drive.
 A background job (murvex ... &) leaves the terminal to the shell: it reads no
 keys there, so every wait for a key ends at once, as at the end of input.
 
-Exit status: 0 after the report and after "Invalid drive given as parameter";
-1 when the graphics screen cannot be opened or the display is lost while it
-shows the chart; 2 for a malformed option; 3 when the snapshot or standard
-output cannot be written; 128 + n when ended by signal n.
+Exit status:
+  0      the chart ended by a key or by closing the window; "Invalid drive
+         given as parameter"; --help, --version, --drives
+  1      the graphics screen cannot be opened (the "BGI Error" line), or the
+         display was lost while it showed the chart
+  2      a malformed or unknown option
+  3      output could not be written: the snapshot, or standard output (help,
+         version, drive table, report)
+  128+n  ended by signal n, after the terminal was handed back
 )";
 }
 

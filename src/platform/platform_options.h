@@ -1,5 +1,6 @@
-// The options of the platform layer, each beginning with "--". They are taken out of the command
-// line before the program reads its parameters; every other word is a parameter.
+// The options of the platform layer: every word beginning with "--" up to a bare "--", and "-h"
+// and "-V". They are taken out of the command line before the program reads its parameters; every
+// other word is a parameter.
 #pragma once
 
 #include <optional>
@@ -19,14 +20,15 @@ struct PlatformOptions {
   bool show_help = false;
   bool show_version = false;
   bool list_drives = false;
+  bool json = false;  // --drives as JSON
   DisplayChoice display = DisplayChoice::Auto;
   std::string snapshot_path;
   std::vector<DriveMapping> drive_mappings;
   std::vector<std::string> parameter_words;  // what remains, in order
 };
 
-// Takes the platform's options out of argv[1..]. On a malformed option returns nothing and sets
-// `error` to a one-line message.
+// Takes the platform's options out of argv[1..]. On an unknown or malformed option returns nothing
+// and sets `error` to a one-line message.
 std::optional<PlatformOptions> ParsePlatformOptions(const std::vector<std::string>& arguments,
                                                     std::string& error);
 

@@ -2,7 +2,9 @@
 // slices on top, the divider on the side with its corrections, and which side fills are made.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "disk/disk_figures.h"
 #include "flow/color_scheme.h"
+#include "platform/graph/graph.h"
 #include "support/program_run.h"
 #include "support/surface_picture.h"
 
@@ -278,6 +281,92 @@ TEST(DiskCylinderMono, SideShowsThePatterns) {
     ScriptedHost host = DriveOfDegrees(p.theta);
     const Surface screen = ChartScreen(host, "/m");
     EXPECT_TRUE(RegionIs(screen, p.x, 176, p.pattern));
+  }
+}
+
+// Whether the divider closes the side off between the rim and the bottom arc depends on the
+// rim's and the bottom arc's pixels in the divider's column, one pixel either way: with the
+// nearest chain the divider seals the side at these angles and leaves it one region at the
+// others. Split: left of the divider in the used style, right of it in the free style (each
+// untouched where its seed lies on an edge). One region: the free fill covers the used one in
+// the standard scheme; in mono its seed lies on a used stripe, so the used pattern stays alone.
+enum class Side { Split, OneRegion };
+
+struct SideRange {
+  int from, to;
+  Side side;
+};
+
+constexpr SideRange kDividerSides[] = {
+    {192, 223, Side::Split},     {224, 225, Side::OneRegion}, {226, 245, Side::Split},
+    {246, 246, Side::OneRegion}, {247, 247, Side::Split},     {248, 249, Side::OneRegion},
+    {250, 293, Side::Split},     {294, 294, Side::OneRegion}, {295, 314, Side::Split},
+    {315, 316, Side::OneRegion}, {317, 320, Side::Split},     {321, 330, Side::OneRegion},
+    {331, 354, Side::Split},
+};
+
+// The pixel a fill style gives (x, y): the pattern's bit there in the fill colour, else colour 0.
+uint8_t StylePixel(uint8_t pattern, uint8_t color, int x, int y) {
+  static const std::map<uint8_t, std::array<uint8_t, 8>> kRows = {
+      {SolidFill, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {LineFill, {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}},
+      {CloseDotFill, {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00}},
+  };
+  const uint8_t row = kRows.at(pattern)[static_cast<size_t>(y % 8)];
+  return (row >> (7 - x % 8)) & 1 ? color : 0;
+}
+
+// The first pixel of the side's band, rows 160 to 190 between the side edges, that does not show
+// what `side` leaves there; the divider's own column is left out.
+::testing::AssertionResult SideShows(const Surface& screen, const ColorScheme& scheme,
+                                     int divider_x, Side side) {
+  const bool left_filled = divider_x - 2 > 350;
+  const bool right_filled = divider_x + 2 < 510;
+  for (int y = 160; y <= 190; ++y) {
+    for (int x = 351; x <= 509; ++x) {
+      if (x == divider_x) continue;
+      const uint8_t used = StylePixel(scheme.UsedPiePattern, scheme.UsedPieColor, x, y);
+      const uint8_t free = StylePixel(scheme.FreePiePattern, scheme.FreePieColor, x, y);
+      uint8_t expected = 0;
+      if (side == Side::OneRegion) {
+        // The free fill repaints the region unless its seed already has the border colour.
+        const bool free_fill_runs = StylePixel(scheme.UsedPiePattern, scheme.UsedPieColor,
+                                               divider_x + 2, 180) != scheme.DrawColor;
+        expected = free_fill_runs ? free : used;
+      } else if (x < divider_x) {
+        expected = left_filled ? used : 0;
+      } else {
+        expected = right_filled ? free : 0;
+      }
+      if (screen.At(x, y) != expected) {
+        return ::testing::AssertionFailure()
+               << "(" << x << ", " << y << ") is " << int{screen.At(x, y)} << ", expected "
+               << int{expected} << "; divider at x " << divider_x << "\n"
+               << RegionText(screen, x - 4, y - 2, 9, 5);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(DividerSide, SplitOrOneRegionInBothSchemes) {
+  for (const SideRange& range : kDividerSides) {
+    for (int theta = range.from; theta <= range.to; ++theta) {
+      SCOPED_TRACE(std::to_string(theta) + " degrees");
+      ScriptedHost standard_host = DriveOfDegrees(theta);
+      const Surface standard = ChartScreen(standard_host);
+      ASSERT_EQ(Figures.UsedDegrees, theta);
+      // The divider is the one outline on the seed row; mono draws the same outlines.
+      int divider_x = -1;
+      for (int x = 351; x <= 509; ++x) {
+        if (standard.At(x, 180) == StandardScheme.DrawColor) divider_x = x;
+      }
+      ASSERT_NE(divider_x, -1);
+      ScriptedHost mono_host = DriveOfDegrees(theta);
+      const Surface mono = ChartScreen(mono_host, "/m");
+      EXPECT_TRUE(SideShows(standard, StandardScheme, divider_x, range.side)) << "standard";
+      EXPECT_TRUE(SideShows(mono, MonoScheme, divider_x, range.side)) << "mono";
+    }
   }
 }
 

@@ -82,6 +82,28 @@ TEST(DisplayChoice, AutoShowsNothingWhenTheOutputIsNoTerminal) {
   EXPECT_EQ(result.errors, "");
 }
 
+// `murvex | less` at a terminal without a desktop: nothing can show the chart, so one line says
+// so and names --display before the program waits; a key typed at the terminal ends it.
+TEST(DisplayChoice, AutoSaysSoWhenNothingShowsTheChartToSomeoneAtATerminal) {
+  PtyOptions options;  // no desktop
+  options.binary = "/bin/sh";
+  options.arguments = {"-c", "\"$0\" | cat", MURVEX_BINARY};
+  options.separate_errors = true;
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  const std::string line =
+      "murvex: no desktop, and standard output is not a terminal: the chart is not shown; any "
+      "key ends it (see --display)\n";
+  ASSERT_TRUE(run.WaitUntil([&](const VtermScreen&) { return run.Errors() == line; }, kPatience))
+      << run.Errors();
+  run.Send("x");
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
+  EXPECT_TRUE(run.Screen().Contains("You were in MURVEX for")) << run.Screen().Dump();
+  EXPECT_EQ(run.Errors(), line);
+}
+
 // The failure of the graphics library: its line on standard output, exit code 1, and why on
 // standard error.
 TEST(DisplayChoice, ADisplayAskedForThatCannotStartEndsWithTheBgiError) {

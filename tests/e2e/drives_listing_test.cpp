@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 
+#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "support/piped_process.h"
@@ -44,6 +46,52 @@ TEST(DrivesListing, ReportsExactlyWhatStatvfsSaysOfAMappedTmpfs) {
   EXPECT_EQ(line[4], std::to_string(((capacity - free) * 100 + capacity / 2) / capacity) + "%");
   EXPECT_EQ(LineOf(run.output, "C:").at(1), "/");
   EXPECT_EQ(LineOf(run.output, "A:"), (std::vector<std::string>{"A:", "-"}));
+}
+
+// The same drive as JSON, through a folder whose name has control characters, a quote and a byte
+// that is no UTF-8: a JSON reader takes the output and gets statvfs's figures back.
+TEST(DrivesListing, JsonForScriptsReadsBackWithStatvfsFigures) {
+  PrivateMount disk("tmpfs", "size=8m");
+  if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to list: " << disk.Error();
+  const std::string name = "odd\n\x01\"\\\x1b[2J\xff";
+  const std::string folder = disk.Path() + "/" + name;
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  std::ofstream(folder + "/filler") << std::string(1 << 20, 'x');
+  struct statvfs status {};
+  ASSERT_EQ(statvfs(folder.c_str(), &status), 0);
+  const uint64_t capacity = uint64_t{status.f_frsize} * status.f_blocks;
+  const uint64_t free = uint64_t{status.f_frsize} * status.f_bavail;
+
+  PipedResult run = RunPiped({"--drives", "--drive=B:" + folder, "--json"});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0}));
+  EXPECT_EQ(run.errors, "");
+  auto drives = nlohmann::json::parse(run.output, nullptr, false);
+  ASSERT_FALSE(drives.is_discarded()) << run.output;
+  ASSERT_TRUE(drives.is_array());
+  ASSERT_EQ(drives.size(), 6u) << run.output;
+  EXPECT_TRUE(drives[0]["letter"].is_null());
+  EXPECT_TRUE(drives[0]["readable"].get<bool>());
+  EXPECT_EQ(drives[1], (nlohmann::json{{"letter", "A"},
+                                       {"path", nullptr},
+                                       {"readable", false},
+                                       {"capacity", nullptr},
+                                       {"free", nullptr},
+                                       {"used", nullptr},
+                                       {"used_percent", nullptr}}));
+  const auto& b = drives[2];
+  EXPECT_EQ(b["letter"], "B");
+  EXPECT_EQ(b["path"], disk.Path() + "/odd\n\x01\"\\\x1b[2J\xef\xbf\xbd");
+  EXPECT_EQ(b["capacity"], capacity);
+  EXPECT_EQ(b["free"], free);
+  EXPECT_EQ(b["used"], capacity - free);
+  EXPECT_EQ(b["used_percent"], ((capacity - free) * 100 + capacity / 2) / capacity);
+  EXPECT_EQ(drives[3]["path"], "/");
+  // One drive a line, and no raw control character anywhere in the text.
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 8);
+  for (char c : run.output) {
+    EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
+  }
 }
 
 }  // namespace

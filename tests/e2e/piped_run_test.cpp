@@ -37,10 +37,45 @@ TEST(PipedRun, MalformedOptionIsOneLineOnStandardErrorAndExitTwo) {
   }
 }
 
+// What a command line ends with: the exit status and exactly what is said where.
+TEST(PipedRun, CommandLineTable) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int code;
+    std::string output;  // "report": the time report of a chart that ran
+    std::string errors;
+  };
+  const std::vector<Case> cases = {
+      {{"-h"}, 0, UsageText(), ""},
+      {{"c:", "-V"}, 0, VersionText(), ""},
+      {{"--bogus"}, 2, "", "murvex: unknown option '--bogus' (see --help)\n"},
+      {{"--Help"}, 2, "", "murvex: unknown option '--Help' (see --help)\n"},
+      {{"c", "--bogus=1", "--help"}, 2, "", "murvex: unknown option '--bogus=1' (see --help)\n"},
+      {{"--help=1"}, 2, "", "murvex: --help takes no value: --help=1 (see --help)\n"},
+      {{"--json"}, 2, "", "murvex: --json goes with --drives (see --help)\n"},
+      // After "--" our options are DOS words, which the program ignores.
+      {{"--display=none", "--", "--help", "-V", "--bogus"}, 0, "report", ""},
+      {{"--display=none", "-help", "-x"}, 0, "report", ""},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& word : c.arguments) line += word + " ";
+    PipedResult run = RunPiped(c.arguments, "x");
+    ASSERT_TRUE(run.status.has_value()) << line;
+    EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = c.code})) << line;
+    if (c.output == "report") {
+      EXPECT_NE(run.output.find("You were in MURVEX for"), std::string::npos) << line;
+    } else {
+      EXPECT_EQ(run.output, c.output) << line;
+    }
+    EXPECT_EQ(run.errors, c.errors) << line;
+  }
+}
+
 // Without a terminal the screen's rows come out as plain lines, and the end of standard input is
 // a key, so that a script never waits.
 TEST(PipedRun, EndedInputIsAKeyAndTheReportIsPlainText) {
-  PipedResult run = RunPiped({"--display=none", "--unknown", "/w"});
+  PipedResult run = RunPiped({"--display=none", "--", "--unknown", "/w"});
   ASSERT_TRUE(run.status.has_value()) << "waited for a key that never came";
   EXPECT_EQ(*run.status, kExit0);
   ASSERT_EQ(run.output.find('\x1b'), std::string::npos) << "escape sequences in plain output";

@@ -165,19 +165,83 @@ TEST(TerminalViewRun, AResizeDrawsTheChartAgainInItsNewPlace) {
 TEST(TerminalViewRun, ASmallerTerminalShowsThePartThatFitsAndAHint) {
   PtyProcess run(OnTheTerminal(60, 20));
   ASSERT_TRUE(
-      run.WaitForText("The chart needs 80 x 25 cells; this terminal has 60 x 20.", kPatience))
+      run.WaitForText("The chart needs 80 x 23 cells; this terminal has 60 x 20.", kPatience))
       << run.Screen().Dump();
   ASSERT_TRUE(run.WaitUntil(
       [](const VtermScreen& screen) { return screen.Text(4, 19, 14) == "Current Date: "; },
       kPatience))
       << run.Screen().Dump();
   EXPECT_EQ(run.Screen().Text(5, 18, 21), "Total Disk Space is: ");
-  EXPECT_EQ(run.Screen().RowText(20), "The chart needs 80 x 25 cells; this terminal has 60 x 20.");
+  EXPECT_EQ(run.Screen().RowText(20), "The chart needs 80 x 23 cells; this terminal has 60 x 20.");
   run.Send("x");
   auto status = run.WaitForExit(kPatience);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
 }
+
+// The rows of a terminal showing the chart, the clock's row left out (it goes on ticking).
+std::vector<std::string> RowsBesidesTheClock(const VtermScreen& screen, int rows) {
+  std::vector<std::string> texts;
+  for (int row = 1; row <= rows; ++row) {
+    if (row != 20) texts.push_back(std::to_string(row) + "|" + screen.RowText(row));
+  }
+  return texts;
+}
+
+// The chart's last two rows hold only its background: the common 80 x 24, and 80 x 23, show
+// everything an 80 x 25 terminal does, without the hint; one row fewer cuts the legend. The same
+// run is then made 80 x 25, so that both pictures show the same figures of the disk.
+struct ShortTerminalCase {
+  const char* name;
+  int rows;
+  const char* hint;  // empty: none
+};
+
+class ShortTerminal : public ::testing::TestWithParam<ShortTerminalCase> {};
+
+TEST_P(ShortTerminal, ShowsTheWholeChartOrSaysWhatIsMissing) {
+  const ShortTerminalCase& c = GetParam();
+  PtyProcess run(OnTheTerminal(80, c.rows));
+  ASSERT_TRUE(ClockShown(run, 4, 20)) << run.Screen().Dump();
+  const bool hint = c.hint[0] != '\0';
+  const int chart_rows = hint ? c.rows - 1 : c.rows;
+  const std::vector<std::string> shown = RowsBesidesTheClock(run.Screen(), chart_rows);
+  if (hint) {
+    EXPECT_EQ(run.Screen().RowText(c.rows), c.hint) << run.Screen().Dump();
+  } else {
+    EXPECT_FALSE(run.Screen().Contains("The chart needs")) << run.Screen().Dump();
+    for (int column : {1, 40, 80}) {
+      EXPECT_EQ(run.Screen().Background(column, c.rows), kWhite) << "the chart fills the last line";
+    }
+  }
+
+  run.Resize(80, 25);
+  ASSERT_TRUE(ClockShown(run, 4, 20)) << run.Screen().Dump();
+  ASSERT_TRUE(run.WaitUntil(
+      [&](const VtermScreen& screen) { return RowsBesidesTheClock(screen, chart_rows) == shown; },
+      kPatience))
+      << "80 x 25 shows more in the rows that fit:\n"
+      << run.Screen().Dump();
+  // What the short terminal left out is background alone.
+  for (int row = chart_rows + 1; row <= 25 && !hint; ++row) {
+    EXPECT_EQ(run.Screen().RowText(row), "") << run.Screen().Dump();
+    for (int column : {1, 40, 80}) {
+      EXPECT_EQ(run.Screen().Background(column, row), kWhite) << column << ", " << row;
+    }
+  }
+  run.Send("x");
+  ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ShortTerminal,
+    ::testing::Values(
+        ShortTerminalCase{"rows_24", 24, ""}, ShortTerminalCase{"rows_23", 23, ""},
+        ShortTerminalCase{"rows_22", 22,
+                          "The chart needs 80 x 23 cells; this terminal has 80 x 22."},
+        ShortTerminalCase{"rows_21", 21,
+                          "The chart needs 80 x 23 cells; this terminal has 80 x 21."}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace murvex::testing

@@ -11,7 +11,7 @@ struct OptionsCase {
   const char* name;
   std::vector<std::string> arguments;
   std::vector<std::string> parameters;  // the words left for the program
-  // What the options say, as text: "help version drives display=D snapshot=F drive=L:P ...".
+  // What the options say, as text: "help version drives json display=D snapshot=F drive=L:P ...".
   std::string options;
 };
 // Names the case in test listings instead of dumping its bytes.
@@ -22,6 +22,7 @@ std::string Describe(const PlatformOptions& o) {
   if (o.show_help) out << " help";
   if (o.show_version) out << " version";
   if (o.list_drives) out << " drives";
+  if (o.json) out << " json";
   const char* displays[] = {"auto", "window", "terminal", "none"};
   if (o.display != DisplayChoice::Auto) out << " display=" << displays[static_cast<int>(o.display)];
   if (!o.snapshot_path.empty()) out << " snapshot=" << o.snapshot_path;
@@ -67,12 +68,20 @@ INSTANTIATE_TEST_SUITE_P(
          {"c", "--display=none", "/m", "--drive=C:/"},
          {"c", "/m"},
          "display=none drive=C:/"},
-        // Words of the same look that are not ours are parameters, and the program ignores them.
-        {"OtherDoubleDashWords",
-         {"--foo", "--", "--helpme", "--drivesx", "--Drive=A:/"},
-         {"--foo", "--", "--helpme", "--drivesx", "--Drive=A:/"},
+        {"ShortHelp", {"-h"}, {}, "help"},
+        {"ShortVersion", {"-V"}, {}, "version"},
+        {"DrivesAsJson", {"--json", "--drives"}, {}, "drives json"},
+        // After a bare "--" every word is a parameter, options and "--" too.
+        {"DoubleDashEndsOptions",
+         {"--display=none", "--", "--help", "-h", "c", "--", "--bogus"},
+         {"--help", "-h", "c", "--", "--bogus"},
+         "display=none"},
+        {"DoubleDashAlone", {"--"}, {}, ""},
+        // DOS words keep the DOS rules: single-dash words other than -h and -V are parameters.
+        {"SingleDash",
+         {"-drive=A:/", "-H", "-v", "-hV", "-", "-help"},
+         {"-drive=A:/", "-H", "-v", "-hV", "-", "-help"},
          ""},
-        {"SingleDash", {"-h", "-drive=A:/"}, {"-h", "-drive=A:/"}, ""},
     }),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
@@ -113,13 +122,25 @@ INSTANTIATE_TEST_SUITE_P(
         {"HelpWithValue", {"--help=yes"}, "--help=yes"},
         {"DrivesWithValue", {"--drives=all"}, "--drives=all"},
         {"MalformedAfterGoodOnes", {"c", "--display=none", "--version=2"}, "--version=2"},
+        {"Unknown", {"--bogus"}, "murvex: unknown option '--bogus' (see --help)"},
+        {"UnknownWithValue", {"--bogus=1"}, "unknown option '--bogus=1'"},
+        {"CaseMatters", {"--Help"}, "unknown option '--Help'"},
+        {"LongerThanOurs", {"--helpme"}, "unknown option '--helpme'"},
+        {"ShorterThanOurs", {"--snap=x.png"}, "unknown option '--snap=x.png'"},
+        {"DrivesWithSuffix", {"--drivesx"}, "unknown option '--drivesx'"},
+        {"TripleDash", {"---"}, "unknown option '---'"},
+        {"UnknownBeforeHelp", {"--bogus", "--help"}, "unknown option '--bogus'"},
+        {"UnknownAmongParameters", {"c", "/m", "--Drive=A:/"}, "unknown option '--Drive=A:/'"},
+        {"JsonWithValue", {"--drives", "--json=1"}, "--json=1"},
+        {"JsonWithoutDrives", {"--json"}, "--json goes with --drives"},
     }),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(UsageText, NamesEveryOptionAndParameter) {
   std::string usage = UsageText();
-  for (const char* word : {"--drive=L:PATH", "--drives", "--display=MODE", "--snapshot=FILE",
-                           "--help", "--version", "/m", "/w", "A to E"}) {
+  for (const char* word :
+       {"--drive=L:PATH", "--drives", "--display=MODE", "--snapshot=FILE", "--help", "--version",
+        "-h", "-V", "--json", "/m", "/w", "A to E", "128+n"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
   // Shown in an 80-column terminal without wrapping.

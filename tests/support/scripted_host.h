@@ -33,6 +33,7 @@ class ScriptedHost : public Host {
   std::map<uint8_t, DiskAnswer> disks;  // a drive missing here is rejected
   int rejections_after_queries = -1;    // >= 0: every query after this many is rejected
   bool output_is_terminal = true;
+  bool input_is_terminal = false;
   std::string output_failure;  // set: every write of standard output fails for this reason
   bool color_allowed = true;
   int terminal_columns = 80;
@@ -60,6 +61,7 @@ class ScriptedHost : public Host {
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
   bool InputEnded() override;
+  bool InputIsTerminal() override { return input_is_terminal; }
   void WriteOutput(std::string_view bytes) override;
   std::string OutputFailure() override { return output_write_failed ? output_failure : ""; }
   bool OutputIsTerminal() override { return output_is_terminal; }

@@ -27,9 +27,16 @@ AngleSpan ReduceAngles(uint16_t start, uint16_t end);
 // The point at a whole angle, with cosine and sine truncated to 1/32768 first.
 Point PointAt(const Ellipse& ellipse, int degrees);
 
-// The arc from span.start to span.end counter-clockwise as a chain of pixels, each touching the
-// next at a side or a corner, from PointAt(start) to PointAt(end) and in between the pixels
-// nearest the ideal ellipse. A span of zero degrees gives no pixels.
+// The whole ellipse as the chain of pixels nearest the ideal curve, counter-clockwise on the screen
+// from (cx + rx, cy), each touching the next at a side or a corner. In each quarter it holds one
+// pixel per column where the curve's slope is at most 1 in size and one per row where it is
+// steeper, the pixel whose centre is nearest the curve along that column or row; so the chain is
+// the mirror image of itself about both axes.
+std::vector<Point> EllipseChain(const Ellipse& ellipse);
+
+// The arc from span.start to span.end counter-clockwise: PointAt(start), the pixels of
+// EllipseChain whose directions lie between the two angles, then PointAt(end), each touching the
+// next. A span of zero degrees gives no pixels.
 std::vector<Point> ArcChain(const Ellipse& ellipse, AngleSpan span);
 
 }  // namespace murvex

@@ -18,6 +18,7 @@ PosixHost::PosixHost(DriveTable drives, int output_fd, bool output_was_closed)
     : drives_(std::move(drives)),
       output_fd_(output_fd),
       output_is_terminal_(isatty(output_fd) != 0),
+      input_is_terminal_(isatty(STDIN_FILENO) != 0),
       output_was_closed_(output_was_closed) {}
 
 WallClock PosixHost::ReadWallClock() {

@@ -26,6 +26,7 @@ class PosixHost final : public Host {
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
   bool InputEnded() override { return input_ended_; }
+  bool InputIsTerminal() override { return input_is_terminal_; }
   void WriteOutput(std::string_view bytes) override;
   std::string OutputFailure() override { return output_failure_; }
   bool OutputIsTerminal() override { return output_is_terminal_; }
@@ -44,6 +45,7 @@ class PosixHost final : public Host {
   std::array<bool, 6> hung_{};
   int output_fd_;
   bool output_is_terminal_;
+  bool input_is_terminal_;
   bool output_was_closed_;
   std::string output_failure_;
   bool input_ended_ = false;

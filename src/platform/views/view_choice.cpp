@@ -43,6 +43,13 @@ std::unique_ptr<ScreenView> Automatic(Host& host, std::string& why) {
   }
   auto terminal = std::make_unique<TerminalGridView>(host);
   if (terminal->CanShowGraphics()) return terminal;
+  // Someone at a terminal whose output goes elsewhere (murvex | less) would otherwise see
+  // nothing and wait for a chart that never comes.
+  if (host.InputIsTerminal()) {
+    why = (why.empty() ? std::string("no desktop, and standard output is not a terminal")
+                       : why + "; standard output is not a terminal either") +
+          ": the chart is not shown; any key ends it (see --display)";
+  }
   return std::make_unique<NoScreenView>();
 }
 

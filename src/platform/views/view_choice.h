@@ -13,7 +13,8 @@ namespace murvex {
 // The view for `choice`; never null. `host` must outlive it.
 // - Auto: the window where a desktop session is reachable (DISPLAY or WAYLAND_DISPLAY set and a
 //   window opens), else the terminal when standard output is one, else none. When a desktop was
-//   announced but no window opened there, `why` says so in one line.
+//   announced but no window opened there, or when none shows the chart to a person at the
+//   terminal of standard input, `why` says so in one line.
 // - Window, Terminal: that display. When it cannot start, the view's Open fails with the reason,
 //   so that InitGraph fails and reports it; `why` stays empty.
 // - None: the screen exists in memory only.

@@ -2,10 +2,14 @@
 // truncated cosine and sine, and arcs that close the regions they bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graph/ellipse.h"
@@ -230,6 +234,126 @@ TEST(ArcChain, TouchesAllTheWayAndEndsAtTheRulePoints) {
       ASSERT_LE(std::abs(chain[i].x - chain[i - 1].x), 1) << "gap after pixel " << i - 1;
       ASSERT_LE(std::abs(chain[i].y - chain[i - 1].y), 1) << "gap after pixel " << i - 1;
     }
+  }
+}
+
+// How far a pixel lies from the ideal ellipse: along its column where the curve's slope there is
+// at most 1 in size, along its row where the curve is steeper.
+double OffCurve(const Ellipse& e, Point p) {
+  const double dx = std::abs(p.x - e.cx);
+  const double dy = std::abs(p.y - e.cy);
+  const double rx = e.rx;
+  const double ry = e.ry;
+  if (dx * dx * (rx * rx + ry * ry) <= rx * rx * rx * rx) {
+    return std::abs(dy - ry * std::sqrt(1.0 - dx * dx / (rx * rx)));
+  }
+  return std::abs(dx - rx * std::sqrt(std::max(0.0, 1.0 - dy * dy / (ry * ry))));
+}
+
+std::string Where(Point p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+
+// The whole ellipse: closed, every pixel the nearest in its column (row, where steep), the mirror
+// image of itself about both axes, and one pixel in each column of the flat part of a quarter
+// and in each row of the steep part. Among these radii, 3, 11 and 686 meet the quarter's two
+// parts at an inner corner, and many leave a gap between them that the chain must close.
+TEST(EllipseChain, IsTheClosedMirroredChainOfNearestPixels) {
+  std::vector<int> radii = {1000, 20000, 65535};
+  for (int radius = 2; radius <= 300; ++radius) radii.push_back(radius);
+  radii.push_back(686);
+  for (const int radius : radii) {
+    SCOPED_TRACE("radius " + std::to_string(radius));
+    const Ellipse e = EllipseOf(0, 0, static_cast<uint16_t>(radius));
+    const std::vector<Point> chain = EllipseChain(e);
+    ASSERT_FALSE(chain.empty());
+    EXPECT_EQ(chain.front(), (Point{e.rx, 0}));
+    std::set<std::pair<int, int>> pixels;
+    for (size_t i = 0; i < chain.size(); ++i) {
+      const Point p = chain[i];
+      const Point next = chain[(i + 1) % chain.size()];
+      ASSERT_TRUE(std::abs(next.x - p.x) <= 1 && std::abs(next.y - p.y) <= 1)
+          << "gap after " << Where(p);
+      ASSERT_LE(OffCurve(e, p), 0.5) << Where(p);
+      pixels.insert({p.x, p.y});
+    }
+    const double rx = e.rx, ry = e.ry;
+    const auto flat_column = [&](int x) {
+      return static_cast<double>(x) * x * (rx * rx + ry * ry) <= rx * rx * rx * rx;
+    };
+    const auto steep_row = [&](int y) {
+      return static_cast<double>(y) * y * (rx * rx + ry * ry) < ry * ry * ry * ry;
+    };
+    // In the upper right quarter (y counted downward on the screen): each flat column holds its
+    // nearest pixel alone; each steep row holds its nearest pixel and, in steep columns, no other.
+    // A flat column's pixel may share a steep row near 45 degrees.
+    std::map<int, int> in_column;
+    std::map<int, std::vector<int>> steep_columns_in_row;
+    for (const auto& [x, y] : pixels) {
+      ASSERT_TRUE(pixels.count({-x, y}) && pixels.count({x, -y}))
+          << "no mirror of " << x << ", " << y;
+      if (x < 0 || y > 0) continue;
+      ++in_column[x];
+      if (!flat_column(x)) steep_columns_in_row[-y].push_back(x);
+    }
+    for (int x = 0; flat_column(x); ++x) {
+      const int nearest = static_cast<int>(
+          std::lround(ry * std::sqrt(1.0 - static_cast<double>(x) * x / (rx * rx))));
+      EXPECT_TRUE(pixels.count({x, -nearest})) << "column " << x;
+      EXPECT_EQ(in_column[x], 1) << "column " << x;
+    }
+    for (int y = 0; steep_row(y); ++y) {
+      const int nearest = static_cast<int>(
+          std::lround(rx * std::sqrt(1.0 - static_cast<double>(y) * y / (ry * ry))));
+      EXPECT_TRUE(pixels.count({nearest, -y})) << "row " << y;
+      for (const int x : steep_columns_in_row[y]) EXPECT_EQ(x, nearest) << "row " << y;
+    }
+  }
+}
+
+// Every arc the chart draws (the used and the free slice of the top face for each whole angle,
+// and the bottom arc) holds the nearest pixels between the formula's two end points, which
+// stay as the formula puts them.
+TEST(ArcChain, ChartArcsHoldTheNearestPixelsBetweenTheFormulaEnds) {
+  const Ellipse top = EllipseOf(430, 90, 80);
+  const Ellipse bottom = EllipseOf(430, 195, 80);
+  std::vector<std::pair<Ellipse, AngleSpan>> arcs = {{bottom, {180, 360}}};
+  for (int angle = 1; angle < 360; ++angle) {
+    arcs.push_back({top, {0, angle}});
+    arcs.push_back({top, {angle, 360}});
+  }
+  for (const auto& [e, span] : arcs) {
+    SCOPED_TRACE("centre y " + std::to_string(e.cy) + ", " + std::to_string(span.start) + " to " +
+                 std::to_string(span.end));
+    const std::vector<Point> chain = ArcChain(e, span);
+    ASSERT_GE(chain.size(), 2u);
+    EXPECT_EQ(chain.front(), PointAt(e, span.start));
+    EXPECT_EQ(chain.back(), PointAt(e, span.end));
+    for (size_t i = 1; i + 1 < chain.size(); ++i) {
+      ASSERT_LE(OffCurve(e, chain[i]), 0.5) << Where(chain[i]);
+    }
+  }
+}
+
+// Pixels that decide the chart: in column 487 the curve lies 43.504 px from the centre row, so
+// the nearest pixels are y 134 on the rim and y 239 on the bottom arc; (357, 114) and (503, 66)
+// lie 0.67 px off the top face's curve. At 60 degrees the formula's end point (470, 37) is kept
+// although the curve's nearest pixel in that column is y 36.
+TEST(ArcChain, ChartPixelsOnAndOffTheArcs) {
+  struct Case {
+    int centre_y;
+    AngleSpan span;
+    Point pixel;
+    bool on_arc;
+  };
+  for (const Case& c :
+       {Case{90, {0, 360}, {487, 134}, true}, Case{90, {0, 360}, {487, 133}, false},
+        Case{195, {180, 360}, {487, 239}, true}, Case{195, {180, 360}, {487, 238}, false},
+        Case{90, {0, 360}, {357, 114}, false}, Case{90, {0, 360}, {503, 66}, false},
+        Case{90, {0, 60}, {470, 37}, true}, Case{90, {0, 360}, {470, 36}, true},
+        Case{90, {0, 360}, {470, 37}, false}}) {
+    const std::vector<Point> chain = ArcChain(EllipseOf(430, c.centre_y, 80), c.span);
+    const bool found = std::find(chain.begin(), chain.end(), c.pixel) != chain.end();
+    EXPECT_EQ(found, c.on_arc) << Where(c.pixel) << " on the arc of centre y " << c.centre_y
+                               << " from " << c.span.start << " to " << c.span.end;
   }
 }
 

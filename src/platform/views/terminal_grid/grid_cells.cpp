@@ -112,6 +112,16 @@ std::array<bool, 16> LineColors(const Surface& surface) {
   return lines;
 }
 
+int DrawnGridRows(const Surface& surface) {
+  const uint8_t background = surface.palette[0];
+  for (int y = kScreenHeight - 1; y >= 0; --y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (surface.palette[surface.At(x, y) & 15U] != background) return y / kCellHeightPx + 1;
+    }
+  }
+  return 0;
+}
+
 int HalfColor(const std::array<int, 16>& counts, const std::array<bool, 16>& line_colors) {
   int most = -1;
   int line = -1;

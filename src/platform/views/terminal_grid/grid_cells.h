@@ -46,6 +46,11 @@ Grid BuildGrid(const Surface& surface);
 void RebuildGridRows(Grid& grid, const Surface& surface, const std::array<bool, 16>& line_colors,
                      int first_row, int last_row);
 
+// How many grid rows, from the top, hold everything drawn: the cell row of the lowest pixel that
+// shows anything but the background (colour 0's palette value), plus one; 0 for a blank screen.
+// The rows below may be cut by a terminal without losing anything.
+int DrawnGridRows(const Surface& surface);
+
 // Which colours draw lines rather than areas: those most of whose pixels touch another colour on
 // a side, as one-pixel outlines and text do, while fills and the background lie mostly inside
 // their areas.

@@ -15,13 +15,15 @@ constexpr char32_t kFullBlock = U'\u2588';
 
 }  // namespace
 
-GridPlacement PlaceGrid(int terminal_columns, int terminal_rows) {
+GridPlacement PlaceGrid(int terminal_columns, int terminal_rows, int drawn_rows) {
   if (terminal_columns <= 0 || terminal_rows <= 0) {
     terminal_columns = kGridColumns;
     terminal_rows = kGridRows;
   }
-  GridPlacement placement{.terminal_columns = terminal_columns, .terminal_rows = terminal_rows};
-  placement.hint = terminal_columns < kGridColumns || terminal_rows < kGridRows;
+  GridPlacement placement{.terminal_columns = terminal_columns,
+                          .terminal_rows = terminal_rows,
+                          .needed_rows = std::clamp(drawn_rows, 1, kGridRows)};
+  placement.hint = terminal_columns < kGridColumns || terminal_rows < placement.needed_rows;
   placement.shown_columns = std::min(kGridColumns, terminal_columns);
   // The hint takes the bottom row.
   placement.shown_rows = std::min(kGridRows, placement.hint ? terminal_rows - 1 : terminal_rows);
@@ -30,8 +32,9 @@ GridPlacement PlaceGrid(int terminal_columns, int terminal_rows) {
   return placement;
 }
 
-std::string SmallTerminalHint(int terminal_columns, int terminal_rows) {
-  std::string hint = "The chart needs 80 x 25 cells; this terminal has " +
+std::string SmallTerminalHint(int terminal_columns, int terminal_rows, int needed_rows) {
+  std::string hint = "The chart needs " + std::to_string(kGridColumns) + " x " +
+                     std::to_string(needed_rows) + " cells; this terminal has " +
                      std::to_string(terminal_columns) + " x " + std::to_string(terminal_rows) + ".";
   if (static_cast<int>(hint.size()) > terminal_columns) {
     hint.resize(static_cast<size_t>(std::max(terminal_columns, 0)));
@@ -40,6 +43,8 @@ std::string SmallTerminalHint(int terminal_columns, int terminal_rows) {
 }
 
 void GridWriter::Restart(int terminal_columns, int terminal_rows) {
+  terminal_columns_ = terminal_columns;
+  terminal_rows_ = terminal_rows;
   placement_ = PlaceGrid(terminal_columns, terminal_rows);
   clear_first_ = true;
 }
@@ -90,6 +95,12 @@ void GridWriter::SendCell(std::string& out, int column, int row, const Look& loo
 }
 
 std::string GridWriter::Update(const Grid& grid, const Surface& surface) {
+  const GridPlacement placement =
+      PlaceGrid(terminal_columns_, terminal_rows_, DrawnGridRows(surface));
+  if (placement != placement_) {
+    placement_ = placement;
+    clear_first_ = true;
+  }
   std::string out;
   if (clear_first_) {
     clear_first_ = false;
@@ -100,7 +111,8 @@ std::string GridWriter::Update(const Grid& grid, const Surface& surface) {
     shown_known_.fill(false);
     if (placement_.hint) {
       out += seq::MoveCursor(1, placement_.terminal_rows);
-      out += SmallTerminalHint(placement_.terminal_columns, placement_.terminal_rows);
+      out += SmallTerminalHint(placement_.terminal_columns, placement_.terminal_rows,
+                               placement_.needed_rows);
     }
     cursor_column_ = 0;
   }

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "flow/color_scheme.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
+#include "support/program_run.h"
+#include "support/surface_picture.h"
 
 namespace murvex::testing {
 namespace {
@@ -41,6 +44,60 @@ TEST(HalfColor, PicksTheLineWhereOneCrossesTheHalf) {
     std::array<bool, 16> lines{};
     for (int color : c.line_colors) lines[static_cast<size_t>(color)] = true;
     EXPECT_EQ(HalfColor(c.counts, lines), c.expected) << c.name;
+  }
+}
+
+// A pixel counts as drawn when it shows other than colour 0 does, whatever its colour number.
+TEST(DrawnGridRows, EndWithTheLowestPixelThatIsNotBackground) {
+  Surface blank;
+  blank.palette[0] = 0x3F;  // white, as the standard scheme's background
+  blank.palette[7] = 0x3F;  // another number that shows white
+  blank.palette[1] = 0x01;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, uint8_t>> pixels;  // (y, colour number) at x = 320
+    int expected;
+  };
+  const Case cases[] = {
+      {"blank screen", {}, 0},
+      {"colour 0 drawn at the bottom", {{349, 0}}, 0},
+      {"a colour that shows the background", {{340, 7}}, 0},
+      {"the top line", {{0, 1}}, 1},
+      {"last line of row 22", {{321, 1}}, 23},
+      {"first line of row 23", {{322, 1}}, 24},
+      {"the bottom line", {{349, 1}, {10, 1}}, 25},
+      {"above 15: the low four bits", {{200, 17}, {330, 23}}, 15},
+  };
+  for (const Case& c : cases) {
+    Surface surface = blank;
+    for (auto [y, color] : c.pixels)
+      surface.pixels[static_cast<size_t>(y) * kScreenWidth + 320] = color;
+    EXPECT_EQ(DrawnGridRows(surface), c.expected) << c.name;
+  }
+}
+
+// The whole chart, clock and all, leaves the last two rows (y 322 to 349) to its background in
+// every scheme and at every fill of the disk, so a terminal of 80 x 23 shows all of it.
+TEST(DrawnGridRows, OfTheChartAreTwentyThree) {
+  const struct {
+    const char* name;
+    const char* tail;
+    uint64_t total, free;
+  } cases[] = {
+      {"example", "", 1457664, 1213952},    {"example, mono", "/m", 1457664, 1213952},
+      {"empty", "", 1457664, 1457664},      {"full", "", 1457664, 0},
+      {"full, mono", "/m", 1457664, 0},     {"three quarters", "", 3600000, 900000},
+      {"large disk", "", 4000000000000, 1}, {"large disk, mono", "/m", 4000000000000, 1},
+  };
+  for (const auto& c : cases) {
+    ScriptedHost host = ExampleHost();
+    host.disks[0] = Drive(c.total, c.free);
+    host.clock_readings = {At(10, 15, 40), At(10, 15, 40), At(10, 15, 41), At(10, 15, 42)};
+    host.keys = {{.after_reads = 2, .bytes = "x"}};
+    const Surface screen = ChartScreen(host, c.tail);
+    const uint8_t ink = c.tail[0] == '\0' ? StandardScheme.DrawColor : MonoScheme.DrawColor;
+    ASSERT_TRUE(TextAt(screen, 20, 275, ink).starts_with("Current Time:")) << c.name;
+    EXPECT_EQ(DrawnGridRows(screen), 23) << c.name;
   }
 }
 

@@ -35,8 +35,33 @@ TEST(PlaceGrid, CentresInALargerTerminalAndCutsInASmallerOne) {
   }
 }
 
+// Rows below the last one drawn may be cut: the chart leaves its last two to the background.
+TEST(PlaceGrid, LeavesOutOnlyRowsBelowTheDrawing) {
+  struct Case {
+    int columns, rows, drawn_rows;
+    GridPlacement expected;
+  };
+  const Case cases[] = {
+      {80, 24, 23, {80, 24, 1, 1, 80, 24, false, 23}},
+      {80, 23, 23, {80, 23, 1, 1, 80, 23, false, 23}},
+      {80, 22, 23, {80, 22, 1, 1, 80, 21, true, 23}},
+      {80, 25, 23, {80, 25, 1, 1, 80, 25, false, 23}},
+      {100, 24, 23, {100, 24, 11, 1, 80, 24, false, 23}},
+      {100, 40, 23, {100, 40, 11, 8, 80, 25, false, 23}},
+      {79, 24, 23, {79, 24, 1, 1, 79, 23, true, 23}},
+      {80, 1, 0, {80, 1, 1, 1, 80, 1, false, 1}},  // a blank screen: nothing to cut
+      {80, 24, 99, {80, 24, 1, 1, 80, 23, true, 25}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlaceGrid(c.columns, c.rows, c.drawn_rows), c.expected)
+        << c.columns << " x " << c.rows << ", " << c.drawn_rows << " drawn";
+  }
+}
+
 TEST(SmallTerminalHint, SaysWhatIsNeededAndFitsTheWidth) {
   EXPECT_EQ(SmallTerminalHint(60, 20), "The chart needs 80 x 25 cells; this terminal has 60 x 20.");
+  EXPECT_EQ(SmallTerminalHint(80, 22, 23),
+            "The chart needs 80 x 23 cells; this terminal has 80 x 22.");
   EXPECT_EQ(SmallTerminalHint(12, 5), "The chart ne");
 }
 
@@ -197,10 +222,36 @@ TEST_F(TerminalGridViewTest, ASmallerTerminalGetsThePartThatFitsAndAHint) {
   Show();
   const VtermScreen screen = Terminal();
   EXPECT_EQ(screen.Text(4, 19, 12), "Current Date") << screen.Dump();
-  EXPECT_EQ(screen.RowText(20), "The chart needs 80 x 25 cells; this terminal has 60 x 20.")
+  // The time's row 20 is the lowest drawn: 21 rows would show it all.
+  EXPECT_EQ(screen.RowText(20), "The chart needs 80 x 21 cells; this terminal has 60 x 20.")
       << screen.Dump();
   EXPECT_FALSE(screen.Contains("Current Time")) << screen.Dump();
   EXPECT_EQ(screen.Background(60, 1), White) << "the grid's column 60 is the terminal's last";
+}
+
+// Something drawn below what the terminal shows brings the hint; once it is gone, so is the hint.
+TEST_F(TerminalGridViewTest, TheHintFollowsWhatIsDrawnBelowTheTerminal) {
+  host.terminal_rows = 23;
+  DrawDateLine();
+  std::string why;
+  ASSERT_TRUE(view.Open(why));
+  Show();
+  EXPECT_FALSE(Terminal().Contains("The chart needs")) << Terminal().Dump();
+  EXPECT_EQ(Terminal().Background(40, 23), White) << "the grid's row 23 fills the last line";
+
+  SetFillStyle(SolidFill, Red);
+  Bar(300, 324, 340, 330);  // in grid row 23, the 24th
+  Show();
+  EXPECT_EQ(Terminal().RowText(23), "The chart needs 80 x 24 cells; this terminal has 80 x 23.")
+      << Terminal().Dump();
+  EXPECT_EQ(Terminal().Text(4, 19, 12), "Current Date") << "the rest is drawn again";
+
+  SetFillStyle(SolidFill, Black);  // colour 0: the background
+  Bar(300, 324, 340, 330);
+  Show();
+  EXPECT_FALSE(Terminal().Contains("The chart needs")) << Terminal().Dump();
+  EXPECT_EQ(Terminal().Background(40, 23), White);
+  EXPECT_EQ(Terminal().Text(4, 19, 12), "Current Date");
 }
 
 // A resize, or a return from a stop (which handed the screen back), draws it all again.

@@ -249,7 +249,10 @@ TEST_F(SdlWindowViewTest, ASmallWindowScalesThePictureDownRatherThanCropping) {
 
 // Presenting costs work; nothing changed and no event came, so nothing is done.
 TEST_F(SdlWindowViewTest, PresentsOnlyWhenTheSurfaceChangesOrTheWindowAsks) {
-  Refresh();
+  // The events of the window's opening (shown, exposed) are taken first: on a busy machine they
+  // may come in later than the first refresh.
+  RefreshTakingEvents();
+  RefreshTakingEvents();
   const uint64_t first = window.Presents();
   EXPECT_GE(first, 1U);
   for (int i = 0; i < 20; ++i) Refresh();
