@@ -120,6 +120,23 @@ TEST(TerminalRun, DiskPromptShowsAndWaitsForItsKey) {
   ExpectReport(run.Screen(), 4, 14);
 }
 
+// é is two bytes from the terminal but one key: it answers the prompt and the chart waits.
+TEST(TerminalRun, AccentedLetterAtThePromptIsOneKey) {
+  PtyProcess run(Murvex({"/w"}));
+  ASSERT_TRUE(run.WaitForText("Insert disk and hit any key", kPatience));
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+  run.Send("\xc3\xa9");
+  ASSERT_TRUE(run.WaitUntil(
+      [](const VtermScreen& screen) { return !screen.Contains("Insert disk"); }, kPatience));
+  run.Pump(milliseconds(300));
+  EXPECT_TRUE(run.Running()) << "the second byte ended the chart";
+  run.Send("x");
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
+  ExpectReport(run.Screen(), 4, 14);
+}
+
 TEST(TerminalRun, ArrowAtThePromptLeavesItsScanCodeToEndTheChart) {
   PtyProcess run(Murvex({"/w"}));
   ASSERT_TRUE(run.WaitForText("Insert disk and hit any key", kPatience));
@@ -144,6 +161,70 @@ TEST(TerminalRun, ChartOnTheTerminalEndsWithTheReportOnTheNormalScreen) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
   EXPECT_FALSE(run.Screen().AlternateScreen());
+  ExpectReport(run.Screen(), 4, 14);
+  ExpectHandedBack(run);
+}
+
+// The row of the terminal view that shows the live clock; empty while none does.
+std::string ClockRow(const VtermScreen& screen) {
+  for (int row = 1; row <= screen.Rows(); ++row) {
+    std::string text = screen.RowText(row);
+    if (text.find("Current Time:") != std::string::npos) return text;
+  }
+  return "";
+}
+
+// Waits until the clock shown has changed `count` times: the program has gone on reading input
+// and drawing for at least that many seconds less one.
+bool ClockChanges(PtyProcess& run, int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::string before = ClockRow(run.Screen());
+    if (!run.WaitUntil(
+            [&](const VtermScreen& screen) {
+              const std::string now = ClockRow(screen);
+              return !now.empty() && now != before;
+            },
+            kPatience)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Replies of a terminal that arrive while the chart is up, early or late, whole or in pieces,
+// never end it; a typed Alt+P, which begins like one of them, still does, once it cannot be one.
+TEST(TerminalRun, TerminalRepliesNeverEndTheChart) {
+  PtyOptions options;
+  options.arguments = {"--display=terminal"};
+  PtyProcess run(options);
+  ASSERT_TRUE(run.WaitForText("Current Time:", kPatience)) << run.Screen().Dump();
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+  const std::string esc = "\x1b";
+  const std::string st = esc + "\\";
+  for (const std::string& reply : {
+           esc + "[?64;1;2;6;9;15;16;17;18;21;22;28c",  // DA1
+           esc + "[>41;379;0c",                         // DA2
+           esc + "[6;20;10t",                           // cell size
+           esc + "[?2;0;1000;1000S",                    // graphics geometry
+           esc + "[?0u",                                // keyboard flags
+           esc + "[I" + esc + "[O",                     // focus in and out
+           esc + "P>|XTerm(379)" + st,                  // XTVERSION
+           esc + "_Gi=31;OK" + st,                      // kitty graphics
+           esc + "]11;rgb:0000/0000/0000\x07",          // OSC colour, ended by BEL
+       }) {
+    run.Send(reply);
+  }
+  // One reply cut in two reads, the second well within the time a begun reply is held.
+  run.Send(esc + "_Gi=31;");
+  run.Pump(milliseconds(20));
+  run.Send("OK" + st);
+  ASSERT_TRUE(ClockChanges(run, 2)) << "the chart ended:\n" << run.Screen().Dump();
+  EXPECT_TRUE(run.Running());
+
+  run.Send(esc + "P");
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value()) << "Alt+P did not end the chart:\n" << run.Screen().Dump();
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
   ExpectReport(run.Screen(), 4, 14);
   ExpectHandedBack(run);
 }

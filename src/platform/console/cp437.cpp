@@ -1,6 +1,7 @@
 #include "platform/console/cp437.h"
 
 #include <array>
+#include <cstddef>
 
 namespace murvex {
 
@@ -57,5 +58,14 @@ constexpr std::array<char32_t, 256> kCp437 = {
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t code) { return kCp437[code]; }
+
+char PcCharacterOf(char32_t code_point) {
+  if (code_point < 0x80) return static_cast<char>(code_point);
+  // Code 0 shows as a blank but is no character one types; the blank is ASCII's.
+  for (std::size_t code = 1; code < kCp437.size(); ++code) {
+    if (kCp437[code] == code_point) return static_cast<char>(code);
+  }
+  return kPcStandIn;
+}
 
 }  // namespace murvex

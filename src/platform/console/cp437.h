@@ -10,4 +10,10 @@ namespace murvex {
 // U+0020; 255 is the no-break space.
 char32_t Cp437ToUnicode(uint8_t code);
 
+// What the PC gives for a character it has no code for.
+inline constexpr char kPcStandIn = '?';
+// The PC character for a Unicode character: ASCII as it is, every other character that code page
+// 437 shows by its code there, anything else kPcStandIn.
+char PcCharacterOf(char32_t code_point);
+
 }  // namespace murvex

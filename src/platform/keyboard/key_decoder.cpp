@@ -1,5 +1,7 @@
 #include "platform/keyboard/key_decoder.h"
 
+#include "platform/console/cp437.h"
+#include "platform/console/utf8.h"
 #include "platform/keyboard/pc_keyboard.h"
 
 #include <optional>
@@ -10,8 +12,10 @@ namespace murvex {
 namespace {
 
 constexpr char kEsc = '\x1b';
-// Longer than any key's sequence: what grows past this is no key and comes out as it was.
-constexpr size_t kLongestSequence = 16;
+constexpr char kBel = '\x07';
+// Longer than any key's sequence and than a window-size report: what grows past this is no key and
+// comes out as it was.
+constexpr size_t kLongestSequence = 32;
 
 // One key: the final letter that names it in the CSI and SS3 forms (xterm, tmux, application
 // mode), the numbers that name it in the "CSI n ~" form (VT220, rxvt, the Linux console).
@@ -169,43 +173,112 @@ void AppendPlain(char byte, std::string& out) {
 
 bool IsFinal(char byte) { return byte >= 0x40 && byte <= 0x7e; }
 bool IsParameterOrIntermediate(char byte) { return byte >= 0x20 && byte <= 0x3f; }
+// DCS, APC and OSC: strings a terminal answers with, ended by ST (ESC \) or BEL.
+bool IsStringIntroducer(char byte) { return byte == 'P' || byte == '_' || byte == ']'; }
+// A first parameter byte from '<' to '?' marks a private sequence; no terminal sends a key so.
+bool IsPrivateMarker(char byte) { return byte >= '<' && byte <= '?'; }
+
+// The CSI sequences that only ever answer a query or report a state: device attributes (? c,
+// > c), window reports (t), graphics attributes (? S), keyboard flags (? u), mode reports, and
+// focus in and out (I, O) once focus events are on.
+bool IsReply(std::string_view body, char final) {
+  if (body.empty()) return final == 'I' || final == 'O';
+  return final == 't' || IsPrivateMarker(body[0]);
+}
 
 }  // namespace
 
 std::string KeyDecoder::Feed(std::string_view bytes, uint64_t now_ms) {
   std::string out = Tick(now_ms);
   for (char byte : bytes) Take(byte, out);
-  if (Pending()) deadline_ms_ = now_ms + escape_timeout_ms_;
+  if (Pending()) last_ms_ = now_ms;
   return out;
 }
 
 std::string KeyDecoder::Tick(uint64_t now_ms) {
   std::string out;
-  if (Pending() && now_ms >= deadline_ms_) Release(out);
+  now_ms_ = now_ms;
+  // Bytes released are timed as when they came, so what they leave held may be due at once.
+  while (Pending() && now_ms >= DeadlineMs()) Release(out);
   return out;
 }
 
 std::string KeyDecoder::Flush() {
   std::string out;
-  Release(out);
+  while (Pending()) Release(out);
   return out;
 }
 
+uint64_t KeyDecoder::DeadlineMs() const {
+  return HoldingReply() ? begun_ms_ + kReplyTimeoutMs : last_ms_ + escape_timeout_ms_;
+}
+
+bool KeyDecoder::HoldingReply() const {
+  if (held_.size() < 2 || held_[0] != kEsc) return false;
+  if (IsStringIntroducer(held_[1])) return true;
+  return held_[1] == '[' && held_.size() >= 3 && IsPrivateMarker(held_[2]);
+}
+
+void KeyDecoder::Begin(char byte) {
+  held_ = byte;
+  if (!replaying_) begun_ms_ = now_ms_;
+}
+
 void KeyDecoder::Release(std::string& out) {
-  // A sequence that is no key comes out byte by byte, as it was typed.
-  out += held_;
+  if (held_.empty()) return;
+  const std::string held = std::move(held_);
   held_.clear();
+  // A UTF-8 character cut short is still one key.
+  if (held[0] != kEsc) {
+    out += kPcStandIn;
+    return;
+  }
+  // What is no key and no reply was typed: the Esc alone, then the rest as the keys it holds.
+  // Released bytes never begin a string again, so each byte is held at most once that long.
+  out += kEsc;
+  const bool replaying = replaying_;
+  replaying_ = true;
+  for (char byte : std::string_view(held).substr(1)) Take(byte, out);
+  replaying_ = replaying;
 }
 
 void KeyDecoder::Take(char byte, std::string& out) {
   if (held_.empty()) {
-    if (byte == kEsc) {
-      held_ = byte;
-    } else {
-      AppendPlain(byte, out);
-    }
+    if (byte == kEsc) return Begin(byte);
+    if (static_cast<unsigned char>(byte) >= 0x80) return TakeUtf8(byte, out);
+    return AppendPlain(byte, out);
+  }
+  if (held_[0] != kEsc) return TakeUtf8(byte, out);
+  if (held_.size() >= 2 && IsStringIntroducer(held_[1])) return TakeString(byte, out);
+  TakeEscaped(byte, out);
+}
+
+void KeyDecoder::TakeUtf8(char byte, std::string& out) {
+  if (held_.empty()) {
+    Begin(byte);
+  } else {
+    held_ += byte;
+  }
+  const Utf8Step step = DecodeUtf8(held_);
+  if (step.kind == Utf8Kind::Incomplete) return;
+  // A malformed part shorter than what is held was spoiled by this byte, which begins anew.
+  const bool spoiled = step.length < held_.size();
+  out += step.kind == Utf8Kind::Character ? PcCharacterOf(step.code_point) : kPcStandIn;
+  held_.clear();
+  if (spoiled) Take(byte, out);
+}
+
+void KeyDecoder::TakeString(char byte, std::string& out) {
+  // A reply, swallowed whole with its terminator.
+  if (byte == kBel || (byte == '\\' && held_.back() == kEsc)) {
+    held_.clear();
     return;
   }
+  held_ += byte;
+  if (held_.size() >= kLongestReply) Release(out);
+}
+
+void KeyDecoder::TakeEscaped(char byte, std::string& out) {
   auto complete = [&](std::optional<uint8_t> code) {
     if (code) {
       out += '\0';
@@ -220,9 +293,9 @@ void KeyDecoder::Take(char byte, std::string& out) {
     Release(out);
     Take(byte, out);
   };
-  if (held_.size() >= kLongestSequence) return refuse();
+  if (held_.size() >= (HoldingReply() ? kLongestReply : kLongestSequence)) return refuse();
   if (held_.size() == 1) {
-    if (byte == '[' || byte == 'O') {
+    if (byte == '[' || byte == 'O' || (IsStringIntroducer(byte) && !replaying_)) {
       held_ += byte;
       return;
     }
@@ -248,8 +321,16 @@ void KeyDecoder::Take(char byte, std::string& out) {
     }
     return refuse();
   }
-  // '$' would be an intermediate byte, but rxvt ends Shift-modified keys with it.
-  if (IsFinal(byte) || byte == '$') return complete(DecodeCsi(body, byte));
+  // '$' would be an intermediate byte, but rxvt ends Shift-modified keys with it; a private
+  // sequence is no key, so there it is the intermediate of a mode report.
+  const bool private_sequence = !body.empty() && IsPrivateMarker(body[0]);
+  if (IsFinal(byte) || (byte == '$' && !private_sequence)) {
+    if (IsReply(body, byte)) {
+      held_.clear();
+      return;
+    }
+    return complete(DecodeCsi(body, byte));
+  }
   if (IsParameterOrIntermediate(byte)) {
     held_ += byte;
     return;

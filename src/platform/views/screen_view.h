@@ -25,6 +25,18 @@ class ScreenView {
   // True for a view that draws on the terminal of the host's output, so nothing else (an image
   // sent there) may write into that terminal while it shows.
   virtual bool ShowsOnTheTerminal() const { return false; }
+
+  // True while the view shows the chart and takes keys of its own (a window): the end of standard
+  // input is no key then, as a launcher gives the program an empty one.
+  virtual bool TakesKeys() { return false; }
+  // What a key test that sleeps must also wake for, once Refresh has taken every event the view
+  // already holds: a descriptor that is readable when the view has new events (-1: none), and how
+  // long the view may be left untended at most (-1: as long as nothing arrives).
+  struct Wakeup {
+    int fd = -1;
+    int max_wait_ms = -1;
+  };
+  virtual Wakeup WakeupSource() { return {}; }
 };
 
 // Shows nothing: the screen exists in memory only.

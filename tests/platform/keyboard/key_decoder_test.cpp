@@ -64,9 +64,37 @@ INSTANTIATE_TEST_SUITE_P(PlainBytes, KeyDecoderTable,
                              {"CtrlCIsAKey", {{0, "\x03"}}, "\x03"},
                              {"DeleteByteIsBackspace", {{0, "\x7f"}}, "\x08"},
                              {"NulIsCtrlAt", {{0, std::string(1, '\0')}}, Scan(3)},
-                             {"HighBytesPassThrough", {{0, "\xc3\xa9"}}, "\xc3\xa9"},
                          }),
                          CaseName);
+
+// A character typed is one key: its UTF-8 bytes become the PC's code for it, or the stand-in.
+INSTANTIATE_TEST_SUITE_P(
+    Utf8, KeyDecoderTable,
+    ::testing::ValuesIn(std::vector<DecoderCase>{
+        {"TwoBytesAreOneKey", {{0, "\xc3\xa9"}}, "\x82"},         // é
+        {"ThreeBytes", {{0, "\xe2\x96\x91"}}, "\xb0"},            // ░
+        {"SymbolOfAControlCode", {{0, "\xe2\x98\xba"}}, "\x01"},  // ☺
+        {"NoBreakSpace", {{0, "\xc2\xa0"}}, "\xff"},
+        {"NotInThePcSet", {{0, "\xe2\x82\xac"}}, "?"},  // €
+        {"FourBytesNotInThePcSet", {{0, "\xf0\x9f\x98\x80"}}, "?"},
+        {"Word", {{0, "caf\xc3\xa9!"}}, "caf\x82!"},
+        {"SplitWithinTimeout", {{0, "\xe2"}, {10, "\x96"}, {20, "\x91"}}, "\xb0"},
+        {"HeldBeforeTimeout", {{0, "\xc3"}}, "", 10},
+        {"CutShortIsOneStandIn", {{0, "\xe2\x96"}}, "?"},
+        {"SplitAfterTimeout", {{0, "\xc3"}, {100, "\xa9"}}, "??"},
+        {"CutByPlainByte", {{0, "\xc3!"}}, "?!"},
+        {"CutByNextCharacter", {{0, "\xe2\x96\xc3\xa9"}}, "?\x82"},
+        {"CutByEsc", {{0, "\xc3" + kEsc + "[A"}}, "?" + Scan(72)},
+        {"LoneContinuationByte", {{0, "\xa9"}}, "?"},
+        {"NeverALeadByte", {{0, "\xff\xfe."}}, "??."},
+        {"OverlongTwoBytes", {{0, "\xc0\xaf"}}, "??"},
+        {"OverlongThreeBytes", {{0, "\xe0\x80\xaf"}}, "???"},
+        {"Surrogate", {{0, "\xed\xa0\x80"}}, "???"},
+        {"BeyondUnicode", {{0, "\xf4\x90\x80\x80"}}, "????"},
+        {"LastCodePoint", {{0, "\xf4\x8f\xbf\xbf"}}, "?"},
+        {"AfterAKey", {{0, kEsc + "[A\xc3\xa9"}}, Scan(72) + "\x82"},
+    }),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(Escape, KeyDecoderTable,
                          ::testing::ValuesIn(std::vector<DecoderCase>{
@@ -166,7 +194,6 @@ INSTANTIATE_TEST_SUITE_P(
         {"ModifierOutOfRange", {{0, kEsc + "[1;99A"}}, kEsc + "[1;99A"},
         {"ZeroModifier", {{0, kEsc + "[1;0A"}}, kEsc + "[1;0A"},
         {"LetterWithOtherParameter", {{0, kEsc + "[5A"}}, kEsc + "[5A"},
-        {"PrivateReply", {{0, kEsc + "[?1;2c"}}, kEsc + "[?1;2c"},
         {"BracketedPaste",
          {{0, kEsc + "[200~hi" + kEsc + "[201~"}},
          kEsc + "[200~hi" + kEsc + "[201~"},
@@ -176,6 +203,85 @@ INSTANTIATE_TEST_SUITE_P(
         {"CutByEsc", {{0, kEsc + "[" + kEsc + "[A"}}, kEsc + "[" + Scan(72)},
         {"TooLong", {{0, kEsc + "[11111111111111111111A"}}, kEsc + "[11111111111111111111A"},
         {"HalfSequenceTimesOut", {{0, kEsc + "[1;5"}}, kEsc + "[1;5"},
+    }),
+    CaseName);
+
+const std::string kSt = kEsc + "\\";
+// What Debian's terminals answer to the pixel probe: kitty's graphics query, XTVERSION,
+// XTSMGRAPHICS, the cell and text-area sizes in pixels, and DA1.
+const std::string kProbeAnswer = kEsc + "_Gi=31;OK" + kSt + kEsc + "P>|kitty(0.26.5)" + kSt + kEsc +
+                                 "[?2;0;1000;1000S" + kEsc + "[6;20;10t" + kEsc + "[4;700;1280t" +
+                                 kEsc + "[?62;c";
+
+// A terminal's answers to queries are never keys, whenever they come.
+INSTANTIATE_TEST_SUITE_P(
+    Replies, KeyDecoderTable,
+    ::testing::ValuesIn(std::vector<DecoderCase>{
+        {"Da1Xterm", {{0, kEsc + "[?64;1;2;6;9;15;16;17;18;21;22;28c"}}, ""},
+        {"Da1Vt340", {{0, kEsc + "[?63;1;2;4;6;9;15;22c"}}, ""},
+        {"Da1Tmux", {{0, kEsc + "[?1;2c"}}, ""},
+        {"Da2", {{0, kEsc + "[>41;379;0c"}}, ""},
+        {"CellSize", {{0, kEsc + "[6;20;10t"}}, ""},
+        {"TextAreaSize", {{0, kEsc + "[4;700;1280t"}}, ""},
+        {"HugeTextAreaSize", {{0, kEsc + "[4;100000;100000t"}}, ""},
+        {"GraphicsAttributes", {{0, kEsc + "[?2;0;1000;1000S"}}, ""},
+        {"KeyboardFlags", {{0, kEsc + "[?0u"}}, ""},
+        {"ModeReport", {{0, kEsc + "[?1004;1$y"}}, ""},
+        {"FocusIn", {{0, kEsc + "[I"}}, ""},
+        {"FocusOut", {{0, kEsc + "[O"}}, ""},
+        {"XtversionDcs", {{0, kEsc + "P>|XTerm(379)" + kSt}}, ""},
+        {"SettingDcs", {{0, kEsc + "P1$r0m" + kSt}}, ""},
+        {"KittyOkApc", {{0, kEsc + "_Gi=31;OK" + kSt}}, ""},
+        {"KittyErrorApc", {{0, kEsc + "_Gi=31;ENOENT:file not found" + kSt}}, ""},
+        {"OscEndedByBel", {{0, kEsc + "]11;rgb:0000/0000/0000\x07"}}, ""},
+        {"OscEndedBySt", {{0, kEsc + "]10;rgb:ffff/ffff/ffff" + kSt}}, ""},
+        {"OscHoldingUtf8", {{0, kEsc + "]lcaf\xc3\xa9" + kSt}}, ""},
+        {"WholeProbeAnswer", {{0, kProbeAnswer}}, ""},
+        {"ProbeAnswerByteByByte",
+         [] {
+           std::vector<Arrival> arrivals;
+           for (size_t i = 0; i < kProbeAnswer.size(); ++i) {
+             arrivals.push_back({i, kProbeAnswer.substr(i, 1)});
+           }
+           return arrivals;
+         }(),
+         ""},
+        {"StringSplitWithinReplyTimeout", {{0, kEsc + "_Gi=31;"}, {150, "OK" + kSt}}, ""},
+        {"CsiSplitWithinReplyTimeout", {{0, kEsc + "[?64;1"}, {100, ";2c"}}, ""},
+        {"StStillHeldBeforeItsBackslash", {{0, kEsc + "P>|XTerm(379)" + kEsc}}, "", 150},
+        {"BetweenKeys", {{0, "a" + kEsc + "[?62;c" + "b"}}, "ab"},
+        {"AfterAKey", {{0, kEsc + "[A" + kEsc + "_Gi=31;OK" + kSt}}, Scan(72)},
+        {"BeforeAKey", {{0, kEsc + "P>|XTerm(379)" + kSt + kEsc + "[B"}}, Scan(80)},
+        {"LongestStringSwallowed",
+         {{0, kEsc + "]" + std::string(kLongestReply - 3, 'x') + "\x07"}},
+         ""},
+    }),
+    CaseName);
+
+// A string begun and never ended was typed: Alt+P, Alt+_ and Alt+] are keys a little late, and
+// whatever came after them keeps its meaning.
+INSTANTIATE_TEST_SUITE_P(
+    UnendedReplies, KeyDecoderTable,
+    ::testing::ValuesIn(std::vector<DecoderCase>{
+        {"AltP", {{0, kEsc + "P"}}, kEsc + "P"},
+        {"AltUnderscore", {{0, kEsc + "_"}}, kEsc + "_"},
+        {"AltBracket", {{0, kEsc + "]"}}, kEsc + "]"},
+        {"AltPHeldBeforeReplyTimeout", {{0, kEsc + "P"}}, "", 150},
+        {"KeysTypedAfterAltBracket",
+         {{0, kEsc + "]"}, {50, "x\x7f"}, {100, "\xc3\xa9"}, {120, kEsc + "[A"}},
+         kEsc + "]x\x08\x82" + Scan(72)},
+        {"ReplyAfterAltBracketStillSwallowed",
+         {{0, kEsc + "]"}, {50, kEsc + "[?62;c"}},
+         kEsc + "]"},
+        {"AltBracketTwiceComesOutAtOnce",
+         {{0, kEsc + "]" + kEsc + "]a"}},
+         kEsc + "]" + kEsc + "]a"},
+        {"CharacterCutShortInsideIt", {{0, kEsc + "]\xc3"}}, kEsc + "]?"},
+        {"CsiReplyCutShort", {{0, kEsc + "[?64;1"}}, kEsc + "[?64;1"},
+        {"LongerThanTheLongestReply",
+         {{0, kEsc + "]" + std::string(kLongestReply - 2, 'x') + "\x07"}},
+         kEsc + "]" + std::string(kLongestReply - 2, 'x') + "\x07"},
+        {"EscBackslashIsTwoKeys", {{0, kEsc + "\\"}}, kEsc + "\\"},
     }),
     CaseName);
 
@@ -202,12 +308,30 @@ TEST(KeyDecoder, HeldSequenceIsDueOneTimeoutAfterItsLastByte) {
   EXPECT_FALSE(decoder.Pending());
 }
 
+TEST(KeyDecoder, BegunReplyIsDueAFixedTimeAfterItsEsc) {
+  KeyDecoder decoder(30);
+  EXPECT_EQ(decoder.Feed(kEsc + "[", 5), "");
+  EXPECT_EQ(decoder.DeadlineMs(), 35u) << "could still be a key";
+  EXPECT_EQ(decoder.Feed("?6", 20), "");
+  EXPECT_EQ(decoder.DeadlineMs(), 5 + kReplyTimeoutMs) << "a reply, timed from its Esc";
+  EXPECT_EQ(decoder.Feed("2", 150), "");
+  EXPECT_EQ(decoder.DeadlineMs(), 5 + kReplyTimeoutMs) << "later bytes do not extend it";
+  EXPECT_EQ(decoder.Tick(5 + kReplyTimeoutMs - 1), "");
+  EXPECT_EQ(decoder.Tick(5 + kReplyTimeoutMs), kEsc + "[?62");
+  EXPECT_FALSE(decoder.Pending());
+}
+
 TEST(KeyDecoder, FlushHandsOverWhatIsHeld) {
   KeyDecoder decoder;
   EXPECT_EQ(decoder.Feed(kEsc + "O", 0), "");
   EXPECT_EQ(decoder.Flush(), kEsc + "O");
   EXPECT_FALSE(decoder.Pending());
   EXPECT_EQ(decoder.Flush(), "");
+  EXPECT_EQ(decoder.Feed(kEsc + "]" + kEsc + "[1;5", 0), "");
+  EXPECT_EQ(decoder.Flush(), kEsc + "]" + kEsc + "[1;5") << "a sequence inside a string as well";
+  EXPECT_FALSE(decoder.Pending());
+  EXPECT_EQ(decoder.Feed("\xe2\x96", 0), "");
+  EXPECT_EQ(decoder.Flush(), "?");
 }
 
 }  // namespace

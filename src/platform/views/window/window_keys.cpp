@@ -1,9 +1,10 @@
 #include "platform/views/window/window_keys.h"
 
 #include <array>
-#include <optional>
+#include <string_view>
 
 #include "platform/console/cp437.h"
+#include "platform/console/utf8.h"
 #include "platform/keyboard/pc_keyboard.h"
 
 namespace murvex {
@@ -49,32 +50,6 @@ std::string Extended(PcKey key, Uint16 modifiers) {
                                                           .alt = (modifiers & KMOD_ALT) != 0}));
 }
 
-// Decodes one UTF-8 character at `text`, moving past it; nothing for a malformed one.
-std::optional<char32_t> NextCodePoint(const unsigned char*& text) {
-  const unsigned char lead = *text++;
-  int length = lead < 0x80           ? 0
-               : (lead >> 5) == 0x6  ? 1
-               : (lead >> 4) == 0xE  ? 2
-               : (lead >> 3) == 0x1E ? 3
-                                     : -1;
-  if (length < 0) return std::nullopt;
-  char32_t code = length == 0 ? lead : lead & (0x3F >> length);
-  for (int i = 0; i < length; ++i) {
-    if ((*text & 0xC0) != 0x80) return std::nullopt;
-    code = (code << 6) | (*text++ & 0x3F);
-  }
-  return code;
-}
-
-std::optional<uint8_t> PcCodeOf(char32_t code_point) {
-  if (code_point >= 0x20 && code_point < 0x7F) return static_cast<uint8_t>(code_point);
-  for (int code = 1; code < 256; ++code) {
-    if (code == 0x20) continue;
-    if (Cp437ToUnicode(static_cast<uint8_t>(code)) == code_point) return static_cast<uint8_t>(code);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::string PcCharactersOfKey(SDL_Keycode key, Uint16 modifiers) {
@@ -106,13 +81,12 @@ std::string PcCharactersOfKey(SDL_Keycode key, Uint16 modifiers) {
 
 std::string PcCharactersOfText(const char* utf8) {
   std::string out;
-  const auto* text = reinterpret_cast<const unsigned char*>(utf8);
-  while (*text != 0) {
-    const std::optional<char32_t> code_point = NextCodePoint(text);
-    if (!code_point) continue;
-    if (const std::optional<uint8_t> code = PcCodeOf(*code_point)) {
-      out += static_cast<char>(*code);
-    }
+  std::string_view text(utf8);
+  while (!text.empty()) {
+    const Utf8Step step = DecodeUtf8(text);
+    // SDL hands over whole characters; anything else still stands for one key.
+    out += step.kind == Utf8Kind::Character ? PcCharacterOf(step.code_point) : kPcStandIn;
+    text.remove_prefix(step.kind == Utf8Kind::Incomplete ? text.size() : step.length);
   }
   return out;
 }

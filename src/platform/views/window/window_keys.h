@@ -14,7 +14,8 @@ namespace murvex {
 // alone.
 std::string PcCharactersOfKey(SDL_Keycode key, Uint16 modifiers);
 
-// Text typed (UTF-8) as PC characters. A character the PC's set lacks is dropped.
+// Text typed (UTF-8) as PC characters, one for each character typed: a character the PC's set
+// lacks, or a malformed one, is the PC's stand-in.
 std::string PcCharactersOfText(const char* utf8);
 
 }  // namespace murvex
