@@ -61,7 +61,8 @@ int Run(const murvex::PlatformOptions& options) {
   }
   TerminalSession session(output_fd);
   std::string why;
-  std::unique_ptr<ScreenView> view = MakeScreenView(options.display, host, why);
+  std::unique_ptr<ScreenView> view =
+      MakeScreenView(options.display, host, why, options.terminal_graphics);
   if (!why.empty()) host.WriteError("murvex: " + Printable(why));
   if (view && view->ShowsOnTheTerminal() && !options.snapshot_path.empty() &&
       SnapshotGoesToTerminal(options.snapshot_path, output_fd)) {
