@@ -154,9 +154,15 @@ TEST_P(TmuxRun, ImagesGoThroughOnlyWithPassthrough) {
                        "status",
                        "off",
                        ";",
+                       "set",
+                       "-g",
+                       "remain-on-exit",
+                       "on",
+                       ";",
                        "respawn-pane",
                        "-k",
                        std::string(MURVEX_BINARY) + " --display=terminal"};
+  // The pane stays after the program ended, so that its report is there to read.
   // tmux asks its outer terminal for DA2 and XTVERSION as it starts, and waits for them.
   options.answers.push_back({"\x1b[>c", "\x1b[>1;4000;29c"});
   options.answers.push_back({"\x1b[>q", "\x1bP>|kitty(0.26.5)\x1b\\"});
