@@ -20,6 +20,16 @@
 #include "platform/views/screen_view.h"
 #include "platform/views/view_choice.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The desktop's D-Bus library, which the window module brings in, keeps a buffer that only its own
+// shutdown frees, which SDL leaves to the process's end; the leak checker of sanitizer builds is
+// not to count it as this program's. The checker reads these from the program itself, as it starts,
+// before any module is loaded. Quietly: the terminal shows the program's report at the end, not the
+// checker's statistics.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace {
 
 // For a malformed option, as for a usage error of any command.

@@ -27,10 +27,17 @@ DiskAnswer ScriptedHost::QueryFreeSpace(uint8_t drive) {
 }
 
 size_t ScriptedHost::ReadInput(char* buffer, size_t capacity, int wait_ms) {
+  return ReadInputUntil(buffer, capacity, InputWait{.max_ms = wait_ms});
+}
+
+size_t ScriptedHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) {
   ++input_reads;
-  input_waits_ms.push_back(wait_ms);
-  monotonic_ms +=
-      std::min<uint64_t>(ms_per_input_wait, static_cast<uint64_t>(std::max(wait_ms, 0)));
+  input_waits_ms.push_back(wait.max_ms);
+  input_waits.push_back(wait);
+  const bool unlimited = wait.max_ms < 0;
+  monotonic_ms += unlimited
+                      ? ms_per_input_wait
+                      : std::min<uint64_t>(ms_per_input_wait, static_cast<uint64_t>(wait.max_ms));
   if (keys.empty() || keys.front().after_reads > input_reads) return 0;
   std::string& bytes = keys.front().bytes;
   size_t count = std::min(capacity, bytes.size());

@@ -37,7 +37,7 @@ class ScriptedHost : public Host {
   bool resized = false;
   std::map<std::string, std::string> environment;
   uint64_t monotonic_ms = 0;
-  uint64_t ms_per_input_wait = 1;  // how far each ReadInput call moves the monotonic clock
+  uint64_t ms_per_input_wait = 1;  // how far each read moves the monotonic clock, at most
 
   // What the program sent.
   std::string output;
@@ -47,13 +47,16 @@ class ScriptedHost : public Host {
   bool output_write_failed = false;  // a write came while output_failure was set
   int clock_reads = 0;
   int input_reads = 0;
-  std::vector<int> input_waits_ms;  // the wait asked for by each ReadInput call
+  std::vector<int> input_waits_ms;     // the longest wait asked for by each read (-1: no limit)
+  std::vector<InputWait> input_waits;  // the whole wait asked for by each read
   int input_reads_at_first_disk_query = -1;
 
   WallClock ReadWallClock() override;
   uint64_t MonotonicMs() override { return monotonic_ms; }
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
+  // A wait until the next second moves the monotonic clock as a wait without limit does.
+  size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;
   bool InputEnded() override;
   bool InputIsTerminal() override { return input_is_terminal; }
   void WriteOutput(std::string_view bytes) override;

@@ -1,11 +1,12 @@
 #include "platform/keyboard/keyboard.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "platform/graph/graph.h"
 #include "platform/graph/surface.h"
 #include "platform/keyboard/key_decoder.h"
+#include "platform/keyboard/key_test_wait.h"
 #include "platform/runtime.h"
 #include "platform/views/screen_view.h"
 
@@ -13,37 +14,52 @@ namespace murvex {
 
 namespace {
 
-// The key test waits at most this long for input before it answers no, so that a busy wait costs
-// almost no CPU and the clock still ticks on time.
-constexpr int kKeyTestWaitMs = 10;
 // What a key read gives once standard input has ended: Ctrl+Z, DOS's end of file.
 constexpr char kEndOfInputKey = 26;
+constexpr uint64_t kNoVersionSeen = UINT64_MAX;
 
 struct KeyboardState {
   KeyDecoder decoder;
-  std::string waiting;  // PC characters not yet read, oldest first
+  std::string waiting;                     // PC characters not yet read, oldest first
+  uint64_t seen_version = kNoVersionSeen;  // the graphics screen as the last key test found it
 };
 KeyboardState Keyboard;
 
-// How long this key test may wait for terminal bytes.
-int InputWaitMs(uint64_t now_ms) {
-  if (!Keyboard.waiting.empty()) return 0;
-  if (!Keyboard.decoder.Pending()) return kKeyTestWaitMs;
-  // A sequence begun is due at its deadline; waiting past it would delay a lone Esc.
-  uint64_t deadline = Keyboard.decoder.DeadlineMs();
-  if (deadline <= now_ms) return 0;
-  return static_cast<int>(std::min<uint64_t>(deadline - now_ms, kKeyTestWaitMs));
+// The view showing the graphics screen, or null while the screen is closed.
+ScreenView* ShowingView() {
+  ScreenView* view = CurrentRuntime().view;
+  return view != nullptr && GraphicsScreenOpen() ? view : nullptr;
+}
+
+// The end of standard input counts as a key unless a window shows the chart: a launcher starts
+// the program with an empty input, and the window's own keys and close button end it then.
+bool EndOfInputIsAKey() {
+  if (!CurrentHost().InputEnded()) return false;
+  ScreenView* view = ShowingView();
+  return view == nullptr || !view->TakesKeys();
 }
 
 // Takes in what has come since the last key test: keys typed into the view showing the graphics
-// screen, then the terminal's bytes.
+// screen, then the terminal's bytes. Unlike the DOS program's loop this sleeps in the kernel until
+// a key, a window event, a signal or the clock's next second: a spinning wait would cost a core
+// on a shared machine, while what is shown, and when, stays the same.
 void TakeInput() {
   Host& host = CurrentHost();
-  ScreenView* view = CurrentRuntime().view;
-  if (view != nullptr && GraphicsScreenOpen()) view->Refresh(CurrentSurface(), Keyboard.waiting);
+  KeyTestFacts facts;
+  if (ScreenView* view = ShowingView()) {
+    view->Refresh(CurrentSurface(), Keyboard.waiting);
+    const uint64_t version = CurrentSurface().version;
+    facts.screen_changed = version != Keyboard.seen_version;
+    Keyboard.seen_version = version;
+    facts.view = view->WakeupSource();
+  }
+  facts.keys_waiting = !Keyboard.waiting.empty() || EndOfInputIsAKey();
+  facts.sequence_pending = Keyboard.decoder.Pending();
+  facts.sequence_deadline_ms = Keyboard.decoder.DeadlineMs();
+  facts.now_ms = host.MonotonicMs();
 
   char buffer[256];
-  size_t count = host.ReadInput(buffer, sizeof buffer, InputWaitMs(host.MonotonicMs()));
+  size_t count = host.ReadInputUntil(buffer, sizeof buffer, KeyTestWait(facts));
   uint64_t now_ms = host.MonotonicMs();
   if (count > 0) {
     Keyboard.waiting += Keyboard.decoder.Feed(std::string_view(buffer, count), now_ms);
@@ -59,13 +75,13 @@ void TakeInput() {
 bool KeyPressed() {
   if (!Keyboard.waiting.empty()) return true;
   TakeInput();
-  return !Keyboard.waiting.empty() || CurrentHost().InputEnded();
+  return !Keyboard.waiting.empty() || EndOfInputIsAKey();
 }
 
 char ReadKey() {
   while (Keyboard.waiting.empty()) {
     TakeInput();
-    if (Keyboard.waiting.empty() && CurrentHost().InputEnded()) return kEndOfInputKey;
+    if (Keyboard.waiting.empty() && EndOfInputIsAKey()) return kEndOfInputKey;
   }
   char key = Keyboard.waiting.front();
   Keyboard.waiting.erase(0, 1);

@@ -11,8 +11,19 @@
 
 #include "platform/posix/free_space.h"
 #include "platform/posix/terminal_session.h"
+#include "platform/posix/wake_pipe.h"
 
 namespace murvex {
+
+int64_t InputWaitNs(const InputWait& wait, int64_t ns_into_second) {
+  int64_t wait_ns = -1;
+  if (wait.until_next_second) wait_ns = kNsPerSecond - ns_into_second;
+  if (wait.max_ms >= 0) {
+    const int64_t max_ns = int64_t{wait.max_ms} * 1000000;
+    if (wait_ns < 0 || max_ns < wait_ns) wait_ns = max_ns;
+  }
+  return wait_ns;
+}
 
 PosixHost::PosixHost(DriveTable drives, bool output_was_closed)
     : drives_(std::move(drives)),
@@ -53,17 +64,27 @@ DiskAnswer PosixHost::QueryFreeSpace(uint8_t drive) {
 }
 
 size_t PosixHost::ReadInput(char* buffer, size_t capacity, int wait_ms) {
-  if (input_ended_ || capacity == 0) return 0;
+  return ReadInputUntil(buffer, capacity, InputWait{.max_ms = wait_ms});
+}
+
+size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) {
   // A job in the background gets no keys: its terminal counts as an input that has ended, so a
   // key wait ends at once instead of stopping the job.
-  if (!TerminalKeysForUs()) {
-    input_ended_ = true;
-    return 0;
-  }
-  pollfd ready{STDIN_FILENO, POLLIN, 0};
-  int polled = poll(&ready, 1, wait_ms);
+  if (!input_ended_ && !TerminalKeysForUs()) input_ended_ = true;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t wait_ns = InputWaitNs(wait, now.tv_nsec);
+  const timespec timeout{.tv_sec = wait_ns / kNsPerSecond, .tv_nsec = wait_ns % kNsPerSecond};
+  // Standard input, once it has ended, wakes nobody: a window may still be waiting for its keys.
+  const bool read_input = !input_ended_ && capacity > 0;
+  pollfd ready[3] = {{read_input ? STDIN_FILENO : -1, POLLIN, 0},
+                     {wait.view_fd, POLLIN, 0},
+                     {WakeFd(), POLLIN, 0}};
+  int polled = ppoll(ready, 3, wait_ns < 0 ? nullptr : &timeout, nullptr);
   if (polled <= 0) return 0;  // nothing yet, or a signal cut the wait short
-  if (ready.revents & POLLNVAL) {
+  if (ready[2].revents != 0) DrainWake();
+  if (!read_input || ready[0].revents == 0) return 0;
+  if (ready[0].revents & POLLNVAL) {
     input_ended_ = true;  // no standard input at all
     return 0;
   }

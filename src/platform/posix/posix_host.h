@@ -3,11 +3,20 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+
 #include "platform/host.h"
 #include "platform/posix/drive_table.h"
 #include "platform/posix/standard_streams.h"
 
 namespace murvex {
+
+inline constexpr int64_t kNsPerSecond = 1000000000;
+
+// How long ReadInputUntil sleeps for `wait`, in nanoseconds, when the wall clock stands
+// `ns_into_second` past its last whole second; -1: until something arrives. Exactly to the turn of
+// the second, so that the clock line shows the new second within the kernel's timer slack.
+int64_t InputWaitNs(const InputWait& wait, int64_t ns_into_second);
 
 class PosixHost final : public Host {
  public:
@@ -20,6 +29,7 @@ class PosixHost final : public Host {
   uint64_t MonotonicMs() override;
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
+  size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;
   bool InputEnded() override { return input_ended_; }
   bool InputIsTerminal() override { return input_is_terminal_; }
   void WriteOutput(std::string_view bytes) override;

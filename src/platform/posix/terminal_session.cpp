@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/console/terminal_sequences.h"
+#include "platform/posix/wake_pipe.h"
 
 namespace murvex {
 
@@ -141,10 +142,14 @@ void OnContinue(int) {
   int saved_errno = errno;
   TakeAgain();
   Session.resized = 1;  // whatever showed the screen was left, so draw it again
+  WakeFromSignal();
   errno = saved_errno;
 }
 
-void OnResize(int) { Session.resized = 1; }
+void OnResize(int) {
+  Session.resized = 1;
+  WakeFromSignal();  // a sleeping key test redraws at once
+}
 
 void Install(int signal_number, void (*handler)(int), struct sigaction* previous) {
   struct sigaction action {};
@@ -171,6 +176,7 @@ TerminalSession::TerminalSession() {
     Session.raw.c_cc[VMIN] = 1;
     Session.raw.c_cc[VTIME] = 0;
   }
+  OpenWakePipe();
   // A reader gone away is no reason to die: the output is dropped instead.
   signal(SIGPIPE, SIG_IGN);
   size_t i = 0;

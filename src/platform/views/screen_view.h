@@ -22,6 +22,18 @@ class ScreenView {
   virtual void Refresh(const Surface& surface, std::string& keys) = 0;
   // CloseGraph: stops showing and hands back what it took (the window, the alternate screen).
   virtual void Close() = 0;
+
+  // True while the view shows the chart and takes keys of its own (a window): the end of standard
+  // input is no key then, as a launcher gives the program an empty one.
+  virtual bool TakesKeys() { return false; }
+  // What a key test that sleeps must also wake for, once Refresh has taken every event the view
+  // already holds: a descriptor that is readable when the view has new events (-1: none), and how
+  // long the view may be left untended at most (-1: as long as nothing arrives).
+  struct Wakeup {
+    int fd = -1;
+    int max_wait_ms = -1;
+  };
+  virtual Wakeup WakeupSource() { return {}; }
 };
 
 // Shows nothing: the screen exists in memory only.

@@ -1,7 +1,7 @@
 #include "platform/views/view_choice.h"
 
 #include "platform/views/terminal_grid/terminal_grid_view.h"
-#include "platform/views/window/window_view_factory.h"
+#include "platform/views/window_view_factory.h"
 
 namespace murvex {
 

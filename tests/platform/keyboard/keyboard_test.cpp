@@ -47,10 +47,11 @@ TEST_F(Keyboard, ExtendedKeyLeavesItsScanCodeWaiting) {
   EXPECT_FALSE(KeyPressed());
 }
 
-TEST_F(Keyboard, KeyTestWaitsAtMostTenMilliseconds) {
+// With nothing to wait for but the clock, each key test sleeps until the wall clock's next second.
+TEST_F(Keyboard, KeyTestSleepsUntilTheNextSecond) {
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(KeyPressed());
-  ASSERT_EQ(host.input_waits_ms.size(), 5u);
-  for (int wait : host.input_waits_ms) EXPECT_EQ(wait, 10);
+  EXPECT_EQ(host.input_waits,
+            std::vector<InputWait>(5, InputWait{.until_next_second = true, .max_ms = -1}));
 }
 
 TEST_F(Keyboard, LoneEscWaitsOnlyUntilItsDeadline) {
@@ -58,9 +59,29 @@ TEST_F(Keyboard, LoneEscWaitsOnlyUntilItsDeadline) {
   host.keys = {{.after_reads = 0, .bytes = "\x1b"}};
   EXPECT_EQ(KeyTestsUntilPressed(), 6);
   EXPECT_EQ(ReadKey(), 27);
-  // The Esc came at 7 ms and is due at 37 ms: the waits stop short at the deadline.
-  EXPECT_EQ(host.input_waits_ms, (std::vector<int>{10, 10, 10, 10, 9, 2}));
+  // The Esc came at 7 ms and is due at 37 ms: the waits stop short at the deadline, or at the
+  // second's turn if that comes first.
+  EXPECT_EQ(host.input_waits_ms, (std::vector<int>{-1, 30, 23, 16, 9, 2}));
+  for (const InputWait& wait : host.input_waits) EXPECT_TRUE(wait.until_next_second);
   EXPECT_EQ(host.monotonic_ms, 37u);
+}
+
+// A key that comes during a wait ends it: the key test that slept answers yes.
+TEST_F(Keyboard, AKeyDuringTheWaitIsPressedAtOnce) {
+  host.keys = {{.after_reads = 3, .bytes = "k"}};
+  EXPECT_EQ(KeyTestsUntilPressed(), 3);
+  EXPECT_TRUE(host.input_waits.back().until_next_second) << "the key came while it slept";
+  EXPECT_EQ(ReadKey(), 'k');
+}
+
+// A key already decoded needs no wait at all: the scan code of an extended key, say.
+TEST_F(Keyboard, WaitingKeysAreTestedWithoutSleeping) {
+  host.keys = {{.after_reads = 0, .bytes = "\x1b[A"}};
+  ASSERT_TRUE(KeyPressed());
+  ASSERT_EQ(ReadKey(), '\0');
+  host.input_waits.clear();
+  ASSERT_EQ(ReadKey(), 72);
+  EXPECT_TRUE(host.input_waits.empty()) << "the scan code was waiting";
 }
 
 TEST_F(Keyboard, SequenceSplitAcrossReadsIsOneKey) {

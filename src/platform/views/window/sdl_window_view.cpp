@@ -1,5 +1,7 @@
 #include "platform/views/window/sdl_window_view.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 
 #include "platform/views/window/picture_area.h"
@@ -54,14 +56,6 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// The desktop's D-Bus library keeps a buffer that only its own shutdown frees, which SDL leaves to
-// the process's end; the leak checker of sanitizer builds is not to count it as this program's.
-// Quietly: the terminal shows the program's report at the end, not the checker's statistics.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
-#endif
-
 bool SdlWindowView::Start(std::string& why) {
   // The program's own handlers hand the terminal back on a signal; SDL must not take them.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -81,6 +75,19 @@ bool SdlWindowView::Start(std::string& why) {
   SDL_DestroyWindow(probe);
   started_ = true;
   return true;
+}
+
+// The descriptor of the window's connection to the desktop, where SDL tells it; -1 otherwise.
+int ConnectionFd(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11 && info.info.x11.display != nullptr) {
+    return ConnectionNumber(info.info.x11.display);
+  }
+#endif
+  return -1;
 }
 
 // SDL's video stays up until the process ends, which it does right after the chart: quitting it
@@ -115,9 +122,9 @@ bool SdlWindowView::Open(std::string& why) {
   }
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_ShowWindow(window_);
+  wake_fd_ = ConnectionFd(window_);
   pixels_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
   shown_pixels_.assign(pixels_.size(), 0);
-  events_taken_ms_ = 0;
   shown_any_ = false;
   redraw_ = true;
   close_reported_ = false;
@@ -213,18 +220,23 @@ void SdlWindowView::Present(const Surface& surface) {
 
 void SdlWindowView::Refresh(const Surface& surface, std::string& keys) {
   if (window_ == nullptr) return;
-  // Asking the desktop for events takes a few system calls: every other key test is enough, and
-  // a person does not notice 20 ms. A change of the surface shows at once all the same.
-  const uint64_t now_ms = SDL_GetTicks64();
-  if (now_ms - events_taken_ms_ >= kEventIntervalMs) {
+  // Presenting may read events into Xlib's queue, where no wait would see them: the events are
+  // taken again after each present.
+  TakeEvents(keys);
+  for (int round = 0; round < 3; ++round) {
+    if (!redraw_ && shown_any_ && surface.version == shown_version_) return;
+    Present(surface);
+    redraw_ = false;
+    shown_any_ = true;
+    shown_version_ = surface.version;
     TakeEvents(keys);
-    events_taken_ms_ = now_ms;
   }
-  if (!redraw_ && shown_any_ && surface.version == shown_version_) return;
-  Present(surface);
-  redraw_ = false;
-  shown_any_ = true;
-  shown_version_ = surface.version;
+}
+
+ScreenView::Wakeup SdlWindowView::WakeupSource() {
+  if (window_ == nullptr) return {};
+  if (wake_fd_ >= 0) return Wakeup{.fd = wake_fd_, .max_wait_ms = -1};
+  return Wakeup{.fd = -1, .max_wait_ms = kUnwaitableEventIntervalMs};
 }
 
 bool SdlWindowView::ReadShownPixels(int& width, int& height, std::vector<Rgb>& pixels) {
@@ -250,6 +262,7 @@ void SdlWindowView::DestroyWindow() {
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  wake_fd_ = -1;
 }
 
 void SdlWindowView::Close() { DestroyWindow(); }

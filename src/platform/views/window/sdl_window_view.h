@@ -16,8 +16,9 @@ namespace murvex {
 
 class SdlWindowView final : public ScreenView {
  public:
-  // The window's events are taken at most this often.
-  static constexpr uint64_t kEventIntervalMs = 20;
+  // On a desktop whose events cannot be waited for (no descriptor from SDL), the key test looks
+  // for them at least this often.
+  static constexpr int kUnwaitableEventIntervalMs = 20;
 
   // Starts SDL's video and checks that a window opens there. False, with a one-line reason, when
   // no window can be had; the view is not to be used then.
@@ -26,11 +27,14 @@ class SdlWindowView final : public ScreenView {
 
   bool CanShowGraphics() override { return started_; }
   bool Open(std::string& why) override;
-  // Takes the window's events (keys, close, expose, resize) without waiting, at most every
-  // kEventIntervalMs, and shows the surface when it changed or the window needs drawing again;
-  // otherwise does nothing at all.
+  // Shows the surface when it changed or the window needs drawing again, then takes every event
+  // the window has (keys, close, expose, resize), those SDL and Xlib already read included, so
+  // that a wait on WakeupSource wakes for the next one. Nothing is presented when nothing changed.
   void Refresh(const Surface& surface, std::string& keys) override;
   void Close() override;
+  bool TakesKeys() override { return window_ != nullptr; }
+  // The desktop connection's descriptor (X11); elsewhere no descriptor and a short interval.
+  Wakeup WakeupSource() override;
 
   // For tests: the window's drawable pixels as last presented, row by row; false when closed.
   bool ReadShownPixels(int& width, int& height, std::vector<Rgb>& pixels);
@@ -52,7 +56,7 @@ class SdlWindowView final : public ScreenView {
   std::vector<uint32_t> pixels_;       // the surface in the texture's ARGB form
   std::vector<uint8_t> shown_pixels_;  // the colour numbers the texture holds
   std::array<uint8_t, 16> shown_palette_{};
-  uint64_t events_taken_ms_ = 0;  // SDL's milliseconds
+  int wake_fd_ = -1;  // the desktop connection's descriptor, -1 when SDL offers none
   bool shown_any_ = false;
   uint64_t shown_version_ = 0;
   bool redraw_ = false;          // exposed or resized since the last present

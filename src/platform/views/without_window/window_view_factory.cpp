@@ -1,4 +1,4 @@
-#include "platform/views/window/window_view_factory.h"
+#include "platform/views/window_view_factory.h"
 
 namespace murvex {
 

@@ -116,11 +116,6 @@ class SdlWindowViewTest : public GraphTest {
     window.Refresh(CurrentSurface(), keys);
     return keys;
   }
-  // A key test late enough for the window to take its events.
-  std::string RefreshTakingEvents() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(SdlWindowView::kEventIntervalMs + 1));
-    return Refresh();
-  }
   void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
   void PushWindowEvent(SDL_WindowEventID id) {
     SDL_Event event{};
@@ -251,8 +246,8 @@ TEST_F(SdlWindowViewTest, ASmallWindowScalesThePictureDownRatherThanCropping) {
 TEST_F(SdlWindowViewTest, PresentsOnlyWhenTheSurfaceChangesOrTheWindowAsks) {
   // The events of the window's opening (shown, exposed) are taken first: on a busy machine they
   // may come in later than the first refresh.
-  RefreshTakingEvents();
-  RefreshTakingEvents();
+  Refresh();
+  Refresh();
   const uint64_t first = window.Presents();
   EXPECT_GE(first, 1U);
   for (int i = 0; i < 20; ++i) Refresh();
@@ -264,9 +259,9 @@ TEST_F(SdlWindowViewTest, PresentsOnlyWhenTheSurfaceChangesOrTheWindowAsks) {
   EXPECT_EQ(window.Presents(), first + 1) << "each change shows at once";
 
   PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
-  RefreshTakingEvents();
+  Refresh();
   EXPECT_EQ(window.Presents(), first + 2) << "uncovered, it draws itself again";
-  RefreshTakingEvents();
+  Refresh();
   EXPECT_EQ(window.Presents(), first + 2);
 }
 
@@ -283,8 +278,8 @@ TEST_F(SdlWindowViewTest, KeysTypedInTheWindowAreKeysOfTheProgram) {
   text.text.windowID = key.key.windowID;
   SDL_strlcpy(text.text.text, "x", sizeof text.text.text);
   Push(text);
-  EXPECT_EQ(RefreshTakingEvents(), Pc({0, 59, 'x'}));
-  EXPECT_EQ(RefreshTakingEvents(), "");
+  EXPECT_EQ(Refresh(), Pc({0, 59, 'x'}));
+  EXPECT_EQ(Refresh(), "");
 }
 
 // Closing the window counts as a key, once, so the chart ends with the report.
@@ -294,9 +289,9 @@ TEST_F(SdlWindowViewTest, ClosingTheWindowCountsAsOneKey) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   Push(quit);
-  EXPECT_EQ(RefreshTakingEvents(), "\x1b");
+  EXPECT_EQ(Refresh(), "\x1b");
   PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
-  EXPECT_EQ(RefreshTakingEvents(), "");
+  EXPECT_EQ(Refresh(), "");
 }
 
 TEST_F(SdlWindowViewTest, AClosedWindowTakesNoEventsAndShowsNothing) {
