@@ -35,28 +35,35 @@ void UpdateClock() {
       "Current Time:   " + HourText + ":" + MinuteText + ":" + SecondText + " " + AmPmText;
 
   if (now.Second == Clock.LastSecond) return;
-  Clock.LastSecond = now.Second;
 
-  // The widest rectangle that applies wins: the second's units, both digits, the minute, the hour.
+  // Everything that differs from the line last drawn is erased, and on an hour change or a new
+  // suffix everything up to column 235, where the longest line ends: a shorter line or a new
+  // suffix drawn over the old one would leave a garbled clock ("1:00:01 9pmm") for hours, and
+  // so would a narrower rectangle after skipped seconds.
+  const bool drawn_before = !Clock.LastAmPmText.empty();
+  const bool new_hour = hour != Clock.LastHour;
+  const bool new_suffix = drawn_before && AmPmText != Clock.LastAmPmText;
   int EraseLeft = 195;
-  if (now.Second % 10 == 0) EraseLeft = 185;
-  if (now.Minute != Clock.LastMinute) {
-    Clock.LastMinute = now.Minute;
-    EraseLeft = 163;
-  }
-  if (hour != Clock.LastHour) {
-    Clock.LastHour = hour;
-    EraseLeft = 145;
-  }
+  if (now.Second / 10 != Clock.LastSecond / 10) EraseLeft = 185;
+  if (now.Minute != Clock.LastMinute) EraseLeft = 163;
+  if (new_hour) EraseLeft = 145;
+  int EraseRight = 205;
   SetColor(Scheme.BackgroundColor);
   SetFillStyle(SolidFill, Scheme.BackgroundColor);
-  int EraseRight = 205;
   // At 10:00:00 the line grows by a character: clear the whole old time and its suffix first.
   if (hour == 10 && now.Minute == 0 && now.Second == 0) Bar(130, 270, 230, 290);
   if (hour > 9) {
     EraseLeft += 9;
     EraseRight += 10;
   }
+  // After a line with a one-digit hour (10:00:00 skipped) its digit stands where the new hour's
+  // first digit goes.
+  if (new_hour && drawn_before && Clock.LastHour <= 9) EraseLeft = 145;
+  if (new_hour || new_suffix) EraseRight = 235;
+  Clock.LastSecond = now.Second;
+  Clock.LastMinute = now.Minute;
+  Clock.LastHour = hour;
+  Clock.LastAmPmText = AmPmText;
   Bar(EraseLeft, 270, EraseRight, 290);
   SetColor(Scheme.DrawColor);
   OutTextXY(20, 275, TimeLine);

@@ -2,13 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace murvex {
 
 struct ClockState {
   uint16_t LastSecond = 0;
   uint16_t LastMinute = 0;
-  uint16_t LastHour = 1;  // on the 12-hour dial
+  uint16_t LastHour = 1;     // on the 12-hour dial
+  std::string LastAmPmText;  // the suffix last drawn; empty before the first drawing
 };
 
 extern ClockState Clock;

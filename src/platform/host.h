@@ -79,6 +79,9 @@ class Host {
   // empty while every write went through.
   virtual std::string OutputFailure() = 0;
   virtual bool OutputIsTerminal() = 0;
+  // Standard output is a terminal whose output processing sends a carriage return before each
+  // line feed (OPOST with ONLCR, as a terminal is usually set up).
+  virtual bool OutputAddsCarriageReturns() = 0;
   // Colour sequences are left out when the user asked for no colour (NO_COLOR).
   virtual bool ColorAllowed() = 0;
   // Lines for standard error: the platform's own messages, never part of the program's screen.

@@ -1,5 +1,6 @@
 // The clock line: the 12-hour reading it shows, how often it draws, which rectangle each change of
-// the time erases, and the leftovers where a shorter line or a new suffix is drawn over an old one.
+// the time erases, and that the band then holds exactly the new line, also where a shorter line
+// or a new suffix is drawn over an old one or seconds were skipped.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -94,11 +95,12 @@ TEST(ClockDrawing, HappensOncePerSecond) {
   }
 }
 
-// The clock on a chart screen of its own, one UpdateClock call per reading. Before the last call
-// the clock's area is painted in a marker colour, so that what that call erased shows in the
-// background colour.
+// The clock on a chart screen of its own, one UpdateClock call per reading, in both schemes.
+// Before the last call the clock's area is painted in a marker colour, so that what that call
+// erased shows in the background colour.
 constexpr uint8_t kMarker = LightRed;
 const Box kMarked{100, 262, 260, 298};
+const ColorScheme* const kSchemes[] = {&StandardScheme, &MonoScheme};
 
 void PaintMarker() {
   SetFillStyle(SolidFill, kMarker);
@@ -107,15 +109,15 @@ void PaintMarker() {
 
 // The rectangle the last call erased: background pixels fill it except for the line's ink, and
 // outside it the marker is untouched except for the ink.
-Box ErasedBox(const Surface& screen) {
-  const Box box = ExtentOf(screen, kBackground, kMarked);
+Box ErasedBox(const Surface& screen, const ColorScheme& scheme) {
+  const Box box = ExtentOf(screen, scheme.BackgroundColor, kMarked);
   for (int y = kMarked.top; y <= kMarked.bottom; ++y) {
     for (int x = kMarked.left; x <= kMarked.right; ++x) {
       const bool inside = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
       const uint8_t pixel = screen.At(x, y);
-      if (pixel == kInk) continue;
-      EXPECT_EQ(pixel, inside ? kBackground : kMarker) << "(" << x << ", " << y << ")";
-      if (pixel != (inside ? kBackground : kMarker)) return box;
+      if (pixel == scheme.DrawColor) continue;
+      EXPECT_EQ(pixel, inside ? scheme.BackgroundColor : kMarker) << "(" << x << ", " << y << ")";
+      if (pixel != (inside ? scheme.BackgroundColor : kMarker)) return box;
     }
   }
   return box;
@@ -130,19 +132,22 @@ struct EraseCase {
 
 class ClockErasing : public ::testing::TestWithParam<EraseCase> {};
 
-TEST_P(ClockErasing, ErasesJustWhatChanged) {
+TEST_P(ClockErasing, ErasesWhatDiffersFromTheLineLastDrawn) {
   const EraseCase& c = GetParam();
-  ScriptedHost host;
-  host.clock_readings.assign(c.before.begin(), c.before.end());
-  host.clock_readings.push_back(c.reading);
-  Box erased;
-  OnChartScreen(host, StandardScheme, [&] {
-    for (size_t i = 0; i < c.before.size(); ++i) UpdateClock();
-    PaintMarker();
-    UpdateClock();
-    erased = ErasedBox(CurrentSurface());
-  });
-  EXPECT_EQ(erased, (Box{c.left, 270, c.right, 290}));
+  for (const ColorScheme* scheme : kSchemes) {
+    SCOPED_TRACE(scheme == &MonoScheme ? "mono" : "standard");
+    ScriptedHost host;
+    host.clock_readings.assign(c.before.begin(), c.before.end());
+    host.clock_readings.push_back(c.reading);
+    Box erased;
+    OnChartScreen(host, *scheme, [&] {
+      for (size_t i = 0; i < c.before.size(); ++i) UpdateClock();
+      PaintMarker();
+      UpdateClock();
+      erased = ErasedBox(CurrentSurface(), *scheme);
+    });
+    EXPECT_EQ(erased, (Box{c.left, 270, c.right, 290}));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,132 +156,133 @@ INSTANTIATE_TEST_SUITE_P(
         EraseCase{"UnitsOfTheSecond", {At(9, 41, 27)}, At(9, 41, 28), 195, 205},
         EraseCase{"TensOfTheSecond", {At(9, 41, 29)}, At(9, 41, 30), 185, 205},
         EraseCase{"Minute", {At(9, 41, 59)}, At(9, 42, 0), 163, 205},
-        EraseCase{"Hour", {At(8, 59, 59)}, At(9, 0, 0), 145, 205},
+        // An hour change erases through the suffix, to column 235, for every hour.
+        EraseCase{"Hour", {At(8, 59, 59)}, At(9, 0, 0), 145, 235},
         EraseCase{"UnitsOfTheSecondAtEleven", {At(11, 41, 27)}, At(11, 41, 28), 204, 215},
         EraseCase{"TensOfTheSecondAtEleven", {At(11, 41, 29)}, At(11, 41, 30), 194, 215},
         EraseCase{"MinuteAtEleven", {At(11, 41, 59)}, At(11, 42, 0), 172, 215},
-        EraseCase{"HourAtEleven", {At(10, 59, 59)}, At(11, 0, 0), 154, 215},
+        EraseCase{"HourAtEleven", {At(10, 59, 59)}, At(11, 0, 0), 154, 235},
+        EraseCase{"TwelveFiftyNineToOne", {At(12, 59, 59)}, At(13, 0, 0), 145, 235},
         // The first drawing compares with the reset values: hour 1, minute 0, second 0.
         EraseCase{"FirstDrawingAtOne", {}, At(1, 0, 7), 195, 205},
         EraseCase{"FirstDrawingAtOneOhFive", {}, At(13, 5, 7), 163, 205},
-        EraseCase{"FirstDrawingAtNine", {}, At(9, 5, 7), 145, 205},
-        EraseCase{"FirstDrawingAtTwelve", {}, At(0, 0, 10), 154, 215},
+        EraseCase{"FirstDrawingAtNine", {}, At(9, 5, 7), 145, 235},
+        EraseCase{"FirstDrawingAtTwelve", {}, At(0, 0, 10), 154, 235},
         // Only exactly 10:00:00, morning or evening, adds the wide rectangle.
-        EraseCase{"TenInTheMorning", {At(9, 59, 59)}, At(10, 0, 0), 130, 230},
-        EraseCase{"TenInTheEvening", {At(21, 59, 59)}, At(22, 0, 0), 130, 230},
+        EraseCase{"TenInTheMorning", {At(9, 59, 59)}, At(10, 0, 0), 130, 235},
+        EraseCase{"TenInTheEvening", {At(21, 59, 59)}, At(22, 0, 0), 130, 235},
         EraseCase{"TenSecondsPastTen", {At(10, 0, 9)}, At(10, 0, 10), 194, 215},
-        EraseCase{"Noon", {At(11, 59, 59)}, At(12, 0, 0), 154, 215},
-        EraseCase{"Midnight", {At(23, 59, 59)}, At(0, 0, 0), 154, 215}),
+        EraseCase{"Noon", {At(11, 59, 59)}, At(12, 0, 0), 154, 235},
+        EraseCase{"Midnight", {At(23, 59, 59)}, At(0, 0, 0), 154, 235},
+        // Skipped seconds: the edge follows what differs from the line last drawn, not from the
+        // second before.
+        EraseCase{"SkippedWithinTheTens", {At(9, 41, 21)}, At(9, 41, 27), 195, 205},
+        EraseCase{"SkippedIntoTheNextTens", {At(9, 41, 27)}, At(9, 41, 38), 185, 205},
+        EraseCase{"SkippedIntoTheNextTensAtEleven", {At(11, 41, 27)}, At(11, 41, 38), 194, 215},
+        EraseCase{"SkippedIntoTheNextMinute", {At(9, 41, 27)}, At(9, 42, 25), 163, 205},
+        // From a one-digit hour to a two-digit one past 10:00:00: the old digit lies under the
+        // new first digit.
+        EraseCase{"SkippedPastTen", {At(9, 59, 58)}, At(10, 0, 3), 145, 235},
+        EraseCase{"SkippedFromTenToEleven", {At(10, 41, 27)}, At(11, 5, 28), 154, 235},
+        // Twelve hours on: the same hour on the dial with the other suffix.
+        EraseCase{"SkippedHalfADay", {At(9, 41, 27)}, At(21, 41, 28), 195, 235},
+        EraseCase{"SkippedHalfADayAtEleven", {At(11, 41, 27)}, At(23, 41, 28), 204, 235}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// The ink of the clock's rows, 275 to 282.
-using LineInk = std::array<std::bitset<kScreenWidth>, 8>;
+// The ink of the clock's rows, 270 to 290; the line itself takes rows 275 to 282.
+constexpr int kBandTop = 270;
+constexpr int kBandRows = 21;
+using BandInk = std::array<std::bitset<kScreenWidth>, kBandRows>;
 
-LineInk InkOf(const Surface& screen) {
-  LineInk ink;
-  for (int row = 0; row < 8; ++row) {
-    for (int x = 0; x < kScreenWidth; ++x) ink[row][x] = screen.At(x, 275 + row) == kInk;
+BandInk InkOf(const Surface& screen, uint8_t ink_color) {
+  BandInk ink;
+  for (int row = 0; row < kBandRows; ++row) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      ink[row][x] = screen.At(x, kBandTop + row) == ink_color;
+    }
   }
   return ink;
 }
 
-// The ink of `text` alone on a blank clock line, drawn by the same library.
-LineInk InkOfLine(const std::string& text) {
-  SetFillStyle(SolidFill, kBackground);
-  Bar(0, 270, kScreenWidth - 1, 290);
-  SetColor(kInk);
-  OutTextXY(20, 275, text);
-  return InkOf(CurrentSurface());
-}
-
-::testing::AssertionResult SameInk(const LineInk& actual, const LineInk& expected) {
-  for (int row = 0; row < 8; ++row) {
+// The first pixel of the band that does not show exactly `expected`: its ink where the line's ink
+// is, the background everywhere else (colour 0 or the background colour the erasing paints).
+::testing::AssertionResult BandShows(const Surface& screen, const ColorScheme& scheme,
+                                     const BandInk& expected) {
+  for (int row = 0; row < kBandRows; ++row) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      if (actual[row][x] == expected[row][x]) continue;
+      const uint8_t pixel = screen.At(x, kBandTop + row);
+      const bool ink = pixel == scheme.DrawColor;
+      const bool background = pixel == 0 || pixel == scheme.BackgroundColor;
+      if (expected[row][x] ? ink : background) continue;
       return ::testing::AssertionFailure()
-             << "pixel (" << x << ", " << 275 + row << ") is "
-             << (actual[row][x] ? "ink" : "not ink") << ", expected the opposite";
+             << "pixel (" << x << ", " << kBandTop + row << ") is " << int{pixel} << ", expected "
+             << (expected[row][x] ? "ink" : "background");
     }
   }
   return ::testing::AssertionSuccess();
 }
 
-// What the screen shows after drawing `new_line` over `old_line` with the columns from `left` to
-// `right` erased in between: the old line's ink outside them, and the new line's.
-LineInk Overdrawn(const LineInk& old_ink, int left, int right, const LineInk& new_ink) {
-  LineInk ink;
-  for (int row = 0; row < 8; ++row) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      ink[row][x] = (old_ink[row][x] && (x < left || x > right)) || new_ink[row][x];
-    }
-  }
-  return ink;
-}
-
-struct LeftoverCase {
+struct BandCase {
   const char* name;
-  WallClock before, reading;
-  std::string old_line, new_line;
-  int left, right;  // the erased columns
-  bool leaves_old_ink;
+  std::vector<WallClock> readings;
+  std::vector<std::string> lines;  // what follows the label after each reading
 };
 
-class ClockLeftovers : public ::testing::TestWithParam<LeftoverCase> {};
+class ClockBand : public ::testing::TestWithParam<BandCase> {};
 
-TEST_P(ClockLeftovers, KeepWhatWasNotErased) {
-  const LeftoverCase& c = GetParam();
-  ScriptedHost host;
-  host.clock_readings = {c.before, c.reading};
-  OnChartScreen(host, StandardScheme, [&] {
-    UpdateClock();
-    UpdateClock();
-    const LineInk shown = InkOf(CurrentSurface());
-    const LineInk old_ink = InkOfLine("Current Time:   " + c.old_line);
-    const LineInk new_ink = InkOfLine("Current Time:   " + c.new_line);
-    EXPECT_TRUE(SameInk(shown, Overdrawn(old_ink, c.left, c.right, new_ink)));
-    EXPECT_EQ(!static_cast<bool>(SameInk(shown, new_ink)), c.leaves_old_ink);
-  });
+// After every drawing the band holds exactly the new line: nothing of the old one stays right of
+// a shorter line or under a new suffix.
+TEST_P(ClockBand, HoldsExactlyTheNewLine) {
+  const BandCase& c = GetParam();
+  ASSERT_EQ(c.readings.size(), c.lines.size());
+  for (const ColorScheme* scheme : kSchemes) {
+    SCOPED_TRACE(scheme == &MonoScheme ? "mono" : "standard");
+    ScriptedHost host;
+    host.clock_readings.assign(c.readings.begin(), c.readings.end());
+    OnChartScreen(host, *scheme, [&] {
+      // Each line alone on the blank band, drawn by the same library; then the band is blank
+      // again for the clock.
+      std::vector<BandInk> expected;
+      for (const std::string& line : c.lines) {
+        SetColor(scheme->DrawColor);
+        OutTextXY(20, 275, "Current Time:   " + line);
+        expected.push_back(InkOf(CurrentSurface(), scheme->DrawColor));
+        SetFillStyle(SolidFill, Black);
+        Bar(0, kBandTop, kScreenWidth - 1, kBandTop + kBandRows - 1);
+      }
+      for (size_t i = 0; i < c.readings.size(); ++i) {
+        UpdateClock();
+        EXPECT_TRUE(BandShows(CurrentSurface(), *scheme, expected[i])) << "after " << c.lines[i];
+      }
+    });
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, ClockLeftovers,
+    Lines, ClockBand,
     ::testing::Values(
-        // The line grows by a character; the wide rectangle takes the whole old time away.
-        LeftoverCase{"NineFiftyNineToTen", At(9, 59, 59), At(10, 0, 0), "9:59:59 am", "10:00:00 am",
-                     130, 230, false},
-        // The line shrinks by a character: right of column 205 the old units digit of the
-        // second stays, the new "m" lands on the old "p", and the old "m" stays alone.
-        LeftoverCase{"TwelveFiftyNineToOne", At(12, 59, 59), At(13, 0, 0), "12:59:59 pm",
-                     "1:00:00 pm", 145, 205, true},
-        // The suffix is not erased: the new first letter is drawn over the old one.
-        LeftoverCase{"Noon", At(11, 59, 59), At(12, 0, 0), "11:59:59 am", "12:00:00 pm", 154, 215,
-                     true},
-        LeftoverCase{"Midnight", At(23, 59, 59), At(0, 0, 0), "11:59:59 pm", "12:00:00 am", 154,
-                     215, true}),
+        // The line shrinks by a character.
+        BandCase{"TwelveFiftyNineToOne",
+                 {At(12, 59, 59), At(13, 0, 0), At(13, 0, 1)},
+                 {"12:59:59 pm", "1:00:00 pm", "1:00:01 pm"}},
+        // The suffix changes.
+        BandCase{"Noon", {At(11, 59, 59), At(12, 0, 0)}, {"11:59:59 am", "12:00:00 pm"}},
+        BandCase{"Midnight", {At(23, 59, 59), At(0, 0, 0)}, {"11:59:59 pm", "12:00:00 am"}},
+        // The line grows by a character, with and without the wide rectangle of 10:00:00.
+        BandCase{
+            "NineFiftyNineToTen", {At(9, 59, 59), At(10, 0, 0)}, {"9:59:59 am", "10:00:00 am"}},
+        BandCase{"SkippedPastTen", {At(21, 59, 58), At(22, 0, 3)}, {"9:59:58 pm", "10:00:03 pm"}},
+        // Skipped seconds, minutes, half a day.
+        BandCase{"SkippedSeconds", {At(9, 41, 27), At(9, 41, 38)}, {"9:41:27 am", "9:41:38 am"}},
+        BandCase{
+            "SkippedMinutes", {At(11, 41, 27), At(11, 58, 21)}, {"11:41:27 am", "11:58:21 am"}},
+        BandCase{"SkippedHalfADay", {At(9, 41, 27), At(21, 41, 28)}, {"9:41:27 am", "9:41:28 pm"}},
+        // A whole evening: 1:00:00 leaves nothing behind that the next drawings would have to
+        // clear.
+        BandCase{"OneToTen",
+                 {At(12, 59, 59), At(13, 0, 0), At(21, 59, 59), At(22, 0, 0)},
+                 {"12:59:59 pm", "1:00:00 pm", "9:59:59 pm", "10:00:00 pm"}}),
     [](const auto& p) { return std::string(p.param.name); });
-
-// The leftovers of 1:00:00 stay through the later drawings until the wide rectangle at 10:00:00
-// clears them; its "m" then stands exactly in the cell of the old one.
-TEST(ClockLeftoversAfterOne, StayUntilTen) {
-  ScriptedHost host;
-  host.clock_readings = {At(12, 59, 59), At(13, 0, 0), At(21, 59, 59), At(22, 0, 0)};
-  OnChartScreen(host, StandardScheme, [&] {
-    UpdateClock();
-    UpdateClock();
-    const LineInk at_one = InkOf(CurrentSurface());
-    UpdateClock();
-    const LineInk at_nine = InkOf(CurrentSurface());
-    UpdateClock();
-    const LineInk at_ten = InkOf(CurrentSurface());
-
-    for (int row = 0; row < 8; ++row) {
-      for (int x = 206; x <= 235; ++x) {
-        EXPECT_EQ(at_nine[row][x], at_one[row][x]) << "(" << x << ", " << 275 + row << ")";
-      }
-    }
-    EXPECT_TRUE(SameInk(at_ten, InkOfLine("Current Time:   10:00:00 pm")));
-  });
-}
 
 }  // namespace
 }  // namespace murvex::testing

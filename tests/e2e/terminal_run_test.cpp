@@ -72,6 +72,44 @@ TEST(TerminalRun, KeyEndsTheChartAndTheReportStandsOnRowEleven) {
   ExpectHandedBack(run);
 }
 
+// Whatever the terminal's output processing, each line end of the console reaches it as one
+// CR LF: never CR CR LF where the terminal adds its own CR, never a bare LF where it does not.
+TEST(TerminalRun, EachLineEndReachesTheTerminalAsOneCrLf) {
+  struct Case {
+    const char* name;
+    tcflag_t cleared_output_flags;
+    std::vector<std::string> arguments;
+    bool key;  // a key ends the chart; otherwise the run ends by itself
+  };
+  const Case cases[] = {
+      {"as set up (ONLCR)", 0, {}, true},
+      {"as set up, invalid drive", 0, {"a:"}, false},
+      {"stty -onlcr", ONLCR, {}, true},
+      {"stty -opost", OPOST, {"a:"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyOptions options = Murvex(c.arguments);
+    options.adjust_settings = [&](termios& settings) {
+      settings.c_oflag &= ~c.cleared_output_flags;
+    };
+    PtyProcess run(options);
+    ASSERT_EQ(run.StartError(), "");
+    if (c.key) {
+      ASSERT_TRUE(run.WaitForRawMode(kPatience));
+      run.Send("x");
+    }
+    ASSERT_TRUE(run.WaitForExit(kPatience).has_value()) << run.Screen().Dump();
+    const std::string& bytes = run.Output();
+    ASSERT_NE(bytes.find("\r\n"), std::string::npos) << "no line end at all";
+    EXPECT_EQ(bytes.find("\r\r"), std::string::npos) << "a doubled CR";
+    for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) {
+      EXPECT_TRUE(at > 0 && bytes[at - 1] == '\r') << "a line feed without its CR at byte " << at;
+    }
+    ExpectHandedBack(run);
+  }
+}
+
 TEST(TerminalRun, MonoReportIsLightGrayAndNoColorLeavesColoursOut) {
   {
     PtyProcess run(Murvex({"/m"}));

@@ -79,6 +79,12 @@ PtyProcess::PtyProcess(PtyOptions options) : screen_(options.columns, options.ro
   fcntl(master_fd_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_fd_, F_SETFD, FD_CLOEXEC);
   fcntl(master_fd_, F_SETFL, fcntl(master_fd_, F_GETFL) | O_NONBLOCK);
+  if (options.adjust_settings) {
+    termios settings{};
+    tcgetattr(slave_fd_, &settings);
+    options.adjust_settings(settings);
+    tcsetattr(slave_fd_, TCSANOW, &settings);
+  }
   tcgetattr(slave_fd_, &settings_at_start_);
 
   // The program reports a failed exec through exec_pipe; a successful exec closes it. The leader

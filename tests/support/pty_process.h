@@ -32,6 +32,8 @@ struct PtyOptions {
   std::string binary = MURVEX_BINARY;
   // Standard error to its own pipe (read with Errors()) instead of the terminal.
   bool separate_errors = false;
+  // Changes the terminal's settings before the program starts, as `stty` would.
+  std::function<void(termios&)> adjust_settings;
   // False: started as a background job (`murvex &`), the terminal's foreground left to the shell.
   bool foreground = true;
 };

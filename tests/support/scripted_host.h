@@ -28,6 +28,7 @@ class ScriptedHost : public Host {
   std::map<uint8_t, DiskAnswer> disks;  // a drive missing here is rejected
   int rejections_after_queries = -1;    // >= 0: every query after this many is rejected
   bool output_is_terminal = true;
+  bool output_adds_carriage_returns = false;  // the terminal's ONLCR
   bool input_is_terminal = false;
   std::string output_failure;  // set: every write of standard output fails for this reason
   bool color_allowed = true;
@@ -62,6 +63,9 @@ class ScriptedHost : public Host {
   void WriteOutput(std::string_view bytes) override;
   std::string OutputFailure() override { return output_write_failed ? output_failure : ""; }
   bool OutputIsTerminal() override { return output_is_terminal; }
+  bool OutputAddsCarriageReturns() override {
+    return output_is_terminal && output_adds_carriage_returns;
+  }
   bool ColorAllowed() override { return color_allowed; }
   void WriteError(std::string_view line) override { errors.emplace_back(line); }
   bool TerminalSize(int& columns, int& rows) override;

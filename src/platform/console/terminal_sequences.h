@@ -10,6 +10,8 @@ namespace murvex::seq {
 inline constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 inline constexpr std::string_view kResetAttributes = "\x1b[0m";
 inline constexpr std::string_view kLineEnd = "\r\n";
+// The line end for a terminal that sends a carriage return before each line feed itself.
+inline constexpr std::string_view kLineFeed = "\n";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";

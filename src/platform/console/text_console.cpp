@@ -83,7 +83,9 @@ void WriteLn(std::string_view text) {
   Write(text);
   Screen.cursor_column = 1;
   NextRow();
-  Send(seq::kLineEnd);
+  // The terminal is to receive one CR LF: where its output processing adds the CR, the line feed
+  // goes alone.
+  Send(CurrentHost().OutputAddsCarriageReturns() ? seq::kLineFeed : seq::kLineEnd);
 }
 
 void WriteNumber(long long value, int width) {

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -99,6 +100,13 @@ size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait&
 void PosixHost::WriteOutput(std::string_view bytes) {
   if (bytes.empty() || !output_failure_.empty()) return;
   output_failure_ = output_was_closed_ ? kClosedAtStart : WriteFully(STDOUT_FILENO, bytes);
+}
+
+// Asked at each line end: the user may have changed the settings while the program ran.
+bool PosixHost::OutputAddsCarriageReturns() {
+  termios settings{};
+  return output_is_terminal_ && tcgetattr(STDOUT_FILENO, &settings) == 0 &&
+         (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
 }
 
 bool PosixHost::ColorAllowed() { return Environment("NO_COLOR").empty(); }

@@ -35,6 +35,7 @@ class PosixHost final : public Host {
   void WriteOutput(std::string_view bytes) override;
   std::string OutputFailure() override { return output_failure_; }
   bool OutputIsTerminal() override { return output_is_terminal_; }
+  bool OutputAddsCarriageReturns() override;
   bool ColorAllowed() override;
   void WriteError(std::string_view line) override;
   bool TerminalSize(int& columns, int& rows) override;
