@@ -56,7 +56,8 @@ int Run(const murvex::PlatformOptions& options) {
   }
   TerminalSession session;
   std::string why;
-  std::unique_ptr<ScreenView> view = MakeScreenView(options.display, host, why);
+  std::unique_ptr<ScreenView> view =
+      MakeScreenView(options.display, host, why, options.terminal_graphics);
   if (!why.empty()) host.WriteError("murvex: " + why);
   NoScreenView no_view;
   ProgramSetup setup{.command_tail = BuildCommandTail(options.parameter_words),

@@ -90,6 +90,12 @@ class Host {
   // The terminal's size in character cells; false when standard output is no terminal or the
   // size is unknown.
   virtual bool TerminalSize(int& columns, int& rows) = 0;
+  // The terminal window's size in pixels, as the terminal reports it to the kernel; false when
+  // unknown (many terminals leave it 0).
+  virtual bool TerminalPixelSize(int& width, int& height) = 0;
+  // The program is in the terminal's foreground process group: only then are its questions to
+  // the terminal answered to it, and not to a shell in front.
+  virtual bool InTerminalForeground() = 0;
   // True once after the terminal changed its size (or the program came back from a stop), so a
   // view that fills the terminal draws itself again.
   virtual bool TakeTerminalResized() = 0;

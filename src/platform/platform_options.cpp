@@ -28,6 +28,14 @@ std::optional<DisplayChoice> ParseDisplay(std::string_view value) {
   return std::nullopt;
 }
 
+std::optional<TerminalGraphics> ParseTerminalGraphics(std::string_view value) {
+  if (value == "auto") return TerminalGraphics::Auto;
+  if (value == "kitty") return TerminalGraphics::Kitty;
+  if (value == "sixel") return TerminalGraphics::Sixel;
+  if (value == "blocks") return TerminalGraphics::Blocks;
+  return std::nullopt;
+}
+
 std::optional<DriveMapping> ParseDrive(std::string_view value) {
   if (value.size() < 3 || value[1] != ':') return std::nullopt;
   char letter = value[0];
@@ -69,6 +77,15 @@ bool TakeOption(std::string_view word, PlatformOptions& options, std::string& er
       return fail("--display needs auto, window, terminal or none: " + std::string(word));
     }
     options.display = *display;
+    return true;
+  }
+  if (Names(word, "--terminal-graphics")) {
+    auto value = ValueOf(word, "--terminal-graphics");
+    auto graphics = value ? ParseTerminalGraphics(*value) : std::nullopt;
+    if (!graphics) {
+      return fail("--terminal-graphics needs auto, kitty, sixel or blocks: " + std::string(word));
+    }
+    options.terminal_graphics = *graphics;
     return true;
   }
   if (Names(word, "--snapshot")) {
@@ -132,6 +149,11 @@ Options:
   --json           with --drives: the table as JSON, one drive a line
   --display=MODE   where the chart is shown: auto (the default), window,
                    terminal or none
+  --terminal-graphics=KIND
+                   how a terminal shows it: auto (the default: the exact
+                   picture where the terminal answers that it shows kitty
+                   graphics or sixel, else character blocks), kitty, sixel
+                   or blocks
   --snapshot=FILE  write the chart as a PNG image when it closes
   -h, --help       show this text and exit
   -V, --version    show the version and exit

@@ -10,6 +10,9 @@
 namespace murvex {
 
 enum class DisplayChoice { Auto, Window, Terminal, None };
+// How the terminal shows the chart: as the terminal's answers say, or forced for one that answers
+// wrongly.
+enum class TerminalGraphics { Auto, Kitty, Sixel, Blocks };
 
 struct DriveMapping {
   char letter = 'A';  // A to E, upper case
@@ -22,6 +25,7 @@ struct PlatformOptions {
   bool list_drives = false;
   bool json = false;  // --drives as JSON
   DisplayChoice display = DisplayChoice::Auto;
+  TerminalGraphics terminal_graphics = TerminalGraphics::Auto;
   std::string snapshot_path;
   std::vector<DriveMapping> drive_mappings;
   std::vector<std::string> parameter_words;  // what remains, in order

@@ -25,6 +25,10 @@ std::string Describe(const PlatformOptions& o) {
   if (o.json) out << " json";
   const char* displays[] = {"auto", "window", "terminal", "none"};
   if (o.display != DisplayChoice::Auto) out << " display=" << displays[static_cast<int>(o.display)];
+  const char* graphics[] = {"auto", "kitty", "sixel", "blocks"};
+  if (o.terminal_graphics != TerminalGraphics::Auto) {
+    out << " graphics=" << graphics[static_cast<int>(o.terminal_graphics)];
+  }
   if (!o.snapshot_path.empty()) out << " snapshot=" << o.snapshot_path;
   for (const DriveMapping& m : o.drive_mappings) out << " drive=" << m.letter << ":" << m.path;
   std::string text = out.str();
@@ -63,6 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
         {"DisplayWindow", {"--display=window"}, {}, "display=window"},
         {"DisplayTerminal", {"--display=terminal"}, {}, "display=terminal"},
         {"DisplayAuto", {"--display=terminal", "--display=auto"}, {}, ""},
+        {"TerminalGraphicsKitty", {"--terminal-graphics=kitty"}, {}, "graphics=kitty"},
+        {"TerminalGraphicsSixel", {"--terminal-graphics=sixel"}, {}, "graphics=sixel"},
+        {"TerminalGraphicsBlocks", {"--terminal-graphics=blocks"}, {}, "graphics=blocks"},
+        {"TerminalGraphicsAutoAgain",
+         {"--terminal-graphics=sixel", "--terminal-graphics=auto"},
+         {},
+         ""},
         {"Snapshot", {"--snapshot=out/chart.png"}, {}, "snapshot=out/chart.png"},
         {"OptionsAmongParameters",
          {"c", "--display=none", "/m", "--drive=C:/"},
@@ -117,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"DisplayUnknown", {"--display=tv"}, "tv"},
         {"DisplayWithoutValue", {"--display"}, "--display"},
         {"DisplayCaseMatters", {"--display=None"}, "None"},
+        {"TerminalGraphicsUnknown", {"--terminal-graphics=iterm"}, "iterm"},
+        {"TerminalGraphicsWithoutValue", {"--terminal-graphics"}, "--terminal-graphics"},
         {"SnapshotWithoutFile", {"--snapshot="}, "--snapshot"},
         {"SnapshotWithoutValue", {"--snapshot"}, "--snapshot"},
         {"HelpWithValue", {"--help=yes"}, "--help=yes"},
@@ -138,9 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UsageText, NamesEveryOptionAndParameter) {
   std::string usage = UsageText();
-  for (const char* word :
-       {"--drive=L:PATH", "--drives", "--display=MODE", "--snapshot=FILE", "--help", "--version",
-        "-h", "-V", "--json", "/m", "/w", "A to E", "128+n"}) {
+  for (const char* word : {"--drive=L:PATH", "--drives", "--display=MODE",
+                           "--terminal-graphics=KIND", "--snapshot=FILE", "--help", "--version",
+                           "-h", "-V", "--json", "/m", "/w", "A to E", "128+n"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
   // Shown in an 80-column terminal without wrapping.

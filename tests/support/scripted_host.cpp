@@ -50,6 +50,7 @@ size_t ScriptedHost::ReadInputUntil(char* buffer, size_t capacity, const InputWa
 void ScriptedHost::WriteOutput(std::string_view bytes) {
   if (output_failure.empty()) {
     output.append(bytes);
+    AnswerQuestionsIn(bytes);
   } else if (!bytes.empty()) {
     output_write_failed = true;
   }
@@ -62,6 +63,24 @@ bool ScriptedHost::TerminalSize(int& columns, int& rows) {
   columns = terminal_columns;
   rows = terminal_rows;
   return true;
+}
+
+bool ScriptedHost::TerminalPixelSize(int& width, int& height) {
+  if (terminal_width_px <= 0 || terminal_height_px <= 0) return false;
+  width = terminal_width_px;
+  height = terminal_height_px;
+  return true;
+}
+
+void ScriptedHost::AnswerQuestionsIn(std::string_view bytes) {
+  for (const Answer& answer : answers) {
+    if (bytes.find(answer.question) != std::string_view::npos) {
+      // Ahead of keys not yet due: the terminal answers at once.
+      auto due = std::find_if(keys.begin(), keys.end(),
+                              [&](const KeyBytes& key) { return key.after_reads > input_reads; });
+      keys.insert(due, KeyBytes{.after_reads = 0, .bytes = answer.reply});
+    }
+  }
 }
 
 bool ScriptedHost::TakeTerminalResized() { return std::exchange(resized, false); }

@@ -35,6 +35,16 @@ class ScriptedHost : public Host {
   int terminal_columns = 80;
   int terminal_rows = 25;
   bool terminal_size_known = true;
+  int terminal_width_px = 0;  // 0: the terminal does not say
+  int terminal_height_px = 0;
+  bool in_terminal_foreground = true;
+  // Bytes the terminal answers to what the program writes: each time the output holds
+  // `question`, the answer becomes readable (once), as if the terminal had replied.
+  struct Answer {
+    std::string question;
+    std::string reply;
+  };
+  std::vector<Answer> answers;
   bool resized = false;
   std::map<std::string, std::string> environment;
   uint64_t monotonic_ms = 0;
@@ -69,9 +79,14 @@ class ScriptedHost : public Host {
   bool ColorAllowed() override { return color_allowed; }
   void WriteError(std::string_view line) override { errors.emplace_back(line); }
   bool TerminalSize(int& columns, int& rows) override;
+  bool TerminalPixelSize(int& width, int& height) override;
+  bool InTerminalForeground() override { return in_terminal_foreground; }
   bool TakeTerminalResized() override;
   void SetTerminalRestore(std::string_view bytes) override { terminal_restore = bytes; }
   std::string Environment(const char* name) override;
+
+ private:
+  void AnswerQuestionsIn(std::string_view bytes);
 };
 
 // A reading at a time of day (on Wednesday, 7 October 2026 unless changed).

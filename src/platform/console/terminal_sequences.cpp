@@ -31,4 +31,27 @@ std::string TrueColorParameter(uint8_t red, uint8_t green, uint8_t blue, bool fo
          ";" + std::to_string(blue);
 }
 
+std::string KittyCommand(std::string_view keys, std::string_view payload) {
+  std::string out = "\x1b_G";
+  out += keys;
+  if (!payload.empty()) {
+    out += ';';
+    out += payload;
+  }
+  out += kStringTerminator;
+  return out;
+}
+
+std::string KittyDelete(int id) { return KittyCommand("a=d,d=I,q=2,i=" + std::to_string(id)); }
+
+std::string TmuxPassthrough(std::string_view sequence) {
+  std::string out = "\x1bPtmux;";
+  for (char byte : sequence) {
+    if (byte == '\x1b') out += '\x1b';
+    out += byte;
+  }
+  out += kStringTerminator;
+  return out;
+}
+
 }  // namespace murvex::seq

@@ -16,6 +16,22 @@ inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
 inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+// String Terminator: ends a DCS, APC or OSC string, also one cut off half-way.
+inline constexpr std::string_view kStringTerminator = "\x1b\\";
+
+// The questions asked of a terminal before the chart is drawn, and the sentinel they end with.
+// Kitty's graphics query: a 1 x 1 image that is only checked, never stored (answered "OK").
+inline constexpr std::string_view kKittyGraphicsQuery =
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+// XTVERSION: the terminal's name and version, as a DCS > | text ST reply.
+inline constexpr std::string_view kVersionQuery = "\x1b[>0q";
+// XTSMGRAPHICS: the largest sixel image the terminal shows now, in pixels.
+inline constexpr std::string_view kSixelGeometryQuery = "\x1b[?2;1;0S";
+// The size of one character cell, and of the text area, in pixels.
+inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+inline constexpr std::string_view kTextAreaSizeQuery = "\x1b[14t";
+// DA1, which every terminal answers: sent last, its answer marks the end of the others.
+inline constexpr std::string_view kPrimaryAttributesQuery = "\x1b[c";
 
 // Cursor to a 1-based column and row.
 std::string MoveCursor(int column, int row);
@@ -30,5 +46,14 @@ std::string PcColorParameter(int pc_color, bool foreground);
 std::string IndexedColorParameter(int index, bool foreground);
 // a 24-bit colour.
 std::string TrueColorParameter(uint8_t red, uint8_t green, uint8_t blue, bool foreground);
+
+// One kitty graphics command: `keys` as "a=T,i=1", `payload` its data (base64), if any.
+std::string KittyCommand(std::string_view keys, std::string_view payload = {});
+// Deletes kitty image `id` with its placements and its data.
+std::string KittyDelete(int id);
+
+// `sequence` sent through tmux to the terminal outside it: tmux passes a DCS "tmux;" string on
+// (with allow-passthrough on), once every ESC in it is doubled.
+std::string TmuxPassthrough(std::string_view sequence);
 
 }  // namespace murvex::seq

@@ -129,6 +129,23 @@ bool PosixHost::TerminalSize(int& columns, int& rows) {
   return true;
 }
 
+bool PosixHost::TerminalPixelSize(int& width, int& height) {
+  if (!output_is_terminal_) return false;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_xpixel == 0 || size.ws_ypixel == 0) {
+    return false;
+  }
+  width = size.ws_xpixel;
+  height = size.ws_ypixel;
+  return true;
+}
+
+bool PosixHost::InTerminalForeground() {
+  if (!output_is_terminal_) return false;
+  const pid_t foreground = tcgetpgrp(STDOUT_FILENO);
+  return foreground != -1 && foreground == getpgrp();
+}
+
 bool PosixHost::TakeTerminalResized() { return TakeTerminalResizedFlag(); }
 
 void PosixHost::SetTerminalRestore(std::string_view bytes) { SetTerminalRestoreBytes(bytes); }

@@ -39,6 +39,8 @@ class PosixHost final : public Host {
   bool ColorAllowed() override;
   void WriteError(std::string_view line) override;
   bool TerminalSize(int& columns, int& rows) override;
+  bool TerminalPixelSize(int& width, int& height) override;
+  bool InTerminalForeground() override;
   bool TakeTerminalResized() override;
   void SetTerminalRestore(std::string_view bytes) override;
   std::string Environment(const char* name) override;

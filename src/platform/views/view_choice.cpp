@@ -1,5 +1,10 @@
 #include "platform/views/view_choice.h"
 
+#include <algorithm>
+
+#include "platform/console/terminal_sequences.h"
+#include "platform/views/kitty/kitty_view.h"
+#include "platform/views/sixel/sixel_view.h"
 #include "platform/views/terminal_grid/terminal_grid_view.h"
 #include "platform/views/window_view_factory.h"
 
@@ -35,13 +40,13 @@ std::unique_ptr<ScreenView> ExplicitWindow(Host& host) {
   return std::make_unique<UnavailableView>(kNoWindow + reason);
 }
 
-std::unique_ptr<ScreenView> Automatic(Host& host, std::string& why) {
+std::unique_ptr<ScreenView> Automatic(Host& host, std::string& why, TerminalGraphics graphics) {
   if (DesktopSessionAnnounced(host)) {
     std::string reason;
     if (auto window = MakeWindowView(reason)) return window;
     why = kNoWindow + reason;
   }
-  auto terminal = std::make_unique<TerminalGridView>(host);
+  auto terminal = std::make_unique<TerminalView>(host, graphics);
   if (terminal->CanShowGraphics()) return terminal;
   // Someone at a terminal whose output goes elsewhere (murvex | less) would otherwise see
   // nothing and wait for a chart that never comes.
@@ -53,26 +58,112 @@ std::unique_ptr<ScreenView> Automatic(Host& host, std::string& why) {
   return std::make_unique<NoScreenView>();
 }
 
+bool HasSixelAttribute(const std::vector<int>& attributes) {
+  return attributes.size() > 1 &&
+         std::find(attributes.begin() + 1, attributes.end(), 4) != attributes.end();
+}
+
 }  // namespace
+
+bool TerminalView::CanShowGraphics() { return TerminalGridView(host_).CanShowGraphics(); }
+
+bool TerminalView::Open(std::string& why) {
+  if (!chosen_) chosen_ = Choose();
+  return chosen_->Open(why);
+}
+
+void TerminalView::Refresh(const Surface& surface, std::string& keys) {
+  if (!chosen_) return;
+  keys += typed_;
+  typed_.clear();
+  chosen_->Refresh(surface, keys);
+}
+
+void TerminalView::Close() {
+  if (chosen_) chosen_->Close();
+}
+
+std::unique_ptr<ScreenView> TerminalView::Choose() {
+  if (forced_ == TerminalGraphics::Blocks || !PixelsWorthAsking(host_)) {
+    return std::make_unique<TerminalGridView>(host_);
+  }
+  // The questions are asked on the alternate screen, which is cleared after them: whatever a
+  // terminal that does not know one shows for it goes with it.
+  host_.SetTerminalRestore(std::string(seq::kStringTerminator) +
+                           std::string(seq::kLeaveAlternateScreen) + std::string(seq::kShowCursor));
+  host_.WriteOutput(std::string(seq::kEnterAlternateScreen) + std::string(seq::kHideCursor));
+  ProbeAnswer answer = ProbeTerminal(host_);
+  host_.WriteOutput(std::string(seq::kStringTerminator) + std::string(seq::kClearScreen));
+  typed_ = std::move(answer.typed);
+  const TerminalChoice choice = ChooseTerminalKind(answer, forced_);
+  switch (choice.kind) {
+    case TerminalKind::Kitty:
+      return std::make_unique<KittyView>(host_, choice.terminal);
+    case TerminalKind::Sixel:
+      return std::make_unique<SixelView>(host_, choice.terminal);
+    case TerminalKind::Blocks:
+      break;
+  }
+  return std::make_unique<TerminalGridView>(host_);
+}
 
 bool DesktopSessionAnnounced(Host& host) {
   return !host.Environment("DISPLAY").empty() || !host.Environment("WAYLAND_DISPLAY").empty();
 }
 
-std::unique_ptr<ScreenView> MakeScreenView(DisplayChoice choice, Host& host, std::string& why) {
+bool PixelsWorthAsking(Host& host) {
+  if (!host.OutputIsTerminal()) return false;
+  const std::string term = host.Environment("TERM");
+  if (term == "dumb" || term == "linux") return false;
+  return host.InTerminalForeground();
+}
+
+TerminalChoice ChooseTerminalKind(const ProbeAnswer& answer, TerminalGraphics forced) {
+  TerminalChoice choice;
+  const bool outer = answer.inside_tmux && answer.passthrough;
+  const TerminalReplies& replies = outer ? answer.outer : answer.replies;
+  PixelTerminal& terminal = choice.terminal;
+  terminal.cell_size = replies.cell_size;
+  terminal.text_area = replies.text_area;
+  terminal.through_tmux = answer.inside_tmux;
+  // konsole shows kitty images but ignores edits of them; kitty names itself.
+  terminal.frame_edits = replies.version && replies.version->starts_with("kitty");
+  terminal.sixel_limit = replies.sixel_geometry.value_or(kAssumedSixelLimit);
+  const bool sixel_fits = terminal.sixel_limit.width >= kSmallestPicture.width &&
+                          terminal.sixel_limit.height >= kSmallestPicture.height;
+  if (forced == TerminalGraphics::Kitty) {
+    choice.kind = TerminalKind::Kitty;
+  } else if (forced == TerminalGraphics::Sixel) {
+    choice.kind = TerminalKind::Sixel;
+  } else if (forced == TerminalGraphics::Blocks || !answer.answered ||
+             (answer.inside_tmux && !answer.passthrough)) {
+    choice.kind = TerminalKind::Blocks;
+  } else if (replies.kitty_graphics) {
+    choice.kind = TerminalKind::Kitty;
+  } else if (!replies.primary_attributes.empty() &&
+             HasSixelAttribute(replies.primary_attributes.back()) && sixel_fits) {
+    choice.kind = TerminalKind::Sixel;
+  }
+  if (choice.kind != TerminalKind::Sixel) terminal.sixel_limit = {};
+  if (choice.kind == TerminalKind::Blocks) terminal = {};
+  return choice;
+}
+
+std::unique_ptr<ScreenView> MakeScreenView(DisplayChoice choice, Host& host, std::string& why,
+                                           TerminalGraphics graphics) {
   why.clear();
   switch (choice) {
     case DisplayChoice::Window:
       return ExplicitWindow(host);
     case DisplayChoice::Terminal:
       // Its Open says why when it cannot show the chart.
-      return std::make_unique<TerminalGridView>(host);
+      return std::make_unique<TerminalView>(host, graphics);
     case DisplayChoice::None:
       return std::make_unique<NoScreenView>();
     case DisplayChoice::Auto:
       break;
   }
-  return Automatic(host, why);
+  return Automatic(host, why, graphics);
 }
 
 }  // namespace murvex

@@ -1,4 +1,5 @@
-// Which display shows the graphics screen: --display=auto|window|terminal|none.
+// Which display shows the graphics screen: --display=auto|window|terminal|none, and on a terminal
+// --terminal-graphics=auto|kitty|sixel|blocks.
 #pragma once
 
 #include <memory>
@@ -7,6 +8,8 @@
 #include "platform/host.h"
 #include "platform/platform_options.h"
 #include "platform/views/screen_view.h"
+#include "platform/views/terminal_pixels/pixel_picture_view.h"
+#include "platform/views/terminal_pixels/terminal_probe.h"
 
 namespace murvex {
 
@@ -18,9 +21,53 @@ namespace murvex {
 // - Window, Terminal: that display. When it cannot start, the view's Open fails with the reason,
 //   so that InitGraph fails and reports it; `why` stays empty.
 // - None: the screen exists in memory only.
-std::unique_ptr<ScreenView> MakeScreenView(DisplayChoice choice, Host& host, std::string& why);
+// On a terminal, the kind of picture is chosen as it opens (see ChooseTerminalKind).
+std::unique_ptr<ScreenView> MakeScreenView(DisplayChoice choice, Host& host, std::string& why,
+                                           TerminalGraphics graphics = TerminalGraphics::Auto);
 
 // A desktop session is announced: DISPLAY or WAYLAND_DISPLAY is set.
 bool DesktopSessionAnnounced(Host& host);
+
+// The terminal is worth asking for pixels: standard output is a terminal, TERM is not dumb or
+// linux (the console), and the program is in the terminal's foreground process group.
+bool PixelsWorthAsking(Host& host);
+
+enum class TerminalKind { Blocks, Kitty, Sixel };
+
+struct TerminalChoice {
+  TerminalKind kind = TerminalKind::Blocks;
+  PixelTerminal terminal;
+  bool operator==(const TerminalChoice&) const = default;
+};
+
+// Sixel where the terminal does not say its largest image.
+inline constexpr PixelSize kAssumedSixelLimit{1000, 1000};
+
+// From the terminal's answers: kitty graphics when its query was answered OK; else sixel when one
+// of DA1's parameters after the first (the terminal's class) is 4 and the smallest picture fits
+// the sixel limit; else the grid. No DA1 in time means the grid. Inside tmux the answers that
+// count are the outer terminal's, through the passthrough; without it, the grid. `forced`, when
+// not Auto, is the kind whatever the answers.
+TerminalChoice ChooseTerminalKind(const ProbeAnswer& answer, TerminalGraphics forced);
+
+// The terminal: asks it, as the screen opens, what it can show (see ChooseTerminalKind), and
+// shows the chart that way.
+class TerminalView final : public ScreenView {
+ public:
+  TerminalView(Host& host, TerminalGraphics forced) : host_(host), forced_(forced) {}
+
+  bool CanShowGraphics() override;
+  bool Open(std::string& why) override;
+  void Refresh(const Surface& surface, std::string& keys) override;
+  void Close() override;
+
+ private:
+  std::unique_ptr<ScreenView> Choose();
+
+  Host& host_;
+  TerminalGraphics forced_;
+  std::unique_ptr<ScreenView> chosen_;
+  std::string typed_;  // keys typed while the terminal was being asked, as they came
+};
 
 }  // namespace murvex

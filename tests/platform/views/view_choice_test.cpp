@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/views/terminal_grid/terminal_grid_view.h"
 #include "support/scripted_host.h"
 
 namespace murvex::testing {
@@ -29,7 +28,7 @@ TEST_P(AutomaticWithoutADesktop, ChoosesAndSaysWhyWhenNothingShows) {
   std::string why = "left over";
   std::unique_ptr<ScreenView> view = MakeScreenView(DisplayChoice::Auto, host, why);
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(dynamic_cast<TerminalGridView*>(view.get()) != nullptr, c.terminal_view);
+  EXPECT_EQ(dynamic_cast<TerminalView*>(view.get()) != nullptr, c.terminal_view);
   EXPECT_EQ(dynamic_cast<NoScreenView*>(view.get()) != nullptr, !c.terminal_view);
   EXPECT_EQ(why, c.why);
 }

@@ -1,0 +1,146 @@
+#include "platform/views/kitty/kitty_graphics.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <vector>
+
+#include "platform/console/terminal_sequences.h"
+
+namespace murvex {
+
+namespace {
+
+void AppendToString(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
+}
+
+void NoFlush(png_structp) {}
+
+[[noreturn]] void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void OnWarning(png_structp, png_const_charp) {}
+
+// The colours a picture uses, numbered from 0 in the order of their colour numbers: a tick of
+// the clock uses two, so its PNG takes one bit a pixel and a palette of two entries.
+struct CompactPalette {
+  std::array<uint8_t, 16> index_of{};
+  std::vector<uint8_t> colors;  // colour numbers, by index
+  int bit_depth = 1;
+};
+
+CompactPalette CompactPaletteOf(std::span<const uint8_t> colors) {
+  std::array<bool, 16> used{};
+  for (uint8_t color : colors) used[color & 15] = true;
+  CompactPalette palette;
+  for (uint8_t color = 0; color < 16; ++color) {
+    if (!used[color]) continue;
+    palette.index_of[color] = static_cast<uint8_t>(palette.colors.size());
+    palette.colors.push_back(color);
+  }
+  const size_t count = palette.colors.size();
+  palette.bit_depth = count <= 2 ? 1 : count <= 4 ? 2 : 4;
+  return palette;
+}
+
+// Pixels packed as PNG packs samples of `bit_depth` bits: the leftmost in the highest bits.
+std::vector<png_byte> PackedRows(std::span<const uint8_t> colors, int width, int height,
+                                 const CompactPalette& palette, size_t& stride) {
+  const int depth = palette.bit_depth;
+  const int per_byte = 8 / depth;
+  stride = static_cast<size_t>(width + per_byte - 1) / per_byte;
+  std::vector<png_byte> packed(stride * height, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint8_t index = palette.index_of[colors[static_cast<size_t>(y) * width + x] & 15];
+      const int shift = 8 - depth * (x % per_byte + 1);
+      packed[y * stride + x / per_byte] |= static_cast<png_byte>(index << shift);
+    }
+  }
+  return packed;
+}
+
+// Holds nothing that needs destroying between setjmp and the end, as longjmp requires.
+bool Encode(std::string& out, png_bytep* rows, int width, int height, int bit_depth,
+            const png_color* entries, int entry_count) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &out, AppendToString, NoFlush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+               bit_depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, entries, entry_count);
+  // Palette images compress best unfiltered; the chart's flat areas are long runs for zlib.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 9);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+std::string PalettePng(std::span<const uint8_t> colors, int width, int height,
+                       const std::array<Rgb, 16>& palette) {
+  if (width <= 0 || height <= 0 || colors.size() != static_cast<size_t>(width) * height) return {};
+  const CompactPalette compact = CompactPaletteOf(colors);
+  size_t stride = 0;
+  std::vector<png_byte> packed = PackedRows(colors, width, height, compact, stride);
+  std::vector<png_bytep> rows(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) rows[y] = packed.data() + y * stride;
+  std::vector<png_color> entries;
+  for (uint8_t color : compact.colors) {
+    entries.push_back(png_color{palette[color].r, palette[color].g, palette[color].b});
+  }
+  std::string out;
+  if (!Encode(out, rows.data(), width, height, compact.bit_depth, entries.data(),
+              static_cast<int>(entries.size()))) {
+    return {};
+  }
+  return out;
+}
+
+// By hand: base64 is a dozen lines, and none of the project's libraries offers it.
+std::string Base64(std::string_view bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t left = bytes.size() - i;
+    uint32_t group = static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << 16;
+    if (left > 1) group |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8;
+    if (left > 2) group |= static_cast<uint8_t>(bytes[i + 2]);
+    out += kDigits[(group >> 18) & 63];
+    out += kDigits[(group >> 12) & 63];
+    out += left > 1 ? kDigits[(group >> 6) & 63] : '=';
+    out += left > 2 ? kDigits[group & 63] : '=';
+  }
+  return out;
+}
+
+std::string KittyPngCommands(std::string_view keys, std::string_view png) {
+  const std::string data = Base64(png);
+  std::string out;
+  size_t at = 0;
+  do {
+    const std::string_view chunk = std::string_view(data).substr(at, kKittyChunkBytes);
+    at += chunk.size();
+    const bool more = at < data.size();
+    // Only the first chunk carries the keys; the others say whether more follow, and that the
+    // terminal is not to answer (its answers would arrive as input).
+    std::string chunk_keys = at == chunk.size() ? std::string(keys) + ",f=100," : "q=2,";
+    chunk_keys += more ? "m=1" : "m=0";
+    out += seq::KittyCommand(chunk_keys, chunk);
+  } while (at < data.size());
+  return out;
+}
+
+}  // namespace murvex

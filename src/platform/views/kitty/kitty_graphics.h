@@ -1,0 +1,30 @@
+// The kitty graphics protocol's pieces: a picture of colour numbers as a PNG image, and the
+// commands that send it in base64 chunks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/graph/surface.h"
+
+namespace murvex {
+
+// kitty reads at most this many base64 bytes per command; longer images go in several.
+inline constexpr size_t kKittyChunkBytes = 4096;
+
+// `colors` (width x height colour numbers, row by row) as a palette PNG of the colours used, in
+// `palette`'s RGB: exact colours, a few bytes per run of the chart's flat areas, and as few bits
+// a pixel as the colours used need. Empty when the sizes do not match.
+std::string PalettePng(std::span<const uint8_t> colors, int width, int height,
+                       const std::array<Rgb, 16>& palette);
+
+std::string Base64(std::string_view bytes);
+
+// One PNG image sent with the command `keys` ("a=T,i=1,..."; f=100 and the chunking are added):
+// the base64 in chunks of at most kKittyChunkBytes, each but the last with m=1.
+std::string KittyPngCommands(std::string_view keys, std::string_view png);
+
+}  // namespace murvex

@@ -1,0 +1,72 @@
+#include "platform/views/kitty/kitty_view.h"
+
+#include <algorithm>
+
+#include "platform/console/terminal_sequences.h"
+#include "platform/views/kitty/kitty_graphics.h"
+
+namespace murvex {
+
+namespace {
+
+std::array<Rgb, 16> PaletteOf(const Surface& surface) {
+  std::array<Rgb, 16> palette{};
+  for (int i = 0; i < 16; ++i) palette[i] = ShownRgb(surface, static_cast<uint8_t>(i));
+  return palette;
+}
+
+std::string Png(const Surface& surface, const PixelSize& size, const PixelRect& part) {
+  return PalettePng(ScaledColors(surface, size, part), part.width, part.height, PaletteOf(surface));
+}
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  const int left = std::min(a.x, b.x);
+  const int top = std::min(a.y, b.y);
+  const int right = std::max(a.x + a.width, b.x + b.width);
+  const int bottom = std::max(a.y + a.height, b.y + b.height);
+  return PixelRect{left, top, right - left, bottom - top};
+}
+
+std::string Key(const char* name, int value) {
+  return std::string(",") + name + "=" + std::to_string(value);
+}
+
+}  // namespace
+
+std::string KittyView::DrawWhole(const Surface& surface, const PicturePlacement& placement) {
+  overlay_ = {};
+  const PixelRect whole{0, 0, placement.picture.width, placement.picture.height};
+  // C=1: the cursor stays, so that the terminal never scrolls for the image.
+  return ToTerminal(seq::KittyDelete(kOverlayId)) +
+         ToTerminal(KittyPngCommands("a=T,q=2,C=1" + Key("i", kPictureId) + Key("p", 1),
+                                     Png(surface, placement.picture, whole)));
+}
+
+std::string KittyView::DrawPart(const Surface& surface, const PicturePlacement& placement,
+                                const PixelRect& screen_part) {
+  const PixelSize& size = placement.picture;
+  if (Terminal().frame_edits) {
+    const PixelRect part = PicturePartShowing(screen_part, size);
+    return ToTerminal(KittyPngCommands(
+        "a=f,q=2" + Key("i", kPictureId) + Key("r", 1) + Key("x", part.x) + Key("y", part.y),
+        Png(surface, size, part)));
+  }
+  overlay_ = Union(overlay_, screen_part);
+  const PixelRect part = PicturePartShowing(overlay_, size);
+  const PixelSize& cell = placement.cell;
+  // Placed at the cell that holds its corner, shifted within it by the pixels left over.
+  return seq::MoveCursor(placement.column + part.x / cell.width,
+                         placement.row + part.y / cell.height) +
+         ToTerminal(KittyPngCommands("a=T,q=2,C=1,z=1" + Key("i", kOverlayId) + Key("p", 1) +
+                                         Key("X", part.x % cell.width) +
+                                         Key("Y", part.y % cell.height),
+                                     Png(surface, size, part)));
+}
+
+std::string KittyView::EraseImages() {
+  return ToTerminal(seq::KittyDelete(kOverlayId)) + ToTerminal(seq::KittyDelete(kPictureId));
+}
+
+}  // namespace murvex

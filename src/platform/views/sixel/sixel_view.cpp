@@ -1,0 +1,36 @@
+#include "platform/views/sixel/sixel_view.h"
+
+#include "platform/console/terminal_sequences.h"
+#include "platform/views/sixel/sixel_encoder.h"
+
+namespace murvex {
+
+namespace {
+
+std::string Sixel(const Surface& surface, const PixelSize& size, const PixelRect& part) {
+  const std::vector<uint8_t> colors = ScaledColors(surface, size, part);
+  SixelPalette palette{};
+  for (int i = 0; i < 16; ++i) palette[i] = ShownRgb(surface, static_cast<uint8_t>(i));
+  return EncodeSixel(ColorPicture{.width = part.width, .height = part.height, .colors = colors},
+                     palette);
+}
+
+}  // namespace
+
+std::string SixelView::DrawWhole(const Surface& surface, const PicturePlacement& placement) {
+  const PixelRect whole{0, 0, placement.picture.width, placement.picture.height};
+  return ToTerminal(Sixel(surface, placement.picture, whole));
+}
+
+std::string SixelView::DrawPart(const Surface& surface, const PicturePlacement& placement,
+                                const PixelRect& screen_part) {
+  const PixelSize& size = placement.picture;
+  const PixelSize& cell = placement.cell;
+  const PixelRect part = WidenToCells(PicturePartShowing(screen_part, size), cell, size);
+  if (part.Empty()) return {};
+  return seq::MoveCursor(placement.column + part.x / cell.width,
+                         placement.row + part.y / cell.height) +
+         ToTerminal(Sixel(surface, size, part));
+}
+
+}  // namespace murvex

@@ -1,0 +1,119 @@
+#include "platform/views/terminal_pixels/picture_geometry.h"
+
+#include <algorithm>
+
+#include "platform/views/window/picture_area.h"
+
+namespace murvex {
+
+namespace {
+
+// A cell of a terminal anyone reads is a few pixels to a few dozen wide; anything else is a
+// terminal that fills the pixel fields with nonsense (or with zeros).
+bool Plausible(const PixelSize& cell) {
+  return cell.width >= 4 && cell.width <= 128 && cell.height >= 6 && cell.height <= 256;
+}
+
+int CeilDiv(long numerator, long denominator) {
+  return static_cast<int>((numerator + denominator - 1) / denominator);
+}
+
+}  // namespace
+
+std::optional<PixelSize> CellSizeOf(int columns, int rows, PixelSize window_pixels,
+                                    const TerminalReplies& replies) {
+  if (columns <= 0 || rows <= 0) return std::nullopt;
+  const PixelSize from_window{window_pixels.width / columns, window_pixels.height / rows};
+  if (Plausible(from_window)) return from_window;
+  if (replies.cell_size && Plausible(*replies.cell_size)) return replies.cell_size;
+  if (replies.text_area) {
+    const PixelSize from_area{replies.text_area->width / columns, replies.text_area->height / rows};
+    if (Plausible(from_area)) return from_area;
+  }
+  return std::nullopt;
+}
+
+std::optional<PicturePlacement> PlacePicture(int columns, int rows, PixelSize cell,
+                                             PixelSize limit) {
+  if (columns <= 0 || rows <= 1 || !Plausible(cell)) return std::nullopt;
+  const int area_width = columns * cell.width;
+  const int area_height = (rows - 1) * cell.height;
+  int fit_width = area_width;
+  int fit_height = area_height;
+  if (limit.width > 0 && limit.height > 0) {
+    fit_width = std::min(fit_width, limit.width);
+    fit_height = std::min(fit_height, limit.height);
+  }
+  const PictureArea area = PictureAreaIn(fit_width, fit_height);
+  if (area.width < kSmallestPicture.width || area.height < kSmallestPicture.height) {
+    return std::nullopt;
+  }
+  return PicturePlacement{.cell = cell,
+                          .column = (area_width - area.width) / 2 / cell.width + 1,
+                          .row = (area_height - area.height) / 2 / cell.height + 1,
+                          .picture = {area.width, area.height}};
+}
+
+std::vector<uint8_t> ScaledColors(const Surface& surface, const PixelSize& size,
+                                  const PixelRect& part) {
+  std::vector<uint8_t> colors;
+  if (part.Empty()) return colors;
+  colors.reserve(static_cast<size_t>(part.width) * part.height);
+  std::vector<int> columns(static_cast<size_t>(part.width));
+  for (int x = 0; x < part.width; ++x) columns[x] = ScreenColumnOf(part.x + x, size);
+  for (int y = part.y; y < part.y + part.height; ++y) {
+    const uint8_t* row =
+        surface.pixels.data() + static_cast<size_t>(ScreenRowOf(y, size)) * kScreenWidth;
+    for (int column : columns) colors.push_back(row[column]);
+  }
+  return colors;
+}
+
+PixelRect PicturePartShowing(const PixelRect& screen_part, const PixelSize& size) {
+  if (screen_part.Empty()) return {};
+  // Picture pixel x shows screen column x * 640 / width (rounded down): the first that shows
+  // column c is ceil(c * width / 640).
+  const int left = CeilDiv(static_cast<long>(screen_part.x) * size.width, kScreenWidth);
+  const int right =
+      CeilDiv(static_cast<long>(screen_part.x + screen_part.width) * size.width, kScreenWidth);
+  const int top = CeilDiv(static_cast<long>(screen_part.y) * size.height, kScreenHeight);
+  const int bottom =
+      CeilDiv(static_cast<long>(screen_part.y + screen_part.height) * size.height, kScreenHeight);
+  return PixelRect{left, top, right - left, bottom - top};
+}
+
+PixelRect WidenToCells(const PixelRect& part, const PixelSize& cell, const PixelSize& size) {
+  if (part.Empty()) return {};
+  const int left = part.x / cell.width * cell.width;
+  const int top = part.y / cell.height * cell.height;
+  const int right = std::min(CeilDiv(part.x + part.width, cell.width) * cell.width, size.width);
+  const int bottom =
+      std::min(CeilDiv(part.y + part.height, cell.height) * cell.height, size.height);
+  return PixelRect{left, top, right - left, bottom - top};
+}
+
+PixelRect ScreenChanges::Take(const Surface& surface) {
+  PixelRect changed;
+  if (!known_ || surface.palette != palette_) {
+    changed = PixelRect{0, 0, kScreenWidth, kScreenHeight};
+  } else {
+    int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      const size_t start = static_cast<size_t>(y) * kScreenWidth;
+      for (int x = 0; x < kScreenWidth; ++x) {
+        if (surface.pixels[start + x] == pixels_[start + x]) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = y;
+      }
+    }
+    if (right >= 0) changed = PixelRect{left, top, right - left + 1, bottom - top + 1};
+  }
+  known_ = true;
+  pixels_.assign(surface.pixels.begin(), surface.pixels.end());
+  palette_ = surface.palette;
+  return changed;
+}
+
+}  // namespace murvex

@@ -1,0 +1,76 @@
+// Where the chart stands on a terminal that shows pixels, and which of its pixels change: the
+// same 4:3 picture as the window (640 x 480 points, each screen pixel 480/350 as high as wide),
+// scaled by nearest neighbour to the largest size that fits.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/graph/surface.h"
+#include "platform/views/terminal_pixels/terminal_replies.h"
+
+namespace murvex {
+
+// Below this the chart's 8 x 8 text can no longer be read: the grid shows it better.
+inline constexpr PixelSize kSmallestPicture{320, 240};
+
+// A rectangle of picture pixels: columns x .. x + width - 1, rows y .. y + height - 1.
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool Empty() const { return width <= 0 || height <= 0; }
+  bool operator==(const PixelRect&) const = default;
+};
+
+struct PicturePlacement {
+  PixelSize cell;  // one character cell, in pixels
+  int column = 1;  // 1-based terminal cell of the picture's top-left corner
+  int row = 1;
+  PixelSize picture;
+  bool operator==(const PicturePlacement&) const = default;
+};
+
+// The cell size: TIOCGWINSZ's pixel fields when plausible, else the CSI 16 t reply, else the
+// CSI 14 t reply divided by the cells; nothing when none is known.
+std::optional<PixelSize> CellSizeOf(int columns, int rows, PixelSize window_pixels,
+                                    const TerminalReplies& replies);
+
+// The largest 4:3 picture in a terminal of `columns` x `rows` cells, centred on whole cells and
+// one row short of the bottom so that the terminal never scrolls, and no larger than `limit`
+// (when it is not 0 x 0). Nothing when it would be smaller than kSmallestPicture.
+std::optional<PicturePlacement> PlacePicture(int columns, int rows, PixelSize cell,
+                                             PixelSize limit);
+
+// The screen pixel that picture pixel (x, y) shows, for a picture of `size`.
+inline int ScreenColumnOf(int x, const PixelSize& size) { return x * kScreenWidth / size.width; }
+inline int ScreenRowOf(int y, const PixelSize& size) { return y * kScreenHeight / size.height; }
+
+// The colour numbers of `part` of the picture of `size`, row by row.
+std::vector<uint8_t> ScaledColors(const Surface& surface, const PixelSize& size,
+                                  const PixelRect& part);
+
+// The picture pixels that show any of the screen pixels in `screen_part`.
+PixelRect PicturePartShowing(const PixelRect& screen_part, const PixelSize& size);
+
+// `part` grown to whole cells of the picture (whose corner stands on a cell corner), cut to the
+// picture.
+PixelRect WidenToCells(const PixelRect& part, const PixelSize& cell, const PixelSize& size);
+
+// The smallest rectangle of screen pixels that changed since the last call: the whole screen on
+// the first call and after a change of the palette; empty when nothing changed.
+class ScreenChanges {
+ public:
+  PixelRect Take(const Surface& surface);
+  // The next call answers the whole screen.
+  void Forget() { known_ = false; }
+
+ private:
+  bool known_ = false;
+  std::vector<uint8_t> pixels_;
+  std::array<uint8_t, 16> palette_{};
+};
+
+}  // namespace murvex

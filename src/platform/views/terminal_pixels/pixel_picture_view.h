@@ -1,0 +1,74 @@
+// What the views that show the chart as pixels on a terminal (kitty graphics, sixel) share: the
+// picture placed in the terminal, drawn whole at first and after a resize, then only where the
+// screen changed; the grid instead while the terminal is too small for pixels.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/views/screen_view.h"
+#include "platform/views/terminal_grid/terminal_grid_view.h"
+#include "platform/views/terminal_pixels/picture_geometry.h"
+
+namespace murvex {
+
+class Host;
+
+// What the terminal told, for drawing on it.
+struct PixelTerminal {
+  // The replies that tell the cell size (CSI 16 t, CSI 14 t); the view asks the host first.
+  std::optional<PixelSize> cell_size;
+  std::optional<PixelSize> text_area;
+  PixelSize sixel_limit;      // the largest sixel image; 0 x 0 for kitty
+  bool frame_edits = false;   // kitty: the terminal edits a shown image in place (a=f)
+  bool through_tmux = false;  // every image goes through tmux's passthrough
+  bool operator==(const PixelTerminal&) const = default;
+};
+
+class PixelPictureView : public ScreenView {
+ public:
+  PixelPictureView(Host& host, PixelTerminal terminal)
+      : host_(host), terminal_(terminal), grid_(host) {}
+
+  bool CanShowGraphics() override { return true; }
+  // Takes the alternate screen and hides the cursor; the host hands both back (and ends an image
+  // cut off half-way) on every way out.
+  bool Open(std::string& why) override;
+  void Refresh(const Surface& surface, std::string& keys) override;
+  void Close() override;
+
+  // Where the picture stands now; nothing while the grid shows the chart.
+  const std::optional<PicturePlacement>& Placement() const { return placement_; }
+
+  // The bytes that draw the whole picture at its place (the cursor stands at its corner).
+  virtual std::string DrawWhole(const Surface& surface, const PicturePlacement& placement) = 0;
+  // The bytes that draw the part of the picture showing `screen_part` (screen pixels).
+  virtual std::string DrawPart(const Surface& surface, const PicturePlacement& placement,
+                               const PixelRect& screen_part) = 0;
+
+ protected:
+  // The bytes that take every image this view sent off the terminal (none for sixel: clearing
+  // the screen does).
+  virtual std::string EraseImages() { return {}; }
+
+  // An image sequence as the terminal must receive it: through tmux when inside it.
+  std::string ToTerminal(std::string_view sequence) const;
+  const PixelTerminal& Terminal() const { return terminal_; }
+
+ private:
+  void TakeScreen();
+  // Places the picture in the terminal as it is now: the picture from scratch, or the grid.
+  void Place();
+
+  Host& host_;
+  PixelTerminal terminal_;
+  TerminalGridView grid_;
+  bool open_ = false;
+  bool grid_open_ = false;
+  std::optional<PicturePlacement> placement_;
+  bool drawn_ = false;
+  uint64_t drawn_version_ = 0;
+  ScreenChanges changes_;
+};
+
+}  // namespace murvex

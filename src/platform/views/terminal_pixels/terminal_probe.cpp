@@ -1,0 +1,55 @@
+#include "platform/views/terminal_pixels/terminal_probe.h"
+
+#include "platform/console/terminal_sequences.h"
+#include "platform/host.h"
+
+namespace murvex {
+
+namespace {
+
+void ReadReplies(Host& host, TerminalReplyReader& reader, std::string& typed) {
+  char buffer[512];
+  uint64_t now_ms = host.MonotonicMs();
+  while (!reader.Finished(now_ms) && !host.InputEnded()) {
+    const size_t count = host.ReadInput(buffer, sizeof buffer, reader.WaitMs(now_ms));
+    now_ms = host.MonotonicMs();
+    reader.Feed(std::string_view(buffer, count), now_ms);
+  }
+  typed += reader.TakeTyped();
+}
+
+}  // namespace
+
+std::string ProbeQuestions() {
+  std::string questions(seq::kKittyGraphicsQuery);
+  questions += seq::kVersionQuery;
+  questions += seq::kSixelGeometryQuery;
+  questions += seq::kCellSizeQuery;
+  questions += seq::kTextAreaSizeQuery;
+  questions += seq::kPrimaryAttributesQuery;
+  return questions;
+}
+
+ProbeAnswer ProbeTerminal(Host& host) {
+  ProbeAnswer answer;
+  host.WriteOutput(ProbeQuestions());
+  TerminalReplyReader direct(host.MonotonicMs() + kProbeDeadlineMs, 1);
+  ReadReplies(host, direct, answer.typed);
+  answer.answered = direct.Complete();
+  answer.replies = direct.Replies();
+  // TMUX may have leaked from an outer session: the name XTVERSION gives decides, TMUX only
+  // where the terminal gives none.
+  const std::optional<std::string>& version = answer.replies.version;
+  answer.inside_tmux = version ? version->starts_with("tmux") : !host.Environment("TMUX").empty();
+  if (!answer.answered || !answer.inside_tmux) return answer;
+  // tmux answers the plain DA1 itself; the outer terminal's DA1 comes only through passthrough.
+  host.WriteOutput(seq::TmuxPassthrough(ProbeQuestions()) +
+                   std::string(seq::kPrimaryAttributesQuery));
+  TerminalReplyReader outer(host.MonotonicMs() + kProbeDeadlineMs, 2);
+  ReadReplies(host, outer, answer.typed);
+  answer.passthrough = outer.Complete();
+  answer.outer = outer.Replies();
+  return answer;
+}
+
+}  // namespace murvex

@@ -1,0 +1,32 @@
+// Asks the terminal, once, what it can show: one write of every question with DA1 last, then its
+// replies until DA1's or a deadline. Inside tmux, asks again through tmux's passthrough, which
+// tells whether images reach the terminal outside it and what that terminal can do.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/views/terminal_pixels/terminal_replies.h"
+
+namespace murvex {
+
+class Host;
+
+// Local terminals answer within 10 ms, a kitty that has just started within 200 ms.
+inline constexpr uint64_t kProbeDeadlineMs = 1000;
+
+struct ProbeAnswer {
+  bool answered = false;  // DA1 came before the deadline
+  TerminalReplies replies;
+  bool inside_tmux = false;  // TMUX is set or XTVERSION names tmux
+  bool passthrough = false;  // a second DA1 came through tmux: `outer` are that terminal's
+  TerminalReplies outer;
+  std::string typed;  // bytes that were no reply: keys typed meanwhile
+};
+
+// The questions, in the order sent.
+std::string ProbeQuestions();
+
+ProbeAnswer ProbeTerminal(Host& host);
+
+}  // namespace murvex

@@ -1,0 +1,177 @@
+#include "platform/views/terminal_pixels/terminal_replies.h"
+
+#include <charconv>
+
+namespace murvex {
+
+namespace {
+
+constexpr char kEscape = '\x1b';
+constexpr char kBell = '\x07';
+// A string longer than this is no reply of a terminal: it is read to its end but not kept.
+constexpr size_t kLongestReply = 4096;
+
+// "1;2;4" -> {1, 2, 4}; a field that is no number counts as 0, as in any CSI, but a ';' at the
+// end (kitty's "62;") adds none.
+std::vector<int> Numbers(std::string_view text) {
+  std::vector<int> numbers;
+  while (!text.empty()) {
+    size_t end = text.find(';');
+    std::string_view field = text.substr(0, end);
+    int value = 0;
+    std::from_chars(field.data(), field.data() + field.size(), value);
+    numbers.push_back(value);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+    if (text.empty()) break;
+  }
+  return numbers;
+}
+
+std::optional<PixelSize> Size(int width, int height) {
+  if (width <= 0 || height <= 0) return std::nullopt;
+  return PixelSize{width, height};
+}
+
+// Kitty answers its query with "Gi=31;OK" (or an error text after the ';').
+bool KittyOk(std::string_view body) {
+  if (!body.starts_with('G')) return false;
+  size_t semicolon = body.find(';');
+  if (semicolon == std::string_view::npos) return false;
+  std::string_view keys = body.substr(1, semicolon - 1);
+  return body.substr(semicolon + 1) == "OK" && keys.find("i=31") != std::string_view::npos;
+}
+
+}  // namespace
+
+void TerminalReplyReader::Feed(std::string_view bytes, uint64_t now_ms) {
+  if (Finished(now_ms)) return;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    Take(bytes[i]);
+    if (Complete()) {
+      // The last sentinel: what follows was typed.
+      typed_.append(bytes.substr(i + 1));
+      return;
+    }
+  }
+}
+
+bool TerminalReplyReader::Finished(uint64_t now_ms) const {
+  return Complete() || now_ms >= deadline_ms_;
+}
+
+int TerminalReplyReader::WaitMs(uint64_t now_ms) const {
+  if (Finished(now_ms)) return 0;
+  return static_cast<int>(deadline_ms_ - now_ms);
+}
+
+std::string TerminalReplyReader::TakeTyped() {
+  std::string typed;
+  typed.swap(typed_);
+  typed += held_;
+  held_.clear();
+  state_ = State::Ground;
+  return typed;
+}
+
+void TerminalReplyReader::Take(char byte) {
+  switch (state_) {
+    case State::Ground:
+      if (byte == kEscape) {
+        held_.assign(1, byte);
+        state_ = State::Escape;
+      } else {
+        typed_ += byte;
+      }
+      return;
+    case State::Escape:
+      held_ += byte;
+      if (byte == '[') {
+        state_ = State::Control;
+      } else if (byte == 'P' || byte == '_' || byte == ']' || byte == '^' || byte == 'X') {
+        state_ = State::String;
+      } else if (byte == kEscape) {
+        // The first ESC was a key of its own.
+        typed_ += kEscape;
+        held_.assign(1, kEscape);
+      } else {
+        typed_ += held_;
+        held_.clear();
+        state_ = State::Ground;
+      }
+      return;
+    case State::Control:
+      held_ += byte;
+      if (byte >= 0x40 && byte <= 0x7e) EndControl();
+      return;
+    case State::String:
+      if (byte == kBell) {
+        EndString();
+      } else if (byte == kEscape) {
+        state_ = State::StringEscape;
+      } else if (held_.size() < kLongestReply) {
+        held_ += byte;
+      }
+      return;
+    case State::StringEscape:
+      if (byte == '\\') {
+        EndString();
+      } else {
+        // Any other ESC inside a string ends it, as terminals do, and starts a sequence.
+        EndString();
+        Take(kEscape);
+        Take(byte);
+      }
+      return;
+  }
+}
+
+// `held_` is ESC [ parameters final. Replies are taken in; other sequences (cursor keys,
+// function keys) were typed.
+void TerminalReplyReader::EndControl() {
+  std::string_view body(held_);
+  body.remove_prefix(2);
+  const char final_byte = body.back();
+  body.remove_suffix(1);
+  const char prefix = body.empty() ? '\0' : body.front();
+  bool reply = true;
+  if (final_byte == 'c' && prefix == '?') {
+    replies_.primary_attributes.push_back(Numbers(body.substr(1)));
+  } else if (final_byte == 'c' && prefix == '>') {
+    // DA2, answered by some terminals to the DA1 of others: nothing we use.
+  } else if (final_byte == 't' && prefix != '?' && prefix != '>') {
+    std::vector<int> numbers = Numbers(body);
+    if (numbers.size() == 3 && numbers[0] == 6) replies_.cell_size = Size(numbers[2], numbers[1]);
+    if (numbers.size() == 3 && numbers[0] == 4) replies_.text_area = Size(numbers[2], numbers[1]);
+  } else if (final_byte == 'S' && prefix == '?') {
+    std::vector<int> numbers = Numbers(body.substr(1));
+    if (numbers.size() == 4 && numbers[0] == 2 && numbers[1] == 0) {
+      replies_.sixel_geometry = Size(numbers[2], numbers[3]);
+    }
+  } else if ((final_byte == 'u' || final_byte == 'y') && !body.empty()) {
+    // Keyboard-protocol and mode reports.
+  } else if ((final_byte == 'I' || final_byte == 'O') && body.empty()) {
+    // Focus in and out.
+  } else {
+    reply = false;
+  }
+  if (!reply) typed_ += held_;
+  held_.clear();
+  state_ = State::Ground;
+}
+
+// `held_` is ESC, the string's kind and its text, without the terminator.
+void TerminalReplyReader::EndString() {
+  std::string_view body(held_);
+  const char kind = body[1];
+  body.remove_prefix(2);
+  if (kind == 'P' && body.starts_with(">|")) {
+    replies_.version = std::string(body.substr(2));
+  } else if (kind == '_' && KittyOk(body)) {
+    replies_.kitty_graphics = true;
+  }
+  held_.clear();
+  state_ = State::Ground;
+}
+
+}  // namespace murvex

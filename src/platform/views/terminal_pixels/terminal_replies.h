@@ -1,0 +1,69 @@
+// Reads what a terminal answers to the questions asked before the chart is drawn. A pure function
+// of bytes and time: the caller says when the bytes came and when the answers are due, so tests
+// script any terminal, and a fuzz target can feed it anything.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace murvex {
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelSize&) const = default;
+};
+
+// What the terminal said about itself. Each answer is unknown (empty) until its reply came.
+struct TerminalReplies {
+  bool kitty_graphics = false;              // kitty's graphics query was answered "OK"
+  std::optional<std::string> version;       // XTVERSION, e.g. "kitty(0.26.5)" or "tmux 3.3a"
+  std::optional<PixelSize> sixel_geometry;  // XTSMGRAPHICS: the largest sixel image now
+  std::optional<PixelSize> cell_size;       // CSI 16 t
+  std::optional<PixelSize> text_area;       // CSI 14 t
+  // The parameters of each DA1 reply, in the order they came; the first is the terminal's class.
+  std::vector<std::vector<int>> primary_attributes;
+};
+
+// Reads replies until `sentinels` DA1 replies came or the deadline passed, whichever is first.
+// Bytes that are no reply (keys typed meanwhile) are kept, as they came, for the key decoder.
+class TerminalReplyReader {
+ public:
+  TerminalReplyReader(uint64_t deadline_ms, int sentinels)
+      : deadline_ms_(deadline_ms), sentinels_(sentinels) {}
+
+  // Bytes that arrived at `now_ms`. Once finished, nothing more is read: a late reply is neither
+  // an answer nor a key here.
+  void Feed(std::string_view bytes, uint64_t now_ms);
+  // Every DA1 wanted came, or the time is up.
+  bool Finished(uint64_t now_ms) const;
+  // How long a read may still wait, in milliseconds; 0 once finished.
+  int WaitMs(uint64_t now_ms) const;
+  // All the DA1 replies wanted came before the deadline.
+  bool Complete() const {
+    return static_cast<int>(replies_.primary_attributes.size()) >= sentinels_;
+  }
+
+  const TerminalReplies& Replies() const { return replies_; }
+  // Bytes that were no reply, and those of a reply begun but not ended by the time it finished.
+  std::string TakeTyped();
+
+ private:
+  enum class State { Ground, Escape, Control, String, StringEscape };
+  void Take(char byte);
+  void EndControl();
+  void EndString();
+
+  uint64_t deadline_ms_;
+  int sentinels_;
+  bool timed_out_ = false;
+  TerminalReplies replies_;
+  State state_ = State::Ground;
+  std::string held_;   // the bytes of the sequence begun, from its ESC
+  std::string typed_;  // bytes that were no reply
+};
+
+}  // namespace murvex

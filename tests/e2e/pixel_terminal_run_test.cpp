@@ -1,0 +1,270 @@
+// The exact chart in real terminal emulators on a real X server: kitty (kitty graphics) and xterm
+// as a VT340 (sixel). What the terminal's window shows is compared with the --snapshot image; the
+// report is read as text, from what `script` recorded of the terminal's output.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/piped_process.h"
+#include "support/surface_picture.h"
+#include "support/terminal_emulator.h"
+#include "support/x_window.h"
+#include "support/xvfb_server.h"
+
+namespace murvex::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// kitty takes about 2 s to start on Xvfb with software GL, far longer on a loaded machine.
+constexpr seconds kPatience{60};
+constexpr char kTitle[] = "MURVEX-PIXELS";
+// The terminal's own background: no colour of the palette, so the picture is where it is not.
+constexpr Rgb kTerminalBackground{0x20, 0x40, 0x60};
+constexpr char kTerminalBackgroundText[] = "#204060";
+
+struct Emulator {
+  const char* name;
+  const char* program;
+  // Sixel colours are given in percent: one step of 255/100 is as close as the protocol gets.
+  int tolerance;
+  std::vector<std::string> (*arguments)(const std::string& command);
+};
+
+std::vector<std::string> KittyArguments(const std::string& command) {
+  return {"kitty",
+          "--title",
+          kTitle,
+          "-o",
+          std::string("background=") + kTerminalBackgroundText,
+          "-o",
+          "initial_window_width=900",
+          "-o",
+          "initial_window_height=700",
+          "-o",
+          "remember_window_size=no",
+          "sh",
+          "-c",
+          command};
+}
+
+std::vector<std::string> XtermArguments(const std::string& command) {
+  return {"xterm",
+          "-ti",
+          "vt340",
+          "-xrm",
+          "XTerm*maxGraphicSize: 2000x2000",
+          "-xrm",
+          "XTerm*allowWindowOps: true",
+          "-bg",
+          kTerminalBackgroundText,
+          "-geometry",
+          "110x40",
+          "-title",
+          kTitle,
+          "-e",
+          "sh",
+          "-c",
+          command};
+}
+
+const Emulator kEmulators[] = {
+    {"Kitty", "kitty", 0, KittyArguments},
+    {"XtermVt340", "xterm", 3, XtermArguments},
+};
+
+struct Area {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Where the terminal shows something other than its background.
+Area PictureIn(const RgbImage& image) {
+  int left = image.width, right = -1, top = image.height, bottom = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.At(x, y) == kTerminalBackground) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = y;
+    }
+  }
+  if (right < 0) return {};
+  return Area{left, top, right - left + 1, bottom - top + 1};
+}
+
+// The picture shown at screen pixel (x, y), for the picture in `area`.
+Rgb At(const RgbImage& image, const Area& area, int x, int y) {
+  return image.At(area.x + x * area.width / 640, area.y + y * area.height / 350);
+}
+
+// A picture of 4:3 (to a pixel), at least the smallest the view shows, with the clock's line,
+// which the wait loop draws after the rest of the chart: its label stands out of the background.
+bool ShowsTheChart(const RgbImage& image) {
+  const Area area = PictureIn(image);
+  if (area.width < 320 || std::abs(area.width * 3 - area.height * 4) > 4) return false;
+  const Rgb background = At(image, area, 0, 0);
+  for (int y = 275; y <= 282; ++y) {
+    for (int x = 20; x < 130; ++x) {
+      if (At(image, area, x, y) != background) return true;
+    }
+  }
+  return false;
+}
+
+// The clock's line, in screen pixels, which may tick between a screenshot and the snapshot.
+bool InClockLine(int x, int y) { return x >= 130 && x <= 240 && y >= 270 && y <= 290; }
+
+int Distance(const Rgb& a, const Rgb& b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+// Every picture pixel shows the snapshot's pixel that nearest-neighbour scaling puts there.
+::testing::AssertionResult ShowsSnapshot(const RgbImage& shown, const RgbImage& snapshot,
+                                         int tolerance, const char* saved_as) {
+  const Area area = PictureIn(shown);
+  if (area.width == 0) return ::testing::AssertionFailure() << "no picture shown";
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width; ++x) {
+      const int sx = x * 640 / area.width;
+      const int sy = y * 350 / area.height;
+      if (InClockLine(sx, sy)) continue;
+      const Rgb got = shown.At(area.x + x, area.y + y);
+      const Rgb want = snapshot.At(sx, sy);
+      if (Distance(got, want) > tolerance) {
+        WritePng(saved_as, shown);
+        return ::testing::AssertionFailure()
+               << "picture pixel (" << x << ", " << y << ") of " << area.width << " x "
+               << area.height << " shows " << int{got.r} << "," << int{got.g} << "," << int{got.b}
+               << " where the snapshot has " << int{want.r} << "," << int{want.g} << ","
+               << int{want.b} << " at (" << sx << ", " << sy << "); saved as " << saved_as;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Polls `done` every 50 ms for at most `timeout`.
+bool PollUntil(const std::function<bool()>& done, milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  return true;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+class PixelTerminalRun : public ::testing::TestWithParam<Emulator> {
+ protected:
+  void SetUp() override {
+#ifdef MURVEX_SANITIZED
+    GTEST_SKIP() << "real terminal emulators run once, in the plain build, not again under the "
+                    "sanitizers";
+#endif
+    if (!OnPath(GetParam().program)) {
+      GTEST_SKIP() << "SKIPPED LOUDLY: " << GetParam().program
+                   << " is not installed (scripts/setup installs it)";
+    }
+    if (!OnPath("script")) GTEST_SKIP() << "SKIPPED LOUDLY: script (bsdutils) is not installed";
+    if (server.Absent()) GTEST_SKIP() << server.Error();
+    ASSERT_EQ(server.Error(), "");
+    const std::string stem = std::filesystem::temp_directory_path() /
+                             ("murvex_pixels_" + std::to_string(getpid()) + "_" + GetParam().name);
+    snapshot = stem + ".png";
+    transcript = stem + ".typescript";
+    status = stem + ".status";
+  }
+  void TearDown() override {
+    std::filesystem::remove(snapshot);
+    std::filesystem::remove(transcript);
+    std::filesystem::remove(status);
+  }
+
+  // The chart run under `script` in the terminal; the exit status is written to `status`.
+  std::string Command() const {
+    const std::string chart =
+        std::string(MURVEX_BINARY) + " --display=terminal --snapshot=" + snapshot.string();
+    return "script -q -f -e -c " + Quoted(chart) + " " + transcript.string() + "; echo $? > " +
+           status.string();
+  }
+
+  XvfbServer server;
+  std::filesystem::path snapshot;
+  std::filesystem::path transcript;
+  std::filesystem::path status;
+};
+
+TEST_P(PixelTerminalRun, ShowsTheExactChartTicksInPlaceAndAKeyEndsIt) {
+  const Emulator& emulator = GetParam();
+  TerminalEmulator terminal(emulator.arguments(Command()), server.Display(),
+                            {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"TERM", "xterm-256color"}});
+  ASSERT_EQ(terminal.StartError(), "");
+  XWindowClient x(server.Display());
+  ASSERT_TRUE(x.Connected());
+  auto window = x.WaitForWindow(kTitle, kPatience);
+  ASSERT_TRUE(window.has_value()) << emulator.program << " showed no window";
+  auto first = x.WaitForPicture(*window, ShowsTheChart, kPatience);
+  ASSERT_TRUE(first.has_value() && ShowsTheChart(*first))
+      << "no 4:3 picture of the chart came; terminal output so far:\n"
+      << ReadAll(transcript).substr(0, 2000);
+
+  // The clock's line changes, in place: the picture stays where it was.
+  const Area area = PictureIn(*first);
+  auto ticked = x.WaitForPicture(
+      *window,
+      [&](const RgbImage& image) {
+        const Area now = PictureIn(image);
+        if (now.x != area.x || now.y != area.y || now.width != area.width) return false;
+        for (int y = 270 * area.height / 350; y < 290 * area.height / 350; ++y) {
+          for (int x_at = 130 * area.width / 640; x_at < 240 * area.width / 640; ++x_at) {
+            if (image.At(area.x + x_at, area.y + y) != first->At(area.x + x_at, area.y + y)) {
+              return true;
+            }
+          }
+        }
+        return false;
+      },
+      kPatience);
+  ASSERT_TRUE(ticked.has_value());
+
+  RunPiped(
+      {"DISPLAY=" + server.Display(), "xdotool", "windowfocus", "--sync", std::to_string(*window)},
+      {}, seconds(10), "/usr/bin/env");
+  RunPiped({"DISPLAY=" + server.Display(), "xdotool", "key", "space"}, {}, seconds(10),
+           "/usr/bin/env");
+  ASSERT_TRUE(PollUntil([&] { return !ReadAll(status).empty(); }, kPatience))
+      << "the chart did not end on the key";
+  EXPECT_EQ(ReadAll(status), "0\n");
+  EXPECT_NE(ReadAll(transcript).find("You were in MURVEX for"), std::string::npos)
+      << "no report in the terminal's output";
+
+  std::string error;
+  const RgbImage expected = ReadPng(snapshot.string(), error);
+  ASSERT_EQ(error, "");
+  const std::string saved = std::string("pixels_") + emulator.name;
+  EXPECT_TRUE(ShowsSnapshot(*first, expected, emulator.tolerance, (saved + "_first.png").c_str()));
+  EXPECT_TRUE(ShowsSnapshot(*ticked, expected, emulator.tolerance, (saved + "_tick.png").c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulators, PixelTerminalRun, ::testing::ValuesIn(kEmulators),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace murvex::testing
