@@ -113,5 +113,18 @@ TEST(PipedRun, HungDriveIsInvalidAfterOneWait) {
   EXPECT_LT(took, std::chrono::milliseconds(kFreeSpaceTimeoutMs + 1500));
 }
 
+// A caller that reads the program's output to its end, as `x=$(murvex --drive=A:... a)` does, gets
+// it when the program ends, though the query's child is still stuck in the mount.
+TEST(PipedRun, AStuckDriveHoldsNothingOfTheCaller) {
+  StuckMount stuck;
+  if (!stuck.Error().empty()) GTEST_SKIP() << "no stuck mount to try: " << stuck.Error();
+  PipedResult run =
+      RunPiped({"--display=none", "--drive=A:" + stuck.Path(), "a:"}, {}, std::chrono::seconds(30));
+  ASSERT_TRUE(run.status.has_value()) << "hung with the mount";
+  EXPECT_EQ(*run.status, kExit0);
+  EXPECT_TRUE(run.streams_ended) << "the output stayed open after the program ended";
+  EXPECT_EQ(run.output, std::string(19, ' ') + "Invalid drive given as parameter\n");
+}
+
 }  // namespace
 }  // namespace murvex::testing

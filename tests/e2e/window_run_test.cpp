@@ -160,6 +160,47 @@ TEST_F(WindowRun, KeysTypedInTheTerminalStillCount) {
   ExpectReport(*run);
 }
 
+// Started from a desktop launcher, standard input is at its end or closed: that is no key while
+// the window shows the chart, which waits for a key typed into it or for its closing.
+struct LauncherCase {
+  const char* name;
+  const char* input;  // the shell's redirection of standard input
+  bool close;         // end by closing the window, else by a key typed into it
+};
+
+class WindowFromALauncher : public WindowRun, public ::testing::WithParamInterface<LauncherCase> {};
+
+TEST_P(WindowFromALauncher, WaitsForTheWindowNotForTheInput) {
+  const LauncherCase& c = GetParam();
+  PtyOptions options;
+  options.binary = "/bin/sh";
+  options.arguments = {"-c", std::string("exec \"$0\" --display=window ") + c.input, MURVEX_BINARY};
+  options.environment["DISPLAY"] = server.Display();
+  options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
+  PtyProcess run(options);
+  XWindowClient x(server.Display());
+  auto window = x.WaitForWindow(kTitle, kPatience);
+  ASSERT_TRUE(window.has_value()) << run.Screen().Dump();
+  ASSERT_TRUE(x.WaitForPicture(*window, ShowsTheClockLine, kPatience).has_value());
+  // Long enough for the clock to tick: the old fault ended the chart at its first key test.
+  run.Pump(milliseconds(1500));
+  ASSERT_TRUE(run.Running()) << "the end of the input ended the chart:\n" << run.Screen().Dump();
+  if (c.close) {
+    ASSERT_TRUE(x.RequestClose(*window));
+  } else {
+    TypeIntoWindow(*window, "space");
+  }
+  ExpectReport(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, WindowFromALauncher,
+    ::testing::Values(LauncherCase{"AtItsEndKeyInTheWindow", "</dev/null", false},
+                      LauncherCase{"ClosedKeyInTheWindow", "<&-", false},
+                      LauncherCase{"AtItsEndWindowClosed", "</dev/null", true},
+                      LauncherCase{"ClosedWindowClosed", "<&-", true}),
+    [](const ::testing::TestParamInfo<LauncherCase>& info) { return info.param.name; });
+
 // A wider window shows the picture at 4:3 in its middle, black bars beside it, and a smaller one
 // the whole picture scaled down.
 TEST_F(WindowRun, AResizedWindowRedrawsThePictureLetterboxed) {

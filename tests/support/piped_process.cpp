@@ -94,6 +94,7 @@ PipedResult RunPiped(const std::vector<std::string>& arguments, const std::strin
       }
     }
   }
+  result.streams_ended = !out_open && !err_open;
   if (in_fd >= 0) close(in_fd);
   close(out[0]);
   close(err[0]);

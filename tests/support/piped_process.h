@@ -12,6 +12,9 @@ namespace murvex::testing {
 
 struct PipedResult {
   std::optional<ExitStatus> status;  // nothing: it did not end in time and was killed
+  // Standard output and error reached their end in time: nothing the program left behind holds
+  // them, so a caller reading them to the end (`x=$(murvex ...)`) returns.
+  bool streams_ended = false;
   std::string output;
   std::string errors;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 
 namespace murvex::testing {
 
@@ -40,6 +41,23 @@ class HungMount : public PrivateMount {
 
  private:
   int fuse_fd_ = -1;
+};
+
+// A FUSE file system whose server takes every question and never answers it: whoever asks stays
+// in the kernel, even after SIGKILL, until the server goes, as with a hard network mount whose
+// server went away. Ending the object lets them go.
+class StuckMount : public PrivateMount {
+ public:
+  StuckMount();
+  ~StuckMount();
+
+ private:
+  void Serve();
+  void Abort();
+  int fuse_fd_ = -1;
+  std::string connection_;  // the connection's number in the FUSE control file system
+  int stop_[2] = {-1, -1};
+  std::thread server_;
 };
 
 }  // namespace murvex::testing

@@ -1,5 +1,6 @@
 #include "support/x_window.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -95,6 +96,33 @@ std::optional<std::pair<int, int>> XWindowClient::SizeOf(WindowId window) {
     return std::nullopt;
   }
   return std::pair{attributes.width, attributes.height};
+}
+
+std::optional<XWindowClient::Icon> XWindowClient::IconOf(WindowId window) {
+  if (display_ == nullptr) return std::nullopt;
+  const Atom property = XInternAtom(display_, "_NET_WM_ICON", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window, property, 0, 1 << 20, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) != Success ||
+      data == nullptr) {
+    return std::nullopt;
+  }
+  // Xlib hands 32-bit items of a property to the client as longs.
+  const auto* items = reinterpret_cast<const unsigned long*>(data);
+  std::optional<Icon> icon;
+  if (format == 32 && count >= 2 && items[0] * items[1] <= count - 2) {
+    icon =
+        Icon{.width = static_cast<int>(items[0]), .height = static_cast<int>(items[1]), .argb = {}};
+    for (unsigned long i = 0; i < items[0] * items[1]; ++i) {
+      icon->argb.push_back(static_cast<uint32_t>(items[2 + i]));
+    }
+  }
+  XFree(data);
+  return icon;
 }
 
 std::optional<RgbImage> XWindowClient::Capture(WindowId window) {

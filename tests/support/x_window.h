@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/rgb_image.h"
 
@@ -45,6 +46,14 @@ class XWindowClient {
   // Resizes the window and moves it to the screen's top left corner, so that all of it lies on the
   // screen, where alone its pixels can be read.
   void Resize(WindowId window, int width, int height);
+  // The window's icon as a window manager reads it (_NET_WM_ICON): the first image in it, each
+  // pixel 0xAARRGGBB; nothing when the window has none.
+  struct Icon {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> argb;  // row by row
+  };
+  std::optional<Icon> IconOf(WindowId window);
   // What a window manager's close button does: sends WM_DELETE_WINDOW.
   bool RequestClose(WindowId window);
 

@@ -49,15 +49,39 @@ bool ReadBefore(int fd, char* out, size_t size, int64_t deadline_ms) {
   return true;
 }
 
-// A child that hangs in a dead mount dies of SIGKILL once the kernel lets it go; it is waited
-// for a moment, then left to be collected as the program ends.
+// A child that answered is about to exit: it is waited for. One that did not may hang in a dead
+// mount's kernel call: it gets SIGKILL and is left to end when the kernel lets it go, to be
+// collected as the program ends.
 void EndChild(pid_t child, bool answered) {
-  if (!answered) kill(child, SIGKILL);
-  for (int tries = 0; tries < 50; ++tries) {
-    pid_t done = waitpid(child, nullptr, WNOHANG);
-    if (done == child || (done < 0 && errno != EINTR)) return;
-    usleep(2000);
+  if (!answered) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, WNOHANG);
+    return;
   }
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// In the child: nothing of the caller's stays open but the pipe for the answer, which becomes
+// descriptor 3. A child that hangs in a dead mount then holds no terminal or pipe of whoever ran
+// the program, so `x=$(murvex ...)` returns when the program does.
+int LetGoOfTheCallersDescriptors(int answer_fd) {
+  int answer = fcntl(answer_fd, F_DUPFD, 3);
+  if (answer < 0) return -1;
+  const int null_fd = open("/dev/null", O_RDWR);
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (null_fd >= 0) {
+      dup2(null_fd, fd);
+    } else {
+      close(fd);
+    }
+  }
+  if (answer != 3) {
+    if (dup2(answer, 3) < 0) return -1;
+    answer = 3;
+  }
+  close_range(4, ~0U, 0);
+  return answer;
 }
 
 }  // namespace
@@ -68,13 +92,15 @@ DiskAnswer QueryFreeSpaceAt(const std::string& path, int timeout_ms, bool* timed
   const int64_t deadline_ms = NowMs() + timeout_ms;
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return kRejected;
-  // statvfs runs in a child so that a mount that never answers holds up the child, not us.
+  // statvfs runs in a child so that a mount that never answers holds up the child, not us. A full
+  // fork, never vfork or a thread: either would keep us, and the caller's descriptors, waiting.
   pid_t child = fork();
   if (child == 0) {
+    const int answer_fd = LetGoOfTheCallersDescriptors(pipe_fds[1]);
     struct statvfs status {};
-    if (statvfs(path.c_str(), &status) != 0) _exit(1);
+    if (answer_fd < 0 || statvfs(path.c_str(), &status) != 0) _exit(1);
     Figures figures{status.f_frsize, status.f_blocks, status.f_bavail};
-    ssize_t written = write(pipe_fds[1], &figures, sizeof figures);
+    ssize_t written = write(answer_fd, &figures, sizeof figures);
     _exit(written == static_cast<ssize_t>(sizeof figures) ? 0 : 1);
   }
   close(pipe_fds[1]);

@@ -55,12 +55,14 @@ uint64_t PosixHost::MonotonicMs() {
 }
 
 DiskAnswer PosixHost::QueryFreeSpace(uint8_t drive) {
-  if (drive >= drives_.paths.size() || hung_[drive]) {
+  if (drive >= drives_.paths.size()) {
     return DiskAnswer{.SectorsPerCluster = kRejectedDrive};
   }
-  bool timed_out = false;
-  DiskAnswer answer = QueryFreeSpaceAt(drives_.paths[drive], kFreeSpaceTimeoutMs, &timed_out);
-  hung_[drive] = timed_out;
+  // The program asks for a drive's size and then for its free space: both come from one statvfs,
+  // so one child asks per drive and run, and the figures come from one moment.
+  if (answered_[drive]) return *answered_[drive];
+  DiskAnswer answer = QueryFreeSpaceAt(drives_.paths[drive], kFreeSpaceTimeoutMs);
+  answered_[drive] = answer;
   return answer;
 }
 

@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/host.h"
 #include "platform/posix/drive_table.h"
@@ -49,8 +51,9 @@ class PosixHost final : public Host {
 
  private:
   DriveTable drives_;
-  // Drives that gave no answer in time: asked again, they are rejected at once.
-  std::array<bool, 6> hung_{};
+  // Each drive's first answer, which every later question about it gets: a drive that gave no
+  // answer in time is rejected at once when asked again.
+  std::array<std::optional<DiskAnswer>, 6> answered_{};
   bool output_is_terminal_;
   bool input_is_terminal_;
   bool output_was_closed_;

@@ -18,7 +18,8 @@ namespace {
 // 480 pixels per unit across, 350 down.
 constexpr png_uint_32 kPixelsPerUnitX = 480;
 constexpr png_uint_32 kPixelsPerUnitY = 350;
-constexpr int kBytesPerPixel = 3;
+constexpr int kRgbBytes = 3;
+constexpr int kRgbaBytes = 4;
 // How many temporary names are tried before giving up (one is enough unless an old one is left).
 constexpr int kTemporaryNameTries = 100;
 
@@ -35,20 +36,26 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-std::vector<png_byte> RgbImage(const Surface& surface) {
-  std::vector<png_byte> image(static_cast<size_t>(kScreenWidth) * kScreenHeight * kBytesPerPixel);
+PngImage RgbImage(const Surface& surface) {
+  PngImage image{.width = kScreenWidth,
+                 .height = kScreenHeight,
+                 .alpha = false,
+                 .bytes = {},
+                 .x_per_unit = kPixelsPerUnitX,
+                 .y_per_unit = kPixelsPerUnitY};
+  image.bytes.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight * kRgbBytes);
   size_t at = 0;
   for (const uint8_t color : surface.pixels) {
     const Rgb rgb = ShownRgb(surface, color);
-    image[at++] = rgb.r;
-    image[at++] = rgb.g;
-    image[at++] = rgb.b;
+    image.bytes[at++] = rgb.r;
+    image.bytes[at++] = rgb.g;
+    image.bytes[at++] = rgb.b;
   }
   return image;
 }
 
 // Holds nothing that needs destroying between setjmp and the end, as longjmp requires.
-bool Encode(FILE* file, png_bytep* rows, PngError& error) {
+bool Encode(FILE* file, const PngImage& image, png_bytep* rows, PngError& error) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -62,9 +69,13 @@ bool Encode(FILE* file, png_bytep* rows, PngError& error) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8,
+               image.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_pHYs(png, info, kPixelsPerUnitX, kPixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
+  if (image.x_per_unit != 0 && image.y_per_unit != 0) {
+    png_set_pHYs(png, info, image.x_per_unit, image.y_per_unit, PNG_RESOLUTION_UNKNOWN);
+  }
   png_write_info(png, info);
   png_write_image(png, rows);
   png_write_end(png, info);
@@ -91,11 +102,21 @@ bool Fail(std::string& why, const std::string& reason, const std::string& tempor
 }  // namespace
 
 bool WritePngSnapshot(const Surface& surface, const std::string& path, std::string& why) {
-  std::vector<png_byte> image = RgbImage(surface);
-  std::vector<png_bytep> rows(kScreenHeight);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    rows[static_cast<size_t>(y)] =
-        image.data() + static_cast<size_t>(y) * kScreenWidth * kBytesPerPixel;
+  return WritePng(RgbImage(surface), path, why);
+}
+
+bool WritePng(const PngImage& image, const std::string& path, std::string& why) {
+  const size_t row_bytes =
+      static_cast<size_t>(image.width) * (image.alpha ? kRgbaBytes : kRgbBytes);
+  if (image.width <= 0 || image.height <= 0 ||
+      image.bytes.size() != row_bytes * static_cast<size_t>(image.height)) {
+    why = "the image's size does not match its pixels";
+    return false;
+  }
+  std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+  for (size_t y = 0; y < rows.size(); ++y) {
+    // libpng takes row pointers to non-const bytes but only reads them when writing.
+    rows[y] = const_cast<png_bytep>(image.bytes.data() + y * row_bytes);
   }
 
   std::string temporary;
@@ -108,7 +129,7 @@ bool WritePngSnapshot(const Surface& surface, const std::string& path, std::stri
     return Fail(why, reason, temporary);
   }
   PngError error;
-  bool written = Encode(file, rows.data(), error);
+  bool written = Encode(file, image, rows.data(), error);
   std::string reason = error.message;
   if (std::fflush(file) != 0 && written) {
     written = false;

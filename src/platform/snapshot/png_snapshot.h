@@ -1,7 +1,10 @@
-// The graphics screen as a PNG image, for --snapshot.
+// The graphics screen as a PNG image, for --snapshot; and the PNG writer it uses, for other images
+// drawn with the graphics library (the program's icon).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/graph/surface.h"
 
@@ -12,5 +15,20 @@ namespace murvex {
 // pHYs chunk. The image is written beside `path` under a temporary name and renamed, so no reader
 // sees half of it. False, with a one-line reason, when it cannot be written.
 bool WritePngSnapshot(const Surface& surface, const std::string& path, std::string& why);
+
+// An 8-bit RGB or RGBA image, row by row, top row first.
+struct PngImage {
+  int width = 0;
+  int height = 0;
+  bool alpha = false;
+  std::vector<uint8_t> bytes;  // width x height x (3 or 4)
+  // The pixels' aspect as pixels per unit across and down (the pHYs chunk); 0: square, none.
+  uint32_t x_per_unit = 0;
+  uint32_t y_per_unit = 0;
+};
+
+// Writes `image` to `path` as WritePngSnapshot does: under a temporary name, then renamed. False,
+// with a one-line reason, when it cannot be written.
+bool WritePng(const PngImage& image, const std::string& path, std::string& why);
 
 }  // namespace murvex

@@ -3,8 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 
+#include <cstdio>
+#include <filesystem>
+
+#include <dirent.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
+#include <future>
+#include <set>
+#include <thread>
 
 #include "platform/posix/posix_host.h"
 #include "support/private_mounts.h"
@@ -71,6 +80,81 @@ TEST(FreeSpace, AHungDriveIsWaitedForOnlyOnce) {
   EXPECT_TRUE(Rejected(host.QueryFreeSpace(1)));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
   EXPECT_FALSE(Rejected(host.QueryFreeSpace(3))) << "another drive still answers";
+}
+
+// The figures of one run come from one moment: the free space asked for after the size is the
+// same answer, even when the drive changed in between.
+TEST(FreeSpace, TheHostAsksEachDriveOnceARun) {
+  PrivateMount disk("tmpfs", "size=8m");
+  if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to measure: " << disk.Error();
+  PosixHost host(DriveTable{{disk.Path(), disk.Path(), "", "", "", ""}});
+  const DiskAnswer first = host.QueryFreeSpace(1);
+  std::ofstream(disk.Path() + "/filler") << std::string(1 << 20, 'x');
+  const DiskAnswer second = host.QueryFreeSpace(1);
+  EXPECT_EQ(second.FreeClusters, first.FreeClusters);
+  EXPECT_EQ(second.TotalClusters, first.TotalClusters);
+  EXPECT_LT(host.QueryFreeSpace(0).FreeClusters, first.FreeClusters)
+      << "another drive number is asked anew and sees the filler";
+}
+
+// The query's children of this process, by their parent's number.
+std::vector<pid_t> ChildrenOfThisProcess() {
+  std::vector<pid_t> children;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return children;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t after_name = text.rfind(')');
+    if (after_name == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(text.c_str() + after_name + 1, " %c %d", &state, &parent) == 2 &&
+        parent == getpid()) {
+      children.push_back(pid);
+    }
+  }
+  closedir(proc);
+  return children;
+}
+
+std::string Target(pid_t pid, int fd) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd),
+                                       error)
+      .string();
+}
+
+// A child stuck in a dead mount must hold nothing of whoever runs the program: standard input,
+// output and error are /dev/null, and nothing else is open but the pipe for its answer.
+TEST(FreeSpace, TheQueryChildHoldsNothingOfTheCallers) {
+  StuckMount stuck;
+  if (!stuck.Error().empty()) GTEST_SKIP() << "no stuck mount to try: " << stuck.Error();
+  ASSERT_NE(Target(getpid(), 1), "/dev/null") << "the test needs its own output to be something";
+  auto query = std::async(std::launch::async, [&] { return QueryFreeSpaceAt(stuck.Path()); });
+  // The child is looked at once it has let go of what it inherited.
+  pid_t child = 0;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (child == 0 && std::chrono::steady_clock::now() < give_up) {
+    for (pid_t pid : ChildrenOfThisProcess()) {
+      if (Target(pid, 2) == "/dev/null") child = pid;
+    }
+    if (child == 0) std::this_thread::yield();
+  }
+  ASSERT_NE(child, 0) << "no query child came";
+  for (int fd = 0; fd <= 2; ++fd) EXPECT_EQ(Target(child, fd), "/dev/null") << "descriptor " << fd;
+  std::set<std::string> open;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
+    open.insert(entry.path().filename().string());
+  }
+  ASSERT_FALSE(error) << error.message();
+  EXPECT_EQ(open, (std::set<std::string>{"0", "1", "2", "3"}));
+  EXPECT_TRUE(Target(child, 3).starts_with("pipe:")) << Target(child, 3);
+  EXPECT_TRUE(Rejected(query.get())) << "the stuck drive answered";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/views/window/picture_area.h"
+#include "platform/views/window/window_icon.h"
 #include "platform/views/window/window_keys.h"
 
 namespace murvex {
@@ -52,6 +53,17 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
     return accelerated;
   }
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+// The desktop's taskbar and window switcher show the same cylinder as the launcher. SDL copies the
+// pixels, which it only reads.
+void SetIcon(SDL_Window* window) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(kWindowIconRgba.data()), kWindowIconSize, kWindowIconSize, 32,
+      kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;  // a window without an icon still shows the chart
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 }  // namespace
@@ -109,6 +121,7 @@ bool SdlWindowView::Open(std::string& why) {
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+    SetIcon(window_);
     renderer_ = CreateRenderer(window_);
   }
   if (renderer_ != nullptr) {

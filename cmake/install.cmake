@@ -1,0 +1,58 @@
+# What `cmake --install` puts in place, in the GNUInstallDirs layout, and the Debian packages made
+# of the same files by `cpack -G DEB`.
+
+# Debian's man pages are compressed; -n keeps the file the same from build to build.
+set(man_page ${CMAKE_BINARY_DIR}/man/murvex.1)
+add_custom_command(OUTPUT ${man_page}.gz
+                   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/murvex.1 ${man_page}
+                   COMMAND gzip -9nf ${man_page}
+                   DEPENDS ${PROJECT_SOURCE_DIR}/docs/murvex.1 VERBATIM)
+add_custom_target(murvex_man_page ALL DEPENDS ${man_page}.gz)
+
+install(TARGETS murvex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+if(MURVEX_WITH_WINDOW)
+  install(TARGETS murvex_window LIBRARY DESTINATION ${MURVEX_WINDOW_MODULE_DIR} COMPONENT window)
+endif()
+install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+install(FILES ${PROJECT_SOURCE_DIR}/data/murvex.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT program)
+install(DIRECTORY ${MURVEX_ICON_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
+        COMPONENT program)
+install(FILES ${PROJECT_SOURCE_DIR}/data/murvex.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME murvex
+        COMPONENT program)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME murvex)
+set(CPACK_PACKAGE_VENDOR MURVEX)
+set(CPACK_PACKAGE_CONTACT "MURVEX maintainers <maintainers@murvex.invalid>")
+# Each package's description: its summary line, then the text.
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "disk-space chart in the look of a classic DOS program
+MURVEX shows how full a drive is on one 640 x 350, 16-colour chart screen: a capacity bar,
+a free and used bar, a disk cylinder, the figures, the date and a running clock. It runs in a
+desktop window, in any terminal, or without a display for scripts, where it can write the chart
+as a PNG image.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# The libraries the binaries link decide the Depends.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+# Two packages: murvex, and murvex-window with the window module. The module's libraries (SDL2 and
+# the desktop's) are loaded only when a window opens; in one package shlibdeps would make them a
+# Depends of the program, and a server would have to install a desktop stack to list its drives.
+# Apart, each package's Depends still come from its own binary, and murvex only Recommends the
+# window, which apt installs by default.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL program)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME murvex)
+set(CPACK_DEBIAN_PROGRAM_FILE_NAME DEB-DEFAULT)
+if(MURVEX_WITH_WINDOW)
+  list(APPEND CPACK_COMPONENTS_ALL window)
+  set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS murvex-window)
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME murvex-window)
+  set(CPACK_DEBIAN_WINDOW_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "murvex (= ${PROJECT_VERSION})")
+  set(CPACK_DEBIAN_WINDOW_DESCRIPTION "desktop window for MURVEX's disk-space chart
+The module that shows MURVEX's chart in a desktop window (SDL2). Without it MURVEX shows the
+chart on the terminal, or writes it as a PNG image.")
+endif()
+include(CPack)

@@ -1,0 +1,267 @@
+// What a user gets: the tree `cmake --install` lays out, the desktop entry, and the Debian package
+// made of the same files, read back with the tools Debian itself uses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/platform_options.h"
+#include "support/piped_process.h"
+#include "support/pty_process.h"
+#include "support/x_window.h"
+#include "support/xvfb_server.h"
+
+namespace murvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+
+// A fresh folder, removed with everything in it at the end.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "murvex-install-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Every file and link under `root`, by its path below it, with its permission bits.
+std::map<std::string, unsigned> FilesUnder(const std::string& root) {
+  std::map<std::string, unsigned> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_directory()) continue;
+    struct stat status {};
+    if (lstat(entry.path().c_str(), &status) != 0) continue;
+    files[fs::relative(entry.path(), root).string()] = status.st_mode & 07777;
+  }
+  return files;
+}
+
+std::string Describe(const std::map<std::string, unsigned>& files) {
+  std::ostringstream out;
+  for (const auto& [path, mode] : files) out << std::oct << mode << " " << path << "\n";
+  return out.str();
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The program's files, below the prefix, with their modes.
+const std::map<std::string, unsigned> kProgramFiles = {
+    {"bin/murvex", 0755},
+    {"share/applications/murvex.desktop", 0644},
+    {"share/bash-completion/completions/murvex", 0644},
+    {"share/icons/hicolor/16x16/apps/murvex.png", 0644},
+    {"share/icons/hicolor/32x32/apps/murvex.png", 0644},
+    {"share/icons/hicolor/48x48/apps/murvex.png", 0644},
+    {"share/icons/hicolor/64x64/apps/murvex.png", 0644},
+    {"share/icons/hicolor/128x128/apps/murvex.png", 0644},
+    {"share/icons/hicolor/256x256/apps/murvex.png", 0644},
+    {"share/man/man1/murvex.1.gz", 0644},
+};
+// The window module's, where the build has a window (Debian's shared objects are not executable).
+const std::map<std::string, unsigned> kWindowFiles = {
+#ifdef MURVEX_WITH_WINDOW
+    {MURVEX_WINDOW_MODULE_DIR "/murvex-window.so", 0644},
+#endif
+};
+
+std::map<std::string, unsigned> AllFiles() {
+  std::map<std::string, unsigned> files = kProgramFiles;
+  files.insert(kWindowFiles.begin(), kWindowFiles.end());
+  return files;
+}
+
+PipedResult RunTool(const std::string& program, const std::vector<std::string>& arguments) {
+  return RunPiped(arguments, {}, seconds(60), program);
+}
+
+::testing::AssertionResult Succeeded(const PipedResult& run) {
+  if (run.status == ExitStatus{.exited = true, .code = 0}) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << (run.status ? Describe(*run.status) : "did not end") << "\n"
+         << run.output << run.errors;
+}
+
+TEST(Install, LaysOutEveryFileWithItsMode) {
+  TemporaryFolder prefix;
+  ASSERT_FALSE(prefix.Path().empty());
+  PipedResult install =
+      RunTool(CMAKE_COMMAND, {"--install", MURVEX_BUILD_DIR, "--prefix", prefix.Path()});
+  ASSERT_TRUE(Succeeded(install));
+  EXPECT_EQ(Describe(FilesUnder(prefix.Path())), Describe(AllFiles()));
+
+  // What was installed is what the build made, and the program runs from there.
+  PipedResult version = RunTool(prefix.Path() + "/bin/murvex", {"--version"});
+  ASSERT_TRUE(Succeeded(version));
+  EXPECT_EQ(version.output, VersionText());
+  PipedResult man = RunTool(GZIP_COMMAND, {"-dc", prefix.Path() + "/share/man/man1/murvex.1.gz"});
+  ASSERT_TRUE(Succeeded(man));
+  EXPECT_EQ(man.output, ReadFile(MURVEX_SOURCE_DIR "/docs/murvex.1"));
+  EXPECT_EQ(ReadFile(prefix.Path() + "/share/bash-completion/completions/murvex"),
+            ReadFile(MURVEX_SOURCE_DIR "/data/murvex.bash-completion"));
+}
+
+// The launcher's entry: valid for the desktop's own checker, and it opens the window.
+TEST(Install, DesktopEntryIsValidAndOpensTheWindow) {
+  const std::string entry = MURVEX_SOURCE_DIR "/data/murvex.desktop";
+  if (std::string(DESKTOP_FILE_VALIDATE).empty()) {
+    GTEST_SKIP() << "desktop-file-validate is not installed (desktop-file-utils)";
+  }
+  PipedResult check = RunTool(DESKTOP_FILE_VALIDATE, {entry});
+  ASSERT_TRUE(Succeeded(check));
+  // Hints are advice (two main categories are asked for); errors and warnings are not.
+  EXPECT_EQ(check.output.find("error:"), std::string::npos) << check.output;
+  EXPECT_EQ(check.output.find("warning:"), std::string::npos) << check.output;
+
+  std::map<std::string, std::string> keys;
+  std::istringstream lines(ReadFile(entry));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos) keys[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  EXPECT_EQ(keys["Type"], "Application");
+  EXPECT_EQ(keys["Exec"], "murvex --display=window");
+  EXPECT_EQ(keys["Icon"], "murvex");
+  EXPECT_EQ(keys["Terminal"], "false");
+  EXPECT_EQ(keys["Categories"], "System;Utility;");
+  EXPECT_FALSE(keys["Name"].empty());
+  EXPECT_FALSE(keys["Comment"].empty());
+}
+
+// The value of a control field of the package at `deb`.
+std::string Field(const std::string& deb, const std::string& name) {
+  PipedResult run = RunTool(DPKG_DEB_COMMAND, {"--field", deb, name});
+  std::string value = run.output;
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
+
+// The package's files as dpkg-deb lists them, as paths below /usr with their modes.
+std::map<std::string, unsigned> PackagedFiles(const std::string& deb) {
+  std::map<std::string, unsigned> files;
+  PipedResult run = RunTool(DPKG_DEB_COMMAND, {"--contents", deb});
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    // "-rwxr-xr-x root/root 253216 2026-12-22 07:28 ./usr/bin/murvex"
+    std::istringstream words(line);
+    std::string permissions, owner, size, date, time, path;
+    words >> permissions >> owner >> size >> date >> time >> path;
+    if (permissions.size() != 10 || permissions[0] == 'd') continue;
+    unsigned mode = 0;
+    for (size_t i = 1; i < 10; ++i) mode = mode << 1 | (permissions[i] != '-' ? 1 : 0);
+    if (path.starts_with("./usr/")) files[path.substr(6)] = mode;
+  }
+  return files;
+}
+
+class DebianPackage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(DPKG_DEB_COMMAND).empty() || std::string(DPKG_SHLIBDEPS_COMMAND).empty()) {
+      GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed to make the packages";
+    }
+    ASSERT_FALSE(out.Path().empty());
+    PipedResult pack =
+        RunTool(CPACK_COMMAND,
+                {"-G", "DEB", "--config", MURVEX_BUILD_DIR "/CPackConfig.cmake", "-B", out.Path()});
+    ASSERT_TRUE(Succeeded(pack));
+    PipedResult arch = RunTool(DPKG_COMMAND, {"--print-architecture"});
+    ASSERT_TRUE(Succeeded(arch));
+    architecture = arch.output.substr(0, arch.output.find('\n'));
+  }
+  // The file apt-get install takes: NAME_VERSION_ARCH.deb.
+  std::string Deb(const std::string& name) const {
+    return out.Path() + "/" + name + "_" + MURVEX_VERSION_TEXT + "_" + architecture + ".deb";
+  }
+
+  TemporaryFolder out;
+  std::string architecture;
+};
+
+TEST_F(DebianPackage, HoldsTheInstalledFilesAndDependsOnWhatTheProgramLinks) {
+  const std::string deb = Deb("murvex");
+  ASSERT_TRUE(fs::exists(deb)) << deb;
+  EXPECT_EQ(Field(deb, "Package"), "murvex");
+  EXPECT_EQ(Field(deb, "Version"), MURVEX_VERSION_TEXT);
+  EXPECT_EQ(Field(deb, "Architecture"), architecture);
+  EXPECT_EQ(Describe(PackagedFiles(deb)), Describe(kProgramFiles));
+  // Worked out from the binary: the C and C++ runtimes and libpng, each with a version; the
+  // window's libraries are not the program's.
+  const std::string depends = Field(deb, "Depends");
+  for (const char* library : {"libc6 (>= ", "libstdc++6 (>= ", "libpng16-16 (>= "}) {
+    EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+  }
+  EXPECT_EQ(depends.find("sdl"), std::string::npos) << depends;
+#ifdef MURVEX_WITH_WINDOW
+  EXPECT_EQ(Field(deb, "Recommends"), "murvex-window");
+#else
+  EXPECT_EQ(Field(deb, "Recommends"), "");
+#endif
+}
+
+#ifdef MURVEX_WITH_WINDOW
+TEST_F(DebianPackage, TheWindowIsAPackageOfItsOwnThatNeedsSdl) {
+  const std::string deb = Deb("murvex-window");
+  ASSERT_TRUE(fs::exists(deb)) << deb;
+  EXPECT_EQ(Field(deb, "Package"), "murvex-window");
+  EXPECT_EQ(Describe(PackagedFiles(deb)), Describe(kWindowFiles));
+  const std::string depends = Field(deb, "Depends");
+  EXPECT_TRUE(depends.starts_with(std::string("murvex (= ") + MURVEX_VERSION_TEXT + "), "))
+      << depends;
+  EXPECT_NE(depends.find("libsdl2-2.0-0 (>= "), std::string::npos) << depends;
+  EXPECT_EQ(depends.find("libpng"), std::string::npos) << "the program's, not the window's";
+}
+
+// Unpacked as dpkg lays them out, the two packages' files run: the program finds its window
+// module where the package put it, and the window opens on a desktop.
+TEST_F(DebianPackage, TheUnpackedFilesRunAndOpenTheWindow) {
+  XvfbServer server;
+  if (server.Absent()) GTEST_SKIP() << server.Error();
+  ASSERT_EQ(server.Error(), "");
+  TemporaryFolder root;
+  for (const char* name : {"murvex", "murvex-window"}) {
+    ASSERT_TRUE(Succeeded(RunTool(DPKG_DEB_COMMAND, {"--extract", Deb(name), root.Path()})));
+  }
+  const std::string program = root.Path() + "/usr/bin/murvex";
+  PipedResult version = RunTool(program, {"--version"});
+  ASSERT_TRUE(Succeeded(version));
+  EXPECT_EQ(version.output, VersionText());
+
+  PtyOptions options;
+  options.binary = program;
+  options.arguments = {"--display=window"};
+  options.environment["DISPLAY"] = server.Display();
+  options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
+  options.separate_errors = true;
+  PtyProcess run(options);
+  XWindowClient x(server.Display());
+  auto window = x.WaitForWindow("MURVEX", seconds(10));
+  ASSERT_TRUE(window.has_value()) << run.Errors();
+  ASSERT_TRUE(x.RequestClose(*window));
+  auto status = run.WaitForExit(seconds(10));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << run.Errors();
+}
+#endif
+
+}  // namespace
+}  // namespace murvex::testing
