@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,30 @@ bool ReadUnicodeTable(const std::vector<uint8_t>& bytes, size_t offset, size_t g
   return glyph == glyph_count;
 }
 
+// Characters the VGA font's table names by other code points than code page 437 does: it has ▶
+// and ◀ (drawn as its arrows) where the PC has ► and ◄.
+const std::map<char32_t, std::vector<char32_t>> kOtherNames = {
+    {0x25BA, {0x25B6, 0x25B8}},
+    {0x25C4, {0x25C0, 0x25C2}},
+};
+// What the VGA font has no glyph for under any name: ₧ ⌐ ∞ ∩ ≡ (the README says so). Their cells
+// stay blank without a remark; any other code without a glyph (another font) is reported.
+const std::set<unsigned> kNotInTheVgaFont = {0x9E, 0xA9, 0xEC, 0xEF, 0xF0};
+
+// The glyph for `character`, under its own code point or another name the font uses.
+std::map<char32_t, size_t>::const_iterator FindGlyph(const std::map<char32_t, size_t>& glyph_of,
+                                                     char32_t character) {
+  auto found = glyph_of.find(character);
+  if (found != glyph_of.end()) return found;
+  auto other = kOtherNames.find(character);
+  if (other == kOtherNames.end()) return glyph_of.end();
+  for (char32_t name : other->second) {
+    found = glyph_of.find(name);
+    if (found != glyph_of.end()) return found;
+  }
+  return glyph_of.end();
+}
+
 std::string Hex(unsigned value) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%02X", value);
@@ -101,9 +126,9 @@ int main(int argc, char** argv) {
       "#include \"platform/graph/font.h\"\n\n"
       "namespace murvex {\n\nnamespace {\n\n"
       "constexpr std::array<GlyphRows, 256> kGlyphs = {{\n";
-  int missing = 0;
+  std::string unexpected;
   for (unsigned code = 0; code < 256; ++code) {
-    const auto found = glyph_of.find(murvex::Cp437ToUnicode(static_cast<uint8_t>(code)));
+    const auto found = FindGlyph(glyph_of, murvex::Cp437ToUnicode(static_cast<uint8_t>(code)));
     out += "    {{";
     for (size_t row = 0; row < kGlyphRows; ++row) {
       const unsigned bits =
@@ -111,7 +136,7 @@ int main(int argc, char** argv) {
       out += (row == 0 ? "" : ", ") + Hex(bits);
     }
     out += "}},  // " + Hex(code) + (found == glyph_of.end() ? " (not in the font)" : "") + "\n";
-    if (found == glyph_of.end()) ++missing;
+    if (found == glyph_of.end() && !kNotInTheVgaFont.contains(code)) unexpected += " " + Hex(code);
   }
   out +=
       "}};\n\n}  // namespace\n\n"
@@ -124,6 +149,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "psf_to_glyphs: cannot write %s\n", argv[2]);
     return 1;
   }
-  std::printf("psf_to_glyphs: %d of 256 codes have no glyph in the font\n", missing);
+  if (!unexpected.empty()) {
+    std::fprintf(stderr, "psf_to_glyphs: no glyph in %s for the codes%s\n", argv[1],
+                 unexpected.c_str());
+  }
   return 0;
 }

@@ -2,9 +2,12 @@
 // the record of drawn characters that a text view reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/graph/font.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
 
@@ -39,6 +42,20 @@ TEST_F(TextTest, ACodeWithoutAGlyphIsAnEmptyCell) {
             "\x9E"
             "A");
   EXPECT_TRUE(RegionIs(0, 0, {"..........FFF...", ".........FF.FF.."}));
+}
+
+// Every code has its glyph from the VGA font but the blank ones (NUL, space, the no-break space)
+// and the five the font has under no name (the README lists them); the font draws the PC's
+// pointers 0x10 and 0x11 with its arrows, the glyphs of 0x1A and 0x1B.
+TEST(Font, EveryCodeButTheFontsFiveGaps) {
+  const std::set<unsigned> blank = {0x00, 0x20, 0xFF, 0x9E, 0xA9, 0xEC, 0xEF, 0xF0};
+  for (unsigned code = 0; code < 256; ++code) {
+    const GlyphRows& rows = Glyph(static_cast<uint8_t>(code));
+    const bool empty = std::all_of(rows.begin(), rows.end(), [](uint8_t row) { return row == 0; });
+    EXPECT_EQ(empty, blank.contains(code)) << "code " << code;
+  }
+  EXPECT_EQ(Glyph(0x10), Glyph(0x1A));
+  EXPECT_EQ(Glyph(0x11), Glyph(0x1B));
 }
 
 TEST_F(TextTest, LeavesOutCellsThatCrossTheRightEdge) {
