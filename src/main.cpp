@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flow/main_sequence.h"
+#include "platform/console/printable.h"
 #include "platform/dos/command_tail.h"
 #include "platform/platform_options.h"
 #include "platform/posix/drive_listing.h"
@@ -17,6 +18,7 @@
 #include "platform/posix/standard_streams.h"
 #include "platform/posix/terminal_session.h"
 #include "platform/runtime.h"
+#include "platform/snapshot/snapshot_file.h"
 #include "platform/views/screen_view.h"
 #include "platform/views/view_choice.h"
 
@@ -49,16 +51,25 @@ int PrintText(std::string_view text) {
 
 int Run(const murvex::PlatformOptions& options) {
   using namespace murvex;
-  PosixHost host(BuildDriveTable(options.drive_mappings));
+  // With the image on standard output, the terminal's bytes (the report) go to standard error.
+  const int output_fd =
+      options.snapshot_path == kStandardOutputPath ? STDERR_FILENO : STDOUT_FILENO;
+  PosixHost host(BuildDriveTable(options.drive_mappings), output_fd);
   if (options.list_drives) {
     return PrintText(options.json ? DriveListingJson(host.Drives(), host)
                                   : DriveListing(host.Drives(), host));
   }
-  TerminalSession session;
+  TerminalSession session(output_fd);
   std::string why;
   std::unique_ptr<ScreenView> view =
       MakeScreenView(options.display, host, why, options.terminal_graphics);
-  if (!why.empty()) host.WriteError("murvex: " + why);
+  if (!why.empty()) host.WriteError("murvex: " + Printable(why));
+  if (view && view->ShowsOnTheTerminal() && !options.snapshot_path.empty() &&
+      SnapshotGoesToTerminal(options.snapshot_path, output_fd)) {
+    host.WriteError("murvex: the snapshot " + Printable(options.snapshot_path) +
+                    " would go into the terminal that shows the chart (see --help)");
+    return kUsageExitCode;
+  }
   NoScreenView no_view;
   ProgramSetup setup{.command_tail = BuildCommandTail(options.parameter_words),
                      .snapshot_path = options.snapshot_path};

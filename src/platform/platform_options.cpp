@@ -154,7 +154,9 @@ Options:
                    picture where the terminal answers that it shows kitty
                    graphics or sixel, else character blocks), kitty, sixel
                    or blocks
-  --snapshot=FILE  write the chart as a PNG image when it closes
+  --snapshot=FILE  write the chart as a PNG image when it closes; a device,
+                   FIFO or socket is written into; - is standard output, and
+                   the report then goes to standard error
   -h, --help       show this text and exit
   -V, --version    show the version and exit
 

@@ -1,6 +1,7 @@
 // The exit report: the elapsed time between the start and the end readings, on row 11.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "flow/color_scheme.h"
@@ -57,6 +58,32 @@ INSTANTIATE_TEST_SUITE_P(
       };
       return "From" + stamp(info.param.start) + "To" + stamp(info.param.end);
     });
+
+// The wall clock set back, or moved on to summer time, during a run: the count is the time that
+// passed, never the difference of the two readings of the time of day.
+TEST(TimeReportWithAJump, CountsTheTimeThatPassed) {
+  struct JumpCase {
+    WallClock start, end;
+    int64_t jump_ms;  // the wall clock's jump before the end reading
+    std::string seconds;
+  } cases[] = {
+      {At(10, 0, 0), At(9, 0, 5), -3600 * 1000, " 5"},     // set back an hour
+      {At(1, 59, 58), At(3, 0, 1), 3600 * 1000, " 3"},     // summer time
+      {At(10, 0, 0), At(10, 0, 7), 86402 * 1000LL, " 5"},  // set on by a day and two seconds
+  };
+  for (const JumpCase& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    ScriptedHost host = ExampleHost();
+    // The start time, the date line, then the end time, as above.
+    host.clock_readings = {c.start, c.start, c.end};
+    host.wall_jumps_ms = {{3, c.jump_ms}};
+    ProgramResult result = RunMurvex(host, "");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(Cells(result.screen, 11, 33, 2), " 0");
+    EXPECT_EQ(Cells(result.screen, 11, 43, 2), " 0");
+    EXPECT_EQ(Cells(result.screen, 11, 55, 2), c.seconds);
+  }
+}
 
 // The sentence takes UsedBarColor, the numbers FreePieColor, and the cursor ends on row 20.
 TEST(TimeReportColours, FollowTheScheme) {

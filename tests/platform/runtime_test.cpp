@@ -2,6 +2,7 @@
 #include "platform/runtime.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A standard output that was closed at the start takes nothing: every write counts as failed,
 // and no byte goes to whatever descriptor 1 is now.
 TEST(PosixHostOutput, WritesToAStandardOutputClosedAtTheStartFail) {
-  PosixHost host(DriveTable{}, /*output_was_closed=*/true);
+  PosixHost host(DriveTable{}, STDOUT_FILENO, /*output_was_closed=*/true);
   EXPECT_EQ(host.OutputFailure(), "");
   host.WriteOutput("");
   EXPECT_EQ(host.OutputFailure(), "") << "nothing was to be written";

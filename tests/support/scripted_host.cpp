@@ -6,11 +6,28 @@
 
 namespace murvex::testing {
 
+namespace {
+
+constexpr int64_t kMsPerDay = 24LL * 60 * 60 * 1000;
+
+int64_t MsOfDay(const WallClock& reading) {
+  return ((reading.Hour * 60LL + reading.Minute) * 60 + reading.Second) * 1000 +
+         reading.Hundredths * 10LL;
+}
+
+}  // namespace
+
 WallClock ScriptedHost::ReadWallClock() {
   ++clock_reads;
-  if (clock_readings.empty()) return WallClock{};
-  WallClock reading = clock_readings.front();
+  WallClock reading = clock_readings.empty() ? WallClock{} : clock_readings.front();
   if (clock_readings.size() > 1) clock_readings.pop_front();
+  if (clock_reads > 1) {
+    auto jump = wall_jumps_ms.find(clock_reads);
+    int64_t step =
+        MsOfDay(reading) - MsOfDay(last_reading) - (jump == wall_jumps_ms.end() ? 0 : jump->second);
+    monotonic_ms += static_cast<uint64_t>((step % kMsPerDay + kMsPerDay) % kMsPerDay);
+  }
+  last_reading = reading;
   return reading;
 }
 

@@ -15,8 +15,13 @@ namespace murvex::testing {
 
 class ScriptedHost : public Host {
  public:
-  // Clock readings are handed out one per ReadWallClock call; the last one repeats.
+  // Clock readings are handed out one per ReadWallClock call; the last one repeats. The monotonic
+  // clock follows them: each reading moves it on by the time since the one before, forward on the
+  // 24-hour dial, so a reading that is earlier is one past midnight.
   std::deque<WallClock> clock_readings;
+  // The wall clock jumped (was set, changed to summer time) by this many milliseconds just
+  // before the reading with this number (1 = the first): the monotonic clock does not follow it.
+  std::map<int, int64_t> wall_jumps_ms;
   // Key bytes become readable once `key_test_count` reaches `after_reads` of their entry: this is
   // how a test presses a key "after the clock has ticked N times".
   struct KeyBytes {
@@ -57,6 +62,7 @@ class ScriptedHost : public Host {
   std::string terminal_restore;
   bool output_write_failed = false;  // a write came while output_failure was set
   int clock_reads = 0;
+  WallClock last_reading;  // the last one handed out
   int input_reads = 0;
   std::vector<int> input_waits_ms;     // the longest wait asked for by each read (-1: no limit)
   std::vector<InputWait> input_waits;  // the whole wait asked for by each read

@@ -9,6 +9,8 @@ TimeOfDay GetTime() {
   return TimeOfDay{now.Hour, now.Minute, now.Second, now.Hundredths};
 }
 
+uint64_t MonotonicMilliseconds() { return CurrentHost().MonotonicMs(); }
+
 CalendarDate GetDate() {
   WallClock now = CurrentHost().ReadWallClock();
   return CalendarDate{now.Year, now.Month, now.Day, now.DayOfWeek};

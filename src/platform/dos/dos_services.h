@@ -24,6 +24,9 @@ struct CalendarDate {
 };
 
 TimeOfDay GetTime();
+// Not a DOS service: milliseconds of a clock that only runs forward, whatever the time of day
+// does (a clock set back, a change to summer time).
+uint64_t MonotonicMilliseconds();
 CalendarDate GetDate();
 // INT 21h function 36h. drive: 0 = current, 1 = A, ... SectorsPerCluster == kRejectedDrive when
 // the drive cannot be read.

@@ -26,9 +26,10 @@ int64_t InputWaitNs(const InputWait& wait, int64_t ns_into_second) {
   return wait_ns;
 }
 
-PosixHost::PosixHost(DriveTable drives, bool output_was_closed)
+PosixHost::PosixHost(DriveTable drives, int output_fd, bool output_was_closed)
     : drives_(std::move(drives)),
-      output_is_terminal_(isatty(STDOUT_FILENO) != 0),
+      output_fd_(output_fd),
+      output_is_terminal_(isatty(output_fd) != 0),
       input_is_terminal_(isatty(STDIN_FILENO) != 0),
       output_was_closed_(output_was_closed) {}
 
@@ -101,7 +102,7 @@ size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait&
 
 void PosixHost::WriteOutput(std::string_view bytes) {
   if (bytes.empty() || !output_failure_.empty()) return;
-  output_failure_ = output_was_closed_ ? kClosedAtStart : WriteFully(STDOUT_FILENO, bytes);
+  output_failure_ = output_was_closed_ ? kClosedAtStart : WriteFully(output_fd_, bytes);
 }
 
 // Asked at each line end: the user may have changed the settings while the program ran.
@@ -123,7 +124,7 @@ void PosixHost::WriteError(std::string_view line) {
 bool PosixHost::TerminalSize(int& columns, int& rows) {
   if (!output_is_terminal_) return false;
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+  if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
     return false;
   }
   columns = size.ws_col;

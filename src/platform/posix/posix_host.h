@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "platform/host.h"
 #include "platform/posix/drive_table.h"
@@ -22,10 +23,13 @@ int64_t InputWaitNs(const InputWait& wait, int64_t ns_into_second);
 
 class PosixHost final : public Host {
  public:
-  // `output_was_closed`: standard output was closed as the program started, so nothing written
-  // to it reaches anyone.
-  explicit PosixHost(DriveTable drives,
-                     bool output_was_closed = StandardStreamWasClosed(STDOUT_FILENO));
+  // The terminal's bytes go to `output_fd`: standard output, or standard error when standard
+  // output carries the snapshot.
+  explicit PosixHost(DriveTable drives, int output_fd = STDOUT_FILENO)
+      : PosixHost(std::move(drives), output_fd, StandardStreamWasClosed(output_fd)) {}
+  // `output_was_closed`: `output_fd` was closed as the program started, so nothing written to it
+  // reaches anyone.
+  PosixHost(DriveTable drives, int output_fd, bool output_was_closed);
 
   WallClock ReadWallClock() override;
   uint64_t MonotonicMs() override;
@@ -54,6 +58,7 @@ class PosixHost final : public Host {
   // Each drive's first answer, which every later question about it gets: a drive that gave no
   // answer in time is rejected at once when asked again.
   std::array<std::optional<DiskAnswer>, 6> answered_{};
+  int output_fd_;
   bool output_is_terminal_;
   bool input_is_terminal_;
   bool output_was_closed_;

@@ -30,6 +30,7 @@ struct SessionState {
   bool active = false;
   bool input_is_terminal = false;
   bool output_is_terminal = false;
+  int output_fd = STDOUT_FILENO;              // where the terminal's bytes go
   volatile sig_atomic_t modes_taken = false;  // the raw settings are in force
   bool exit_hook = false;                     // HandBackAtExit is registered
   termios found{};                            // the settings as the program found them
@@ -92,9 +93,9 @@ void HandBack() {
   if (Session.output_is_terminal) {
     const int64_t started_ms = NowMs();
     int index = Session.restore_index;
-    WriteWithin(STDOUT_FILENO, Session.restore[index], Session.restore_size[index], started_ms);
-    WriteWithin(STDOUT_FILENO, seq::kShowCursor.data(), seq::kShowCursor.size(), started_ms);
-    WriteWithin(STDOUT_FILENO, seq::kResetAttributes.data(), seq::kResetAttributes.size(),
+    WriteWithin(Session.output_fd, Session.restore[index], Session.restore_size[index], started_ms);
+    WriteWithin(Session.output_fd, seq::kShowCursor.data(), seq::kShowCursor.size(), started_ms);
+    WriteWithin(Session.output_fd, seq::kResetAttributes.data(), seq::kResetAttributes.size(),
                 started_ms);
   }
 }
@@ -165,9 +166,10 @@ void Install(int signal_number, void (*handler)(int), struct sigaction* previous
 
 }  // namespace
 
-TerminalSession::TerminalSession() {
+TerminalSession::TerminalSession(int output_fd) {
   Session.input_is_terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &Session.found) == 0;
-  Session.output_is_terminal = isatty(STDOUT_FILENO);
+  Session.output_fd = output_fd;
+  Session.output_is_terminal = isatty(output_fd);
   if (Session.input_is_terminal) {
     Session.raw = Session.found;
     Session.raw.c_iflag &=

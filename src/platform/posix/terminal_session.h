@@ -14,7 +14,8 @@ namespace murvex {
 // TakeTerminalResizedFlag. An exit from anywhere else (a library's exit) hands it back too.
 class TerminalSession {
  public:
-  TerminalSession();
+  // `output_fd`: where the program writes the terminal's bytes (see PosixHost).
+  explicit TerminalSession(int output_fd = 1);
   ~TerminalSession() { Restore(); }
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

@@ -1,14 +1,13 @@
 #include "platform/snapshot/png_snapshot.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 #include <vector>
+
+#include "platform/snapshot/snapshot_file.h"
 
 namespace murvex {
 
@@ -20,8 +19,6 @@ constexpr png_uint_32 kPixelsPerUnitX = 480;
 constexpr png_uint_32 kPixelsPerUnitY = 350;
 constexpr int kRgbBytes = 3;
 constexpr int kRgbaBytes = 4;
-// How many temporary names are tried before giving up (one is enough unless an old one is left).
-constexpr int kTemporaryNameTries = 100;
 
 // libpng reports errors through a callback that must not return; the message is kept here.
 struct PngError {
@@ -54,8 +51,15 @@ PngImage RgbImage(const Surface& surface) {
   return image;
 }
 
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<png_byte>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void FlushNothing(png_structp) {}
+
 // Holds nothing that needs destroying between setjmp and the end, as longjmp requires.
-bool Encode(FILE* file, const PngImage& image, png_bytep* rows, PngError& error) {
+bool Encode(std::vector<png_byte>& out, const PngImage& image, png_bytep* rows, PngError& error) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -68,7 +72,7 @@ bool Encode(FILE* file, const PngImage& image, png_bytep* rows, PngError& error)
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &out, AppendBytes, FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 8,
                image.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -81,22 +85,6 @@ bool Encode(FILE* file, const PngImage& image, png_bytep* rows, PngError& error)
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
-}
-
-// A new file beside `path`, under a name no one else uses. Returns -1 with errno set on failure.
-int CreateTemporary(const std::string& path, std::string& temporary) {
-  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    temporary = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-bool Fail(std::string& why, const std::string& reason, const std::string& temporary) {
-  why = reason;
-  if (!temporary.empty()) unlink(temporary.c_str());
-  return false;
 }
 
 }  // namespace
@@ -119,31 +107,15 @@ bool WritePng(const PngImage& image, const std::string& path, std::string& why) 
     rows[y] = const_cast<png_bytep>(image.bytes.data() + y * row_bytes);
   }
 
-  std::string temporary;
-  const int fd = CreateTemporary(path, temporary);
-  if (fd < 0) return Fail(why, std::strerror(errno), {});
-  FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    const std::string reason = std::strerror(errno);
-    close(fd);
-    return Fail(why, reason, temporary);
-  }
+  // The whole image is made first: a file is touched only once there is something to put in it.
+  std::vector<png_byte> encoded;
   PngError error;
-  bool written = Encode(file, image, rows.data(), error);
-  std::string reason = error.message;
-  if (std::fflush(file) != 0 && written) {
-    written = false;
-    reason = std::strerror(errno);
+  if (!Encode(encoded, image, rows.data(), error)) {
+    why = error.message;
+    return false;
   }
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    reason = std::strerror(errno);
-  }
-  if (!written) return Fail(why, reason, temporary);
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    return Fail(why, std::strerror(errno), temporary);
-  }
-  return true;
+  return WriteSnapshotFile(
+      path, std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()), why);
 }
 
 }  // namespace murvex

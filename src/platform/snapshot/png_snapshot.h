@@ -12,8 +12,8 @@ namespace murvex {
 
 // Writes `surface` to `path` as a 640 x 350 RGB PNG: one image pixel per screen pixel, each in the
 // RGB its palette entry shows, with the screen's pixel aspect (350 : 480, the 4:3 picture) in the
-// pHYs chunk. The image is written beside `path` under a temporary name and renamed, so no reader
-// sees half of it. False, with a one-line reason, when it cannot be written.
+// pHYs chunk. Where it goes, for each kind of path, is WriteSnapshotFile's business. False, with a
+// one-line reason, when it cannot be written.
 bool WritePngSnapshot(const Surface& surface, const std::string& path, std::string& why);
 
 // An 8-bit RGB or RGBA image, row by row, top row first.
@@ -27,8 +27,8 @@ struct PngImage {
   uint32_t y_per_unit = 0;
 };
 
-// Writes `image` to `path` as WritePngSnapshot does: under a temporary name, then renamed. False,
-// with a one-line reason, when it cannot be written.
+// Writes `image` to `path` as WritePngSnapshot does (see WriteSnapshotFile). False, with a
+// one-line reason, when it cannot be written.
 bool WritePng(const PngImage& image, const std::string& path, std::string& why);
 
 }  // namespace murvex

@@ -22,6 +22,9 @@ class ScreenView {
   virtual void Refresh(const Surface& surface, std::string& keys) = 0;
   // CloseGraph: stops showing and hands back what it took (the window, the alternate screen).
   virtual void Close() = 0;
+  // True for a view that draws on the terminal of the host's output, so nothing else (an image
+  // sent there) may write into that terminal while it shows.
+  virtual bool ShowsOnTheTerminal() const { return false; }
 
   // True while the view shows the chart and takes keys of its own (a window): the end of standard
   // input is no key then, as a launcher gives the program an empty one.

@@ -60,6 +60,7 @@ class TerminalView final : public ScreenView {
   bool Open(std::string& why) override;
   void Refresh(const Surface& surface, std::string& keys) override;
   void Close() override;
+  bool ShowsOnTheTerminal() const override { return true; }
 
  private:
   std::unique_ptr<ScreenView> Choose();

@@ -27,6 +27,7 @@ class TerminalGridView final : public ScreenView {
   void Refresh(const Surface& surface, std::string& keys) override;
   // Back to the normal screen, with the cursor shown.
   void Close() override;
+  bool ShowsOnTheTerminal() const override { return true; }
 
  private:
   // Why the terminal cannot show the grid; empty when it can.

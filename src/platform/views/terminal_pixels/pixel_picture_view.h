@@ -36,6 +36,7 @@ class PixelPictureView : public ScreenView {
   bool Open(std::string& why) override;
   void Refresh(const Surface& surface, std::string& keys) override;
   void Close() override;
+  bool ShowsOnTheTerminal() const override { return true; }
 
   // Where the picture stands now; nothing while the grid shows the chart.
   const std::optional<PicturePlacement>& Placement() const { return placement_; }
