@@ -1,11 +1,17 @@
-// murvex_bench: what showing the chart costs in each display. Runs the built program in a real
+// murvex_bench: what running MURVEX costs. Runs the built program as a person meets it, in a real
 // pseudo-terminal (and, for the window, on an X server: its own Xvfb, or the desktop's with
-// --desktop) and prints a table:
-//   start to chart   from starting the program to the chart being on view (median of --runs)
-//   CPU waiting      share of one core while the chart waits for a key (over --seconds)
-//   clock delay      how long after the second turns the clock line shows the new second
-//   bytes per tick   what the terminal is sent for each redraw of the clock
+// --desktop), and prints:
+//   headless run     `murvex --display=none </dev/null` against `df -B1 .`, run pair by pair
+//   per display      start to the complete chart (clock line included), wakeups a second and
+//                    CPU while the chart waits for a key, the peak resident memory
+//   clock delay      how long after the wall clock's second turns the terminal receives the new
+//                    second, over --ticks ticks (median, p99, max)
+//   stuck drive      how long a caller capturing the output, x=$(murvex --drive=A:STUCK a), waits
+//                    when the drive's server takes questions and never answers
 // Nothing here is a test: the figures vary with the machine, and nothing is asserted.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,9 +25,13 @@
 
 #include "platform/views/window/picture_area.h"
 #include "process_cpu.h"
+#include "support/piped_process.h"
+#include "support/private_mounts.h"
 #include "support/pty_process.h"
 #include "support/x_window.h"
 #include "support/xvfb_server.h"
+
+extern char** environ;
 
 namespace murvex::bench {
 namespace {
@@ -38,17 +48,20 @@ constexpr milliseconds kPatience{10000};
 
 struct Options {
   std::string binary = MURVEX_BINARY;
-  int runs = 5;
-  int seconds = 5;
+  int runs = 5;          // starts measured per display
+  int seconds = 10;      // waiting measured per display
+  int ticks = 120;       // clock ticks for the delay
+  int pairs = 20;        // headless runs against df
   bool desktop = false;  // the window on $DISPLAY instead of a private Xvfb
 };
 
 struct Row {
   std::string display;
   std::vector<double> start_ms;
+  double wakeups_per_s = -1;
   double cpu_percent = -1;
+  long peak_kib = -1;
   std::vector<double> delay_ms;
-  std::vector<double> tick_bytes;
   std::string note;
 };
 
@@ -65,11 +78,18 @@ double MsIntoSecond() {
          1000.0;
 }
 
-std::string Figures(std::vector<double> values, const char* unit) {
-  if (values.empty()) return "-";
+double Quantile(std::vector<double> values, double q) {
+  if (values.empty()) return -1;
   std::sort(values.begin(), values.end());
+  const size_t at =
+      std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size())));
+  return values[at];
+}
+
+std::string MedianMax(const std::vector<double>& values, const char* unit) {
+  if (values.empty()) return "-";
   char text[64];
-  std::snprintf(text, sizeof text, "%.1f / %.1f %s", values[values.size() / 2], values.back(),
+  std::snprintf(text, sizeof text, "%.1f / %.1f %s", Quantile(values, 0.5), Quantile(values, 1.0),
                 unit);
   return text;
 }
@@ -88,26 +108,31 @@ void End(PtyProcess& run) {
   run.WaitForExit(kPatience);
 }
 
-// The share of one core the program uses over `seconds`, while `watch` runs in this process.
+// Wakeups a second and the share of one core the program uses while `watch` runs here, and its
+// peak memory at the end.
 template <typename Watch>
-double CpuWhile(PtyProcess& run, int seconds, Watch watch) {
+void CostWhile(PtyProcess& run, Row& row, Watch watch) {
   const double cpu_before = CpuSeconds(run.Pid());
+  const long switches_before = ContextSwitches(run.Pid());
   const auto start = Clock::now();
-  watch(start + std::chrono::seconds(seconds));
-  const double cpu_after = CpuSeconds(run.Pid());
-  return 100.0 * (cpu_after - cpu_before) / (MsSince(start) / 1000.0);
+  watch();
+  const double seconds = MsSince(start) / 1000.0;
+  row.cpu_percent = 100.0 * (CpuSeconds(run.Pid()) - cpu_before) / seconds;
+  row.wakeups_per_s = static_cast<double>(ContextSwitches(run.Pid()) - switches_before) / seconds;
+  row.peak_kib = PeakResidentKib(run.Pid());
 }
 
 // The clock line on the terminal grid: row 20 from column 4.
 std::string ClockText(const VtermScreen& screen) { return screen.Text(4, 20, 27); }
 
-Row MeasureTerminal(const Options& options) {
+Row MeasureTerminal(const Options& options, std::vector<double>& delays) {
   Row row;
   row.display = "terminal";
   for (int i = 0; i < options.runs; ++i) {
     const auto start = Clock::now();
     PtyProcess run(Program(options, "terminal"));
-    if (!run.WaitForText("Current Date:", kPatience)) {
+    // The clock line's label is drawn with the line itself: the chart is complete then.
+    if (!run.WaitForText("Current Time:", kPatience)) {
       row.note = "the chart did not show";
       return row;
     }
@@ -116,18 +141,17 @@ Row MeasureTerminal(const Options& options) {
   }
   PtyProcess run(Program(options, "terminal"));
   run.WaitForText("Current Time:", kPatience);
-  row.cpu_percent = CpuWhile(run, options.seconds, [&](Clock::time_point until) {
-    std::string clock = ClockText(run.Screen());
-    size_t sent = run.Output().size();
-    while (Clock::now() < until) {
-      const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
-      if (!run.WaitUntil([&](const VtermScreen& s) { return ClockText(s) != clock; }, left)) break;
-      row.delay_ms.push_back(MsIntoSecond());
-      row.tick_bytes.push_back(static_cast<double>(run.Output().size() - sent));
-      sent = run.Output().size();
-      clock = ClockText(run.Screen());
+  CostWhile(run, row, [&] { run.Pump(std::chrono::seconds(options.seconds)); });
+  // The delay over many ticks, apart from the cost: reading the screen costs this process only.
+  std::string clock = ClockText(run.Screen());
+  while (static_cast<int>(delays.size()) < options.ticks) {
+    if (!run.WaitUntil([&](const VtermScreen& s) { return ClockText(s) != clock; },
+                       milliseconds(3000))) {
+      break;
     }
-  });
+    delays.push_back(MsIntoSecond());
+    clock = ClockText(run.Screen());
+  }
   End(run);
   return row;
 }
@@ -140,9 +164,7 @@ Row MeasureNone(const Options& options) {
     row.note = "the program did not wait";
     return row;
   }
-  row.cpu_percent = CpuWhile(run, options.seconds, [&](Clock::time_point until) {
-    run.Pump(std::chrono::duration_cast<milliseconds>(until - Clock::now()));
-  });
+  CostWhile(run, row, [&] { run.Pump(std::chrono::seconds(options.seconds)); });
   End(run);
   row.note = "the chart is drawn in memory only";
   return row;
@@ -195,21 +217,16 @@ Row MeasureWindow(const Options& options, const std::string& display, const std:
     row.note = "cannot reach the X server " + display;
     return row;
   }
-  auto open_chart = [&](std::optional<double>* start_ms) -> std::optional<XWindowClient::WindowId> {
-    const auto start = Clock::now();
-    auto run = std::make_unique<PtyProcess>(program);
-    std::optional<XWindowClient::WindowId> window;
-    while (!window && MsSince(start) < static_cast<double>(kPatience.count())) {
-      window = x.WaitForWindow("MURVEX", milliseconds(0));
-      if (!window) std::this_thread::sleep_for(milliseconds(1));
-    }
-    if (window && start_ms != nullptr) *start_ms = UntilInk(x, *window, start, 20, 260, 320, 8);
-    End(*run);
-    return window;
-  };
   for (int i = 0; i < options.runs; ++i) {
+    const auto start = Clock::now();
+    PtyProcess run(program);
+    // The program's own window, whatever else is called MURVEX on this desktop.
+    auto window = x.WaitForWindowOf(run.Pid(), kPatience);
+    // The clock line's label: the complete chart.
     std::optional<double> start_ms;
-    if (!open_chart(&start_ms) || !start_ms) {
+    if (window) start_ms = UntilInk(x, *window, start, 20, 275, 100, 8);
+    End(run);
+    if (!start_ms) {
       row.note = "no window showed the chart";
       return row;
     }
@@ -217,7 +234,7 @@ Row MeasureWindow(const Options& options, const std::string& display, const std:
   }
 
   PtyProcess run(program);
-  auto window = x.WaitForWindow("MURVEX", kPatience);
+  auto window = x.WaitForWindowOf(run.Pid(), kPatience);
   if (!window || !UntilInk(x, *window, Clock::now(), 20, 275, 100, 8)) {
     row.note = "no window showed the clock";
     End(run);
@@ -225,8 +242,9 @@ Row MeasureWindow(const Options& options, const std::string& display, const std:
   }
   const auto size = x.SizeOf(*window).value_or(std::pair{640, 480});
   const Region seconds = InWindow(PictureAreaIn(size.first, size.second), 180, 275, 56, 8);
-  // The reads below cost the X server, not the program; the program's share is what counts.
-  row.cpu_percent = CpuWhile(run, options.seconds, [&](Clock::time_point until) {
+  // Reading the window costs the X server and this process, not the program.
+  CostWhile(run, row, [&] {
+    const auto until = Clock::now() + std::chrono::seconds(options.seconds);
     auto last = x.Capture(*window, seconds.x, seconds.y, seconds.width, seconds.height);
     while (last && Clock::now() < until) {
       std::this_thread::sleep_for(milliseconds(1));
@@ -241,42 +259,132 @@ Row MeasureWindow(const Options& options, const std::string& display, const std:
   return row;
 }
 
-void PrintTable(const std::vector<Row>& rows, const Options& options) {
-  std::printf("MURVEX display costs (%d runs for the start, %d s waiting for a key)\n\n",
-              options.runs, options.seconds);
-  std::printf("%-34s %-21s %-12s %-21s %-17s\n", "display", "start to chart", "CPU waiting",
-              "clock delay", "bytes per tick");
-  std::printf("%-34s %-21s %-12s %-21s %-17s\n", "", "median / max", "", "median / max",
+// One run of `argv` with standard input and output at /dev/null, in milliseconds; -1 on failure.
+double TimedRun(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  std::vector<std::string> texts = arguments;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t child = 0;
+  const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return -1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  const double ms = MsSince(start);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+struct Headless {
+  std::vector<double> murvex_ms, df_ms, ratio;
+};
+
+Headless MeasureHeadless(const Options& options) {
+  Headless result;
+  // Once each first, so that neither pays for a cold cache.
+  TimedRun({options.binary, "--display=none"});
+  TimedRun({"df", "-B1", "."});
+  for (int i = 0; i < options.pairs; ++i) {
+    const double murvex = TimedRun({options.binary, "--display=none"});
+    const double df = TimedRun({"df", "-B1", "."});
+    if (murvex < 0 || df <= 0) continue;
+    result.murvex_ms.push_back(murvex);
+    result.df_ms.push_back(df);
+    result.ratio.push_back(murvex / df);
+  }
+  return result;
+}
+
+// x=$(murvex --display=none --drive=A:STUCK a): until the captured output ends, in milliseconds.
+std::string MeasureStuckCapture(const Options& options) {
+  testing::StuckMount stuck;
+  if (!stuck.Error().empty()) return "- (" + stuck.Error() + ")";
+  const auto start = Clock::now();
+  testing::PipedResult run =
+      testing::RunPiped({"--display=none", "--drive=A:" + stuck.Path(), "a:"}, {},
+                        std::chrono::seconds(30), options.binary);
+  const double ms = MsSince(start);
+  char text[96];
+  std::snprintf(text, sizeof text, "%.0f ms%s", ms,
+                run.streams_ended ? "" : " (the output was still held when the wait gave up)");
+  return text;
+}
+
+void PrintReport(const Headless& headless, const std::vector<Row>& rows,
+                 const std::vector<double>& delays, const std::string& stuck,
+                 const Options& options) {
+  std::printf("MURVEX costs (%d starts per display, %d s waiting, %d clock ticks, %d pairs)\n\n",
+              options.runs, options.seconds, options.ticks, options.pairs);
+  std::printf("headless run, pair by pair (median / min / max of %zu pairs)\n",
+              headless.ratio.size());
+  if (!headless.ratio.empty()) {
+    std::printf("  murvex --display=none </dev/null   %.2f / %.2f / %.2f ms\n",
+                Quantile(headless.murvex_ms, 0.5), Quantile(headless.murvex_ms, 0),
+                Quantile(headless.murvex_ms, 1));
+    std::printf("  df -B1 .                           %.2f / %.2f / %.2f ms\n",
+                Quantile(headless.df_ms, 0.5), Quantile(headless.df_ms, 0),
+                Quantile(headless.df_ms, 1));
+    std::printf("  ratio                              %.2f / %.2f / %.2f x\n\n",
+                Quantile(headless.ratio, 0.5), Quantile(headless.ratio, 0),
+                Quantile(headless.ratio, 1));
+  }
+  std::printf("%-34s %-22s %-11s %-10s %-10s %-21s\n", "display", "start to complete chart",
+              "wakeups/s", "CPU", "peak RSS", "window clock delay");
+  std::printf("%-34s %-22s %-11s %-10s %-10s %-21s\n", "", "median / max", "waiting", "waiting", "",
               "median / max");
   for (const Row& row : rows) {
+    char wakeups[32] = "-";
     char cpu[32] = "-";
-    if (row.cpu_percent >= 0) std::snprintf(cpu, sizeof cpu, "%.2f %%", row.cpu_percent);
-    std::printf("%-34s %-21s %-12s %-21s %-17s %s\n", row.display.c_str(),
-                Figures(row.start_ms, "ms").c_str(), cpu, Figures(row.delay_ms, "ms").c_str(),
-                Figures(row.tick_bytes, "B").c_str(), row.note.c_str());
+    char rss[32] = "-";
+    if (row.wakeups_per_s >= 0) std::snprintf(wakeups, sizeof wakeups, "%.1f", row.wakeups_per_s);
+    if (row.cpu_percent >= 0) std::snprintf(cpu, sizeof cpu, "%.3f %%", row.cpu_percent);
+    if (row.peak_kib >= 0)
+      std::snprintf(rss, sizeof rss, "%.1f MiB", static_cast<double>(row.peak_kib) / 1024.0);
+    std::printf("%-34s %-22s %-11s %-10s %-10s %-21s %s\n", row.display.c_str(),
+                MedianMax(row.start_ms, "ms").c_str(), wakeups, cpu, rss,
+                MedianMax(row.delay_ms, "ms").c_str(), row.note.c_str());
   }
+  std::printf(
+      "\nterminal clock delay after the second, %zu ticks: median %.2f ms, p99 %.2f ms, "
+      "max %.2f ms\n",
+      delays.size(), Quantile(delays, 0.5), Quantile(delays, 0.99), Quantile(delays, 1.0));
+  std::printf("x=$(murvex --display=none --drive=A:STUCK a), a drive that never answers: %s\n",
+              stuck.c_str());
 }
 
 int Run(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
+    auto number = [&](size_t prefix) { return std::max(1, std::atoi(argument.c_str() + prefix)); };
     if (argument.starts_with("--binary=")) {
       options.binary = argument.substr(9);
     } else if (argument.starts_with("--runs=")) {
-      options.runs = std::max(1, std::atoi(argument.c_str() + 7));
+      options.runs = number(7);
     } else if (argument.starts_with("--seconds=")) {
-      options.seconds = std::max(1, std::atoi(argument.c_str() + 10));
+      options.seconds = number(10);
+    } else if (argument.starts_with("--ticks=")) {
+      options.ticks = number(8);
+    } else if (argument.starts_with("--pairs=")) {
+      options.pairs = number(8);
     } else if (argument == "--desktop") {
       options.desktop = true;
     } else {
       std::fprintf(stderr,
-                   "usage: murvex_bench [--binary=PATH] [--runs=N] [--seconds=S] [--desktop]\n");
+                   "usage: murvex_bench [--binary=PATH] [--runs=N] [--seconds=S] [--ticks=N] "
+                   "[--pairs=N] [--desktop]\n");
       return 2;
     }
   }
+  const Headless headless = MeasureHeadless(options);
   std::vector<Row> rows;
-  rows.push_back(MeasureTerminal(options));
+  std::vector<double> delays;
+  rows.push_back(MeasureTerminal(options, delays));
   std::optional<testing::XvfbServer> server;
   std::string display;
   if (options.desktop) {
@@ -296,7 +404,8 @@ int Run(int argc, char** argv) {
     rows.push_back(MeasureWindow(options, display, "opengl"));
   }
   rows.push_back(MeasureNone(options));
-  PrintTable(rows, options);
+  const std::string stuck = MeasureStuckCapture(options);
+  PrintReport(headless, rows, delays, stuck, options);
   return 0;
 }
 

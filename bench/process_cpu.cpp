@@ -1,30 +1,65 @@
 #include "process_cpu.h"
 
-#include <unistd.h>
+#include <dirent.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 namespace murvex::bench {
 
-double CpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return -1;
-  // The command name in parentheses may hold blanks; the fields after it are plain numbers.
-  const size_t after_name = line.rfind(')');
-  if (after_name == std::string::npos) return -1;
-  std::istringstream fields(line.substr(after_name + 2));
-  std::string field;
-  unsigned long long user = 0;
-  unsigned long long system = 0;
-  // After the name: state (3), ..., utime (14), stime (15).
-  for (int number = 3; number <= 15 && fields >> field; ++number) {
-    if (number == 14) user = std::stoull(field);
-    if (number == 15) system = std::stoull(field);
+namespace {
+
+std::vector<std::string> Tasks(pid_t pid) {
+  std::vector<std::string> tasks;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return tasks;
+  while (dirent* entry = readdir(listing)) {
+    if (entry->d_name[0] != '.') tasks.push_back(dir + "/" + entry->d_name);
   }
-  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  closedir(listing);
+  return tasks;
+}
+
+// The number after `key` in a /proc status file; -1 when absent.
+long StatusField(const std::string& path, const std::string& key) {
+  std::ifstream status(path);
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(key)) return std::stol(line.substr(key.size()));
+  }
+  return -1;
+}
+
+}  // namespace
+
+double CpuSeconds(pid_t pid) {
+  const std::vector<std::string> tasks = Tasks(pid);
+  if (tasks.empty()) return -1;
+  unsigned long long ns = 0;
+  for (const std::string& task : tasks) {
+    std::ifstream schedstat(task + "/schedstat");
+    unsigned long long on_cpu_ns = 0;
+    if (schedstat >> on_cpu_ns) ns += on_cpu_ns;
+  }
+  return static_cast<double>(ns) / 1e9;
+}
+
+long ContextSwitches(pid_t pid) {
+  const std::vector<std::string> tasks = Tasks(pid);
+  if (tasks.empty()) return -1;
+  long switches = 0;
+  for (const std::string& task : tasks) {
+    const long voluntary = StatusField(task + "/status", "voluntary_ctxt_switches:");
+    const long involuntary = StatusField(task + "/status", "nonvoluntary_ctxt_switches:");
+    if (voluntary > 0) switches += voluntary;
+    if (involuntary > 0) switches += involuntary;
+  }
+  return switches;
+}
+
+long PeakResidentKib(pid_t pid) {
+  return StatusField("/proc/" + std::to_string(pid) + "/status", "VmHWM:");
 }
 
 }  // namespace murvex::bench

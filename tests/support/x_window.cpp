@@ -59,13 +59,14 @@ XWindowClient::~XWindowClient() {
   if (display_ != nullptr) XCloseDisplay(display_);
 }
 
-std::optional<XWindowClient::WindowId> XWindowClient::Find(const std::string& title) {
+std::optional<XWindowClient::WindowId> XWindowClient::Find(
+    const std::function<bool(WindowId)>& wanted) {
   if (display_ == nullptr) return std::nullopt;
   std::vector<Window> pending = {DefaultRootWindow(display_)};
   while (!pending.empty()) {
     const Window window = pending.back();
     pending.pop_back();
-    if (TitleOf(display_, window) == title && Mapped(display_, window)) return window;
+    if (wanted(window) && Mapped(display_, window)) return window;
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
@@ -78,13 +79,40 @@ std::optional<XWindowClient::WindowId> XWindowClient::Find(const std::string& ti
   return std::nullopt;
 }
 
-bool XWindowClient::HasWindow(const std::string& title) { return Find(title).has_value(); }
+bool XWindowClient::HasWindow(const std::string& title) {
+  return Find([&](WindowId window) { return TitleOf(display_, window) == title; }).has_value();
+}
 
 std::optional<XWindowClient::WindowId> XWindowClient::WaitForWindow(
     const std::string& title, std::chrono::milliseconds timeout) {
+  return WaitFor([&](WindowId window) { return TitleOf(display_, window) == title; }, timeout);
+}
+
+std::optional<XWindowClient::WindowId> XWindowClient::WaitForWindowOf(
+    long pid, std::chrono::milliseconds timeout) {
+  const Atom pid_atom = XInternAtom(display_, "_NET_WM_PID", False);
+  return WaitFor(
+      [&](WindowId window) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty(display_, window, pid_atom, 0, 1, False, XA_CARDINAL,
+                                              &type, &format, &count, &after, &data) == Success &&
+                           data != nullptr && format == 32 && count == 1 &&
+                           static_cast<long>(*reinterpret_cast<unsigned long*>(data)) == pid;
+        if (data != nullptr) XFree(data);
+        return found;
+      },
+      timeout);
+}
+
+std::optional<XWindowClient::WindowId> XWindowClient::WaitFor(
+    const std::function<bool(WindowId)>& wanted, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (true) {
-    if (auto window = Find(title)) return window;
+    if (auto window = Find(wanted)) return window;
     if (Clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(kPollInterval);
   }

@@ -31,6 +31,9 @@ class XWindowClient {
   // Waits until a window with exactly this title is mapped; nothing when none came in time.
   std::optional<WindowId> WaitForWindow(const std::string& title,
                                         std::chrono::milliseconds timeout);
+  // Waits until a window of the process `pid` is mapped, as the window tells in _NET_WM_PID; the
+  // title cannot then fool the finder.
+  std::optional<WindowId> WaitForWindowOf(long pid, std::chrono::milliseconds timeout);
   // True while a window with this title is mapped.
   bool HasWindow(const std::string& title);
   // The window's size in pixels; nothing when it is gone.
@@ -58,7 +61,9 @@ class XWindowClient {
   bool RequestClose(WindowId window);
 
  private:
-  std::optional<WindowId> Find(const std::string& title);
+  std::optional<WindowId> Find(const std::function<bool(WindowId)>& wanted);
+  std::optional<WindowId> WaitFor(const std::function<bool(WindowId)>& wanted,
+                                  std::chrono::milliseconds timeout);
 
   _XDisplay* display_ = nullptr;
 };

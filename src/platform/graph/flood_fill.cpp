@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "platform/graph/coordinates.h"
@@ -13,16 +14,32 @@ struct Span {
   int y, left, right;
 };
 
+// The visited map of every fill, made once: a chart does several fills, and a fresh map for each
+// would zero and fault in a screen's worth of memory every time. A fill leaves it clear.
+std::vector<uint8_t>& VisitedMap() {
+  static std::vector<uint8_t> map(kScreenWidth * kScreenHeight, 0);
+  return map;
+}
+
 // The region is found in full before anything is painted, so the fill's own pixels never bound
 // it, even when they have the border colour. Scanline search over a visited map: each pixel is
 // looked at a bounded number of times.
 class RegionFinder {
  public:
   RegionFinder(const Surface& screen, uint8_t border)
-      : screen_(screen), border_(border), visited_(kScreenWidth * kScreenHeight, 0) {}
+      : screen_(screen), border_(border), visited_(VisitedMap()) {}
+  // Only the region's own pixels were visited: clearing them leaves the map clear.
+  ~RegionFinder() {
+    for (const Span& span : spans_) {
+      std::fill(visited_.begin() + static_cast<long>(Index(span.left, span.y)),
+                visited_.begin() + static_cast<long>(Index(span.right, span.y)) + 1, 0);
+    }
+  }
+  RegionFinder(const RegionFinder&) = delete;
+  RegionFinder& operator=(const RegionFinder&) = delete;
 
-  std::vector<Span> From(int x, int y) {
-    std::vector<Span> spans;
+  const std::vector<Span>& From(int x, int y) {
+    std::vector<Span>& spans = spans_;
     std::vector<Point> seeds{{x, y}};
     while (!seeds.empty()) {
       const Point seed = seeds.back();
@@ -59,7 +76,8 @@ class RegionFinder {
 
   const Surface& screen_;
   uint8_t border_;
-  std::vector<uint8_t> visited_;  // bytes: faster than packed bits here
+  std::vector<uint8_t>& visited_;  // bytes: faster than packed bits here
+  std::vector<Span> spans_;
 };
 
 }  // namespace
@@ -71,9 +89,8 @@ void FloodFill(int x, int y, uint16_t border) {
   if (!GraphicsScreenOpen() || !OnScreen(x, y)) return;
   if (CurrentSurface().At(x, y) == border_color) return;
 
-  for (const Span& span : RegionFinder(CurrentSurface(), border_color).From(x, y)) {
-    FillSpan(span.y, span.left, span.right);
-  }
+  RegionFinder region(CurrentSurface(), border_color);
+  for (const Span& span : region.From(x, y)) FillSpan(span.y, span.left, span.right);
 }
 
 }  // namespace murvex
