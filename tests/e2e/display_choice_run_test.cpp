@@ -73,6 +73,57 @@ TEST(DisplayChoice, AutoFallsBackToTheTerminalWhenTheDesktopCannotBeReached) {
   ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
 }
 
+// With no driver named, SDL would fall back to a window of its own that nobody sees (offscreen):
+// that is no window, so auto goes on to the terminal and a window asked for fails.
+TEST(DisplayChoice, AnUnreachableDesktopIsNoWindowEvenWithoutANamedDriver) {
+#ifndef MURVEX_WITH_WINDOW
+  GTEST_SKIP() << "built without the window (MURVEX_WITH_WINDOW=OFF)";
+#endif
+  PtyOptions options;
+  options.environment["DISPLAY"] = ":59999";  // no server there
+  options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  options.separate_errors = true;
+  {
+    PtyProcess run(options);
+    ASSERT_TRUE(run.WaitUntil(ChartOnTheTerminal, kPatience)) << run.Screen().Dump();
+    EXPECT_NE(run.Errors().find("murvex: cannot show the chart in a window: "), std::string::npos)
+        << run.Errors();
+    run.Send("x");
+    ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
+  }
+  options.arguments = {"--display=window"};
+  PtyProcess run(options);
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value()) << "waited for a key under a window nobody sees";
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 1})) << Describe(*status);
+  EXPECT_TRUE(run.Screen().Contains(kBgiError)) << run.Screen().Dump();
+}
+
+// An X desktop without Wayland: SDL is not sent to look for a compositor, whose library would
+// complain on standard error (XDG_RUNTIME_DIR) where nothing is wrong.
+TEST(DisplayChoice, AnXDesktopWithoutWaylandSaysNothingOnStandardError) {
+#ifndef MURVEX_WITH_WINDOW
+  GTEST_SKIP() << "built without the window (MURVEX_WITH_WINDOW=OFF)";
+#endif
+  XvfbServer server;
+  if (server.Absent()) GTEST_SKIP() << server.Error();
+  ASSERT_EQ(server.Error(), "");
+  PtyOptions options;
+  options.arguments = {"--display=window"};
+  options.environment["DISPLAY"] = server.Display();
+  options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"};
+  options.separate_errors = true;
+  PtyProcess run(options);
+  XWindowClient x(server.Display());
+  ASSERT_TRUE(x.WaitForWindow("MURVEX", kPatience).has_value()) << "no window came";
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+  run.Send("x");
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
+  EXPECT_EQ(run.Errors(), "");
+}
+
 TEST(DisplayChoice, AutoShowsNothingWhenTheOutputIsNoTerminal) {
   PipedResult result = RunPiped({}, "x");
   ASSERT_TRUE(result.status.has_value());

@@ -56,6 +56,11 @@ TEST(PipedRun, CommandLineTable) {
       // After "--" our options are DOS words, which the program ignores.
       {{"--display=none", "--", "--help", "-V", "--bogus"}, 0, "report", ""},
       {{"--display=none", "-help", "-x"}, 0, "report", ""},
+      // The chart ran and reported; only the snapshot could not be written.
+      {{"--display=none", "--snapshot=/nonexistent/x.png"},
+       3,
+       "report",
+       "murvex: cannot write the snapshot /nonexistent/x.png: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     std::string line;

@@ -72,6 +72,29 @@ TEST(TerminalRestore, StopHandsTheTerminalBackAndContinueTakesItAgain) {
   ExpectHandedBack(*run);
 }
 
+// While the program was stopped the shell wrote over the disk prompt; back in the foreground the
+// prompt is drawn again, and its key still counts.
+TEST(TerminalRestore, TheDiskPromptIsDrawnAgainAfterAStop) {
+  auto run = std::make_unique<PtyProcess>(AtThePrompt());
+  ASSERT_TRUE(run->WaitForText("Insert disk and hit any key", kPatience));
+  ASSERT_TRUE(run->WaitForRawMode(kPatience));
+  run->Signal(SIGTSTP);
+  ASSERT_TRUE(run->WaitForStopped(true, kPatience));
+  run->ForeignOutput("\x1b[H\x1b[2J[1]+  Stopped    murvex\r\n$ fg\r\n");
+  ASSERT_FALSE(run->Screen().Contains("Insert disk and hit any key"));
+  run->Signal(SIGCONT);
+  ASSERT_TRUE(run->WaitForText("Insert disk and hit any key", kPatience))
+      << "the prompt was not drawn again:\n"
+      << run->Screen().Dump();
+  EXPECT_EQ(run->Screen().Text(20, 10, 27), "Insert disk and hit any key");
+  ASSERT_TRUE(run->WaitForRawMode(kPatience));
+  run->Send("x");
+  run->Send("y");
+  auto status = run->WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
+}
+
 // The chart on the terminal itself takes the alternate screen; a signal must give it back too.
 TEST(TerminalRestore, SignalDuringTheChartOnTheTerminalLeavesTheAlternateScreen) {
   PtyOptions options;

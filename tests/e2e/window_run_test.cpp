@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "support/piped_process.h"
 #include "support/pty_process.h"
@@ -88,9 +89,11 @@ class WindowRun : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove(snapshot_path); }
 
-  std::unique_ptr<PtyProcess> Start(std::vector<std::string> arguments) {
+  std::unique_ptr<PtyProcess> Start(std::vector<std::string> arguments,
+                                    bool separate_errors = false) {
     PtyOptions options;
     options.arguments = std::move(arguments);
+    options.separate_errors = separate_errors;
     options.environment["DISPLAY"] = server.Display();
     options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
     return std::make_unique<PtyProcess>(options);
@@ -241,6 +244,60 @@ TEST_F(WindowRun, AResizedWindowRedrawsThePictureLetterboxed) {
     const Rgb want = snapshot.At(x_at * 2, y_at * 350 / 240);
     EXPECT_EQ(small->At(x_at, y_at), want) << "(" << x_at << ", " << y_at << ")";
   }
+}
+
+// The X server goes away under the window: the program's own error, exit 1, and the terminal
+// handed back as it was found, not left raw by Xlib's exit.
+TEST_F(WindowRun, ALostDisplayEndsWithExitOneAndTheTerminalHandedBack) {
+  auto run = Start({"--display=window"}, /*separate_errors=*/true);
+  {
+    XWindowClient x(server.Display());
+    auto window = x.WaitForWindow(kTitle, kPatience);
+    ASSERT_TRUE(window.has_value());
+    ASSERT_TRUE(x.WaitForPicture(*window, ShowsSomething, kPatience).has_value());
+  }
+  ASSERT_TRUE(run->WaitForRawMode(kPatience));
+  server.Kill();
+  auto status = run->WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value()) << "lived on without its display";
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 1})) << Describe(*status);
+  EXPECT_TRUE(SameSettings(run->SettingsNow(), run->SettingsAtStart()))
+      << "found " << DescribeSettings(run->SettingsAtStart()) << ", left "
+      << DescribeSettings(run->SettingsNow());
+  EXPECT_NE(run->Errors().find("murvex: the display was lost while it showed the chart"),
+            std::string::npos)
+      << run->Errors();
+}
+
+// Resident memory of a process, in kilobytes; 0 when it cannot be read.
+long ResidentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// Without a window manager nothing keeps a client from making the window as large as X allows;
+// the program takes it back to eight times the picture rather than filling memory with pixels.
+TEST_F(WindowRun, AHugeResizeIsTakenBackToTheLargestSize) {
+  auto run = Start({"--display=window"});
+  XWindowClient x(server.Display());
+  auto window = x.WaitForWindow(kTitle, kPatience);
+  ASSERT_TRUE(window.has_value());
+  ASSERT_TRUE(x.WaitForPicture(*window, ShowsSomething, kPatience).has_value());
+
+  x.Resize(*window, 32767, 32767);
+  auto within = [&](const VtermScreen&) {
+    auto size = x.SizeOf(*window);
+    return size && size->first <= 8 * 640 && size->second <= 8 * 480;
+  };
+  ASSERT_TRUE(run->WaitUntil(within, kPatience)) << "the window stayed too large";
+  ASSERT_TRUE(run->Running()) << run->Screen().Dump();
+  EXPECT_LT(ResidentKb(run->Pid()), 1024L * 1024) << "a gigabyte resident";
+  run->Send("x");
+  ExpectReport(*run);
 }
 
 }  // namespace

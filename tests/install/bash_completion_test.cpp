@@ -2,6 +2,12 @@
 // partly typed murvex command line.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "platform/platform_options.h"
+#include "support/piped_process.h"
 #include "support/pty_process.h"
 
 namespace murvex::testing {
@@ -65,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CompletionCase{"murvex --display=te", "murvex --display=terminal "},
                       CompletionCase{"murvex c: --display=n", "murvex c: --display=none "},
                       CompletionCase{"murvex --ver", "murvex --version "},
+                      CompletionCase{"murvex --te", "murvex --terminal-graphics="},
+                      CompletionCase{"murvex --terminal-graphics=si",
+                                     "murvex --terminal-graphics=sixel "},
                       CompletionCase{"murvex --j", "murvex --json "},
                       CompletionCase{"murvex --drive=d", "murvex --drive=d:"},
                       CompletionCase{"murvex --drive=C:/us", "murvex --drive=C:/usr/"},
@@ -101,6 +110,30 @@ TEST(BashCompletion, ASecondTabListsTheChoices) {
       },
       seconds(10)))
       << bash.Screen().Dump();
+}
+
+// The completion offers every option --help names, and nothing else: "-" then Tab lists them.
+TEST(BashCompletion, OffersEveryOptionOfTheHelp) {
+  std::set<std::string> help = {"--"};
+  const std::regex option(R"((^|[ ,])(--?[a-zA-Z][a-z-]*=?))");
+  std::istringstream lines(UsageText());
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  -")) continue;
+    const std::string names = line.substr(0, line.find("  ", 2));
+    for (std::sregex_iterator at(names.begin(), names.end(), option), end; at != end; ++at) {
+      help.insert((*at)[2]);
+    }
+  }
+  PipedResult run = RunPiped({"-c", "source '" MURVEX_SOURCE_DIR "/data/murvex.bash-completion'; "
+                                    "COMP_LINE='murvex -'; COMP_POINT=8; COMP_WORDS=(murvex -); "
+                                    "COMP_CWORD=1; _murvex; printf '%s\\n' \"${COMPREPLY[@]}\""},
+                             {}, seconds(10), "/bin/bash");
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(run.errors, "");
+  std::set<std::string> offered;
+  std::istringstream words(run.output);
+  for (std::string word; std::getline(words, word);) offered.insert(word);
+  EXPECT_EQ(offered, help);
 }
 
 }  // namespace

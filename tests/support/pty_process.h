@@ -68,6 +68,8 @@ class PtyProcess {
   // The terminal window takes a new size: the program gets SIGWINCH, the screen starts blank.
   void Resize(int columns, int rows);
   void Signal(int signal_number);
+  // Bytes another program (the shell, while this one is stopped) writes to the terminal.
+  void ForeignOutput(std::string_view bytes) { screen_.Feed(bytes); }
 
   // Reads the program's output until `done` holds for the screen or the time is up; true when it
   // held. Ends early, false, when the program has ended and `done` still does not hold.

@@ -20,6 +20,8 @@ class XvfbServer {
   bool Absent() const { return absent_; }
   // The value for DISPLAY, e.g. ":5".
   const std::string& Display() const { return display_; }
+  // Ends the server at once, as a desktop that goes away under its clients.
+  void Kill();
 
  private:
   pid_t pid_ = -1;

@@ -94,6 +94,30 @@ void WriteNumber(long long value, int width) {
   Write(digits);
 }
 
+void RedrawTextConsole() {
+  if (!Mirrored()) return;
+  std::string bytes(seq::kClearScreen);
+  uint8_t sent = Screen.attribute;
+  bytes += AttributeSequence(sent);
+  for (int row = 1; row <= kTextRows; ++row) {
+    const auto& cells = Screen.cells[row - 1];
+    int end = kTextColumns;
+    while (end > 0 && cells[end - 1].character == ' ') --end;
+    if (end == 0) continue;
+    bytes += seq::MoveCursor(1, row);
+    for (int column = 0; column < end; ++column) {
+      if (cells[column].attribute != sent) {
+        sent = cells[column].attribute;
+        bytes += AttributeSequence(sent);
+      }
+      bytes += cells[column].character;
+    }
+  }
+  if (sent != Screen.attribute) bytes += AttributeSequence(Screen.attribute);
+  bytes += seq::MoveCursor(std::min(Screen.cursor_column, kTextColumns), Screen.cursor_row);
+  Send(bytes);
+}
+
 const TextScreen& CurrentTextScreen() { return Screen; }
 
 void ResetTextConsole() { Screen = TextScreen{}; }

@@ -36,6 +36,10 @@ void WriteLn(std::string_view text = {});
 // A number right-justified in a field of `width` characters, filled with blanks on the left.
 void WriteNumber(long long value, int width);
 
+// Draws the whole screen on the terminal again, cursor and colour as they stand: after a stop, the
+// shell has written over it.
+void RedrawTextConsole();
+
 // The screen as it stands, for the platform and for tests.
 const TextScreen& CurrentTextScreen();
 // Starts a run: a blank screen with the cursor at column 1, row 1.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/console/text_console.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/surface.h"
 #include "platform/keyboard/key_decoder.h"
@@ -52,6 +53,10 @@ void TakeInput() {
     facts.screen_changed = version != Keyboard.seen_version;
     Keyboard.seen_version = version;
     facts.view = view->WakeupSource();
+  } else if (host.TakeTerminalResized()) {
+    // In text mode (a disk prompt) the screen is the console's: back from a stop or resized, it
+    // is drawn again.
+    RedrawTextConsole();
   }
   facts.keys_waiting = !Keyboard.waiting.empty() || EndOfInputIsAKey();
   facts.sequence_pending = Keyboard.decoder.Pending();

@@ -2,7 +2,12 @@
 
 #include <SDL_syswm.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "platform/views/window/picture_area.h"
 #include "platform/views/window/window_icon.h"
@@ -55,6 +60,82 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// The window's largest size, as a multiple of the picture's: a resize beyond it (by a client, or on
+// a desktop without a window manager to keep the limit) would have the window's pixels take
+// gigabytes.
+constexpr int kMaximumScale = 8;
+constexpr int kMaximumWidth = kLogicalWidth * kMaximumScale;
+constexpr int kMaximumHeight = kLogicalHeight * kMaximumScale;
+
+// The desktop's own video drivers. SDL's others (offscreen, dummy) show nobody anything, and count
+// only where the user names one in SDL_VIDEODRIVER.
+bool IsDesktopDriver(const char* driver) {
+  return driver != nullptr &&
+         (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
+bool Announced(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Starts SDL's video on the driver the user names, or on a desktop the environment announces:
+// Wayland only where WAYLAND_DISPLAY is set (its probe complains on standard error otherwise),
+// then X11 where DISPLAY is.
+bool StartVideo(std::string& why) {
+  if (Announced("SDL_VIDEODRIVER")) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    why = SdlError("cannot reach the desktop");
+    return false;
+  }
+  why = "no desktop session announced";
+  for (auto [driver, variable] : {std::pair{"wayland", "WAYLAND_DISPLAY"}, {"x11", "DISPLAY"}}) {
+    if (!Announced(variable)) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      if (IsDesktopDriver(SDL_GetCurrentVideoDriver())) return true;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    why = SdlError("cannot reach the desktop");
+  }
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  return false;
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Xlib ends the process itself when the X server goes away or refuses a request, with exit(1) and
+// a message of its own. The program's message instead, with the same status; the terminal is
+// handed back on the way out.
+constexpr int kDisplayLostExitCode = 1;
+
+[[noreturn]] void EndWithTheDisplayLost(const std::string& what) {
+  const std::string line = "murvex: " + what + "\n";
+  const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+  (void)ignored;
+  std::exit(kDisplayLostExitCode);
+}
+
+int OnConnectionLost(Display*) {
+  EndWithTheDisplayLost("the display was lost while it showed the chart");
+}
+
+int OnRequestRefused(Display* display, XErrorEvent* error) {
+  char text[160] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  EndWithTheDisplayLost("the display refused a request while it showed the chart: " +
+                        std::string(text));
+}
+
+void TakeXlibErrors() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  XSetIOErrorHandler(OnConnectionLost);
+  XSetErrorHandler(OnRequestRefused);
+}
+#else
+void TakeXlibErrors() {}
+#endif
+
 // The desktop's taskbar and window switcher show the same cylinder as the launcher. SDL copies the
 // pixels, which it only reads.
 void SetIcon(SDL_Window* window) {
@@ -74,10 +155,8 @@ bool SdlWindowView::Start(std::string& why) {
   // A chart that waits for a key is no game: the screensaver and the compositor go on as usual.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    why = SdlError("cannot reach the desktop");
-    return false;
-  }
+  if (!StartVideo(why)) return false;
+  TakeXlibErrors();
   SDL_Window* probe = SDL_CreateWindow(kTitle, 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
   if (probe == nullptr) {
     why = SdlError("cannot open a window");
@@ -121,6 +200,7 @@ bool SdlWindowView::Open(std::string& why) {
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+    SDL_SetWindowMaximumSize(window_, kMaximumWidth, kMaximumHeight);
     SetIcon(window_);
     renderer_ = CreateRenderer(window_);
   }
@@ -217,6 +297,17 @@ void SdlWindowView::UpdateTexture(const Surface& surface) {
   shown_palette_ = surface.palette;
 }
 
+bool SdlWindowView::WithinMaximumSize() {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (width <= kMaximumWidth && height <= kMaximumHeight) return true;
+  // The maximum is only a hint to a window manager; where none keeps it, the window is asked
+  // back, and drawn once its size has come.
+  SDL_SetWindowSize(window_, std::min(width, kMaximumWidth), std::min(height, kMaximumHeight));
+  return false;
+}
+
 void SdlWindowView::Present(const Surface& surface) {
   UpdateTexture(surface);
   int width = 0;
@@ -238,6 +329,7 @@ void SdlWindowView::Refresh(const Surface& surface, std::string& keys) {
   TakeEvents(keys);
   for (int round = 0; round < 3; ++round) {
     if (!redraw_ && shown_any_ && surface.version == shown_version_) return;
+    if (!WithinMaximumSize()) return;
     Present(surface);
     redraw_ = false;
     shown_any_ = true;

@@ -47,6 +47,8 @@ class SdlWindowView final : public ScreenView {
   // Brings the texture up to the surface, converting only the rows that changed.
   void UpdateTexture(const Surface& surface);
   void Present(const Surface& surface);
+  // True when the window is no larger than its maximum; otherwise asks it back to that size.
+  bool WithinMaximumSize();
   void DestroyWindow();
 
   bool started_ = false;
