@@ -8,6 +8,11 @@
 //                    second, over --ticks ticks (median, p99, max)
 //   stuck drive      how long a caller capturing the output, x=$(murvex --drive=A:STUCK a), waits
 //                    when the drive's server takes questions and never answers
+//   pixel views     for the terminal views that show pixels (kitty graphics, sixel), at the
+//                    picture size of 1280 x 960 in cells of 9 x 20, the terminal's answers
+//                    scripted: the bytes of the first picture, the time from the start to its
+//                    last byte, the bytes of a tick of the units digit and of the minute (seen
+//                    only when --seconds spans a minute)
 // Nothing here is a test: the figures vary with the machine, and nothing is asserted.
 #include <fcntl.h>
 #include <spawn.h>
@@ -23,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/views/terminal_pixels/terminal_probe.h"
 #include "platform/views/window/picture_area.h"
 #include "process_cpu.h"
 #include "support/piped_process.h"
@@ -315,6 +321,123 @@ std::string MeasureStuckCapture(const Options& options) {
   return text;
 }
 
+struct PixelRow {
+  std::string kind;
+  std::vector<double> first_bytes;
+  std::vector<double> start_ms;
+  std::vector<double> units_bytes;
+  std::vector<double> minute_bytes;
+  std::string note;
+};
+
+struct PixelKind {
+  const char* name;
+  const char* tail;           // the program's parameters: "" or "/m"
+  std::string reply;          // what the terminal answers to the probe
+  std::string picture_start;  // what begins the whole picture
+  std::string picture_end;    // what ends it, after its start
+};
+
+const std::string kKittyOk = "\x1b_Gi=31;OK\x1b\\";
+// A terminal that shows kitty images and edits them (kitty names itself), one that shows them
+// but edits none (as konsole), and a VT340 whose largest sixel image holds the picture.
+const PixelKind kPixelKinds[] = {
+    {"kitty, standard", "", kKittyOk + "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c", "\x1b_Ga=T", "m=0"},
+    {"kitty, mono", "/m", kKittyOk + "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c", "\x1b_Ga=T", "m=0"},
+    {"kitty without frame edits, standard", "", kKittyOk + "\x1b[?62;1;4c", "\x1b_Ga=T", "m=0"},
+    {"kitty without frame edits, mono", "/m", kKittyOk + "\x1b[?62;1;4c", "\x1b_Ga=T", "m=0"},
+    {"sixel, standard", "", "\x1b[?2;0;2000;2000S\x1b[?63;1;2;4c", "\x1bP", "\x1b\\"},
+    {"sixel, mono", "/m", "\x1b[?2;0;2000;2000S\x1b[?63;1;2;4c", "\x1bP", "\x1b\\"},
+};
+
+PixelRow MeasurePixels(const Options& options, const PixelKind& kind) {
+  PixelRow row;
+  row.kind = kind.name;
+  PtyOptions pty = Program(options, "terminal");
+  if (*kind.tail != '\0') pty.arguments.push_back(kind.tail);
+  // 1280 x 960 is the largest 4:3 picture in 143 x 48 cells of 9 x 20 (one row is kept free).
+  pty.columns = 143;
+  pty.rows = 49;
+  pty.cell_width_px = 9;
+  pty.cell_height_px = 20;
+  pty.answers = {{ProbeQuestions(), kind.reply}};
+  // Where the whole picture ends in the output; npos while it has not.
+  auto picture_end = [&](const std::string& output, size_t& begin) {
+    const size_t probe = output.find(ProbeQuestions());
+    if (probe == std::string::npos) return std::string::npos;
+    begin = output.find(kind.picture_start, probe + ProbeQuestions().size());
+    if (begin == std::string::npos) return std::string::npos;
+    const size_t end = output.find(kind.picture_end, begin);
+    if (end == std::string::npos) return std::string::npos;
+    const size_t terminator = output.find("\x1b\\", end);
+    return terminator == std::string::npos ? terminator : terminator + 2;
+  };
+  for (int i = 0; i < options.runs; ++i) {
+    const auto start = Clock::now();
+    PtyProcess run(pty);
+    size_t begin = 0;
+    if (!run.WaitUntil(
+            [&](const VtermScreen&) {
+              return picture_end(run.Output(), begin) != std::string::npos;
+            },
+            kPatience)) {
+      row.note = "no picture came";
+      return row;
+    }
+    row.start_ms.push_back(MsSince(start));
+    row.first_bytes.push_back(static_cast<double>(picture_end(run.Output(), begin) - begin));
+    End(run);
+  }
+  PtyProcess run(pty);
+  size_t begin = 0;
+  run.WaitUntil(
+      [&](const VtermScreen&) { return picture_end(run.Output(), begin) != std::string::npos; },
+      kPatience);
+  // The first tick may still draw the clock's label; the ticks after it are the clock's own.
+  size_t sent = run.Output().size();
+  bool first_tick = true;
+  const auto until = Clock::now() + std::chrono::seconds(options.seconds);
+  while (Clock::now() < until) {
+    const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
+    if (!run.WaitUntil([&](const VtermScreen&) { return run.Output().size() > sent; }, left)) break;
+    const auto second = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    // A tick is one write; what the next 50 ms bring belongs to it.
+    run.Pump(milliseconds(50));
+    const double bytes = static_cast<double>(run.Output().size() - sent);
+    sent = run.Output().size();
+    if (first_tick) {
+      first_tick = false;
+      continue;
+    }
+    if (second % 60 == 0) {
+      row.minute_bytes.push_back(bytes);
+    } else if (second % 10 != 0) {
+      row.units_bytes.push_back(bytes);
+    }
+  }
+  End(run);
+  return row;
+}
+
+void PrintPixelTable(const std::vector<PixelRow>& rows, const Options& options) {
+  std::printf(
+      "\nMURVEX pixel views at 1280 x 960, cells of 9 x 20 (%d runs for the start, %d s of "
+      "ticks)\n\n",
+      options.runs, options.seconds);
+  std::printf("%-36s %-17s %-21s %-17s %-17s\n", "kind", "first picture", "start to picture",
+              "tick, units", "tick, minute");
+  std::printf("%-36s %-17s %-21s %-17s %-17s\n", "", "median / max", "median / max", "median / max",
+              "median / max");
+  for (const PixelRow& row : rows) {
+    std::printf("%-36s %-17s %-21s %-17s %-17s %s\n", row.kind.c_str(),
+                MedianMax(row.first_bytes, "B").c_str(), MedianMax(row.start_ms, "ms").c_str(),
+                MedianMax(row.units_bytes, "B").c_str(), MedianMax(row.minute_bytes, "B").c_str(),
+                row.note.c_str());
+  }
+}
+
 void PrintReport(const Headless& headless, const std::vector<Row>& rows,
                  const std::vector<double>& delays, const std::string& stuck,
                  const Options& options) {
@@ -406,6 +529,9 @@ int Run(int argc, char** argv) {
   rows.push_back(MeasureNone(options));
   const std::string stuck = MeasureStuckCapture(options);
   PrintReport(headless, rows, delays, stuck, options);
+  std::vector<PixelRow> pixel_rows;
+  for (const PixelKind& kind : kPixelKinds) pixel_rows.push_back(MeasurePixels(options, kind));
+  PrintPixelTable(pixel_rows, options);
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,7 +41,8 @@ struct Box {
   int left = kScreenWidth, top = kScreenHeight, right = -1, bottom = -1;  // inclusive
 };
 
-// Draws the chart's cylinder on the in-memory screen.
+// Draws the chart's cylinder on the in-memory screen. There is no host: a screen that shows nowhere
+// opens without one, and nothing drawn asks one anything.
 void DrawCylinder() {
   static NoScreenView no_view;
   CurrentRuntime() = Runtime{.host = nullptr, .view = &no_view, .snapshot_path = {}};

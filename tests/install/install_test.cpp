@@ -118,6 +118,8 @@ TEST(Install, LaysOutEveryFileWithItsMode) {
   EXPECT_EQ(man.output, ReadFile(MURVEX_SOURCE_DIR "/docs/murvex.1"));
   EXPECT_EQ(ReadFile(prefix.Path() + "/share/bash-completion/completions/murvex"),
             ReadFile(MURVEX_SOURCE_DIR "/data/murvex.bash-completion"));
+  EXPECT_EQ(ReadFile(prefix.Path() + "/share/applications/murvex.desktop"),
+            ReadFile(MURVEX_SOURCE_DIR "/data/murvex.desktop"));
 }
 
 // The launcher's entry: valid for the desktop's own checker, and it opens the window.

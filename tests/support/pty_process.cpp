@@ -68,10 +68,15 @@ std::string DescribeSettings(const termios& settings) {
   return text;
 }
 
-PtyProcess::PtyProcess(PtyOptions options) : screen_(options.columns, options.rows) {
+PtyProcess::PtyProcess(PtyOptions options)
+    : screen_(options.columns, options.rows),
+      answers_(options.answers),
+      answered_up_to_(options.answers.size(), 0) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(options.columns);
   size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_xpixel = static_cast<unsigned short>(options.columns * options.cell_width_px);
+  size.ws_ypixel = static_cast<unsigned short>(options.rows * options.cell_height_px);
   if (openpty(&master_fd_, &slave_fd_, nullptr, nullptr, &size) != 0) {
     start_error_ = std::string("openpty: ") + std::strerror(errno);
     return;
@@ -241,6 +246,15 @@ bool PtyProcess::ReadOnce(int wait_ms) {
   }
   // A real terminal answers the program's status queries.
   std::string replies = screen_.TakeReplies();
+  if (!answers_.empty()) {
+    replies.clear();
+    for (size_t i = 0; i < answers_.size(); ++i) {
+      const size_t at = output_.find(answers_[i].question, answered_up_to_[i]);
+      if (at == std::string::npos) continue;
+      answered_up_to_[i] = at + answers_[i].question.size();
+      replies += answers_[i].reply;
+    }
+  }
   if (!replies.empty()) Send(replies);
   return got_any;
 }

@@ -29,7 +29,18 @@ struct PtyOptions {
   std::string working_directory;  // empty: the test's own
   int columns = 80;
   int rows = 25;
+  // The pixel size of a cell, told to the program through the window size's pixel fields; 0:
+  // the fields stay 0, as many terminals leave them.
+  int cell_width_px = 0;
+  int cell_height_px = 0;
   std::string binary = MURVEX_BINARY;
+  // A terminal of other abilities than the emulator's: each time the output holds `question`
+  // anew, `reply` is typed back. When any is given, the emulator's own replies are not.
+  struct Answer {
+    std::string question;
+    std::string reply;
+  };
+  std::vector<Answer> answers;
   // Standard error to its own pipe (read with Errors()) instead of the terminal.
   bool separate_errors = false;
   // Changes the terminal's settings before the program starts, as `stty` would.
@@ -114,6 +125,8 @@ class PtyProcess {
   void ReapLeader();
 
   VtermScreen screen_;
+  std::vector<PtyOptions::Answer> answers_;
+  std::vector<size_t> answered_up_to_;  // for each answer, where in the output to look next
   std::string output_;
   std::string errors_;
   std::string start_error_;

@@ -112,7 +112,8 @@ bool DesktopSessionAnnounced(Host& host) {
 }
 
 bool PixelsWorthAsking(Host& host) {
-  if (!host.OutputIsTerminal()) return false;
+  // The answers come on the terminal's input: read from elsewhere, they would only be waited for.
+  if (!host.OutputIsTerminal() || !host.InputIsTerminal()) return false;
   const std::string term = host.Environment("TERM");
   if (term == "dumb" || term == "linux") return false;
   return host.InTerminalForeground();

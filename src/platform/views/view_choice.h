@@ -28,8 +28,8 @@ std::unique_ptr<ScreenView> MakeScreenView(DisplayChoice choice, Host& host, std
 // A desktop session is announced: DISPLAY or WAYLAND_DISPLAY is set.
 bool DesktopSessionAnnounced(Host& host);
 
-// The terminal is worth asking for pixels: standard output is a terminal, TERM is not dumb or
-// linux (the console), and the program is in the terminal's foreground process group.
+// The terminal is worth asking for pixels: standard output and input are a terminal, TERM is not
+// dumb or linux (the console), and the program is in the terminal's foreground process group.
 bool PixelsWorthAsking(Host& host);
 
 enum class TerminalKind { Blocks, Kitty, Sixel };

@@ -204,17 +204,19 @@ struct AskingCase {
   std::string term;
   bool foreground;
   bool terminal;
+  bool input_is_terminal;
   bool asked;
 };
 
 void PrintTo(const AskingCase& c, std::ostream* out) { *out << c.name; }
 
 const AskingCase kAskingCases[] = {
-    {"Xterm", "xterm-256color", true, true, true},
-    {"LinuxConsole", "linux", true, true, false},
-    {"Dumb", "dumb", true, true, false},
-    {"InTheBackground", "xterm-256color", false, true, false},
-    {"NoTerminal", "xterm-256color", true, false, false},
+    {"Xterm", "xterm-256color", true, true, true, true},
+    {"LinuxConsole", "linux", true, true, true, false},
+    {"Dumb", "dumb", true, true, true, false},
+    {"InTheBackground", "xterm-256color", false, true, true, false},
+    {"NoTerminal", "xterm-256color", true, false, true, false},
+    {"InputFromAFile", "xterm-256color", true, true, false, false},
 };
 
 class PixelsAsking : public ::testing::TestWithParam<AskingCase> {};
@@ -227,6 +229,7 @@ TEST_P(PixelsAsking, OnlyAForegroundTerminalIsAsked) {
   host.environment["TERM"] = c.term;
   host.in_terminal_foreground = c.foreground;
   host.output_is_terminal = c.terminal;
+  host.input_is_terminal = c.input_is_terminal;
   host.answers = {Reply(kOk + "\x1b[?62;c")};
   EXPECT_EQ(PixelsWorthAsking(host), c.asked);
   std::string why;
@@ -245,6 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, PixelsAsking, ::testing::ValuesIn(kAskingCas
 TEST(TerminalChoice, TheProbeLeavesNothingOnScreen) {
   ScriptedHost host;
   host.environment["TERM"] = "xterm-256color";
+  host.input_is_terminal = true;
   std::string why;
   auto view = MakeScreenView(DisplayChoice::Terminal, host, why);
   ASSERT_TRUE(view->Open(why)) << why;

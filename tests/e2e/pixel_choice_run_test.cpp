@@ -1,0 +1,130 @@
+// The built program on a pseudo-terminal whose answers to the probe are scripted: the kind it
+// chooses, replies that come late while the chart is up, and the hand-back on the key and on a
+// signal, images deleted.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "platform/console/terminal_sequences.h"
+#include "platform/views/terminal_pixels/terminal_probe.h"
+#include "support/pty_process.h"
+
+namespace murvex::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr seconds kPatience{10};
+const std::string kKittyAnswer = "\x1b_Gi=31;OK\x1b\\\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c";
+const std::string kKittyImage = "\x1b_Ga=T";
+
+PtyOptions Answering(std::string answer, std::vector<std::string> arguments = {}) {
+  PtyOptions options;
+  options.arguments = {"--display=terminal"};
+  options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+  options.columns = 120;
+  options.rows = 40;
+  options.cell_width_px = 9;
+  options.cell_height_px = 20;
+  options.answers = {{ProbeQuestions(), std::move(answer)}};
+  return options;
+}
+
+bool Holds(PtyProcess& run, const std::string& part) {
+  return run.WaitUntil(
+      [&](const VtermScreen&) { return run.Output().find(part) != std::string::npos; }, kPatience);
+}
+
+void ExpectReport(PtyProcess& run) {
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value()) << "the chart did not end";
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << Describe(*status);
+  EXPECT_NE(run.Screen().Dump().find("You were in MURVEX for"), std::string::npos)
+      << run.Screen().Dump();
+}
+
+TEST(PixelChoiceRun, KittyAnswersGetTheImageAndTheKeyDeletesIt) {
+  PtyProcess run(Answering(kKittyAnswer));
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(Holds(run, kKittyImage)) << "no kitty image was sent";
+  const size_t before_key = run.Output().size();
+  run.Send("x");
+  ExpectReport(run);
+  const std::string after = run.Output().substr(before_key);
+  EXPECT_NE(after.find(seq::KittyDelete(1)), std::string::npos) << "the image stays on screen";
+  EXPECT_FALSE(run.Screen().AlternateScreen());
+}
+
+// Replies of every shape a terminal sends, arriving after the probe, are no keys.
+TEST(PixelChoiceRun, LateRepliesLeaveTheChartUpAndAKeyThenEndsIt) {
+  PtyProcess run(Answering(kKittyAnswer));
+  ASSERT_TRUE(Holds(run, kKittyImage));
+  run.Send("\x1b[?62;c\x1b[>1;4000;29c\x1b[6;20;9t\x1b[4;800;1080t\x1b[?2;0;1000;1000S");
+  run.Send("\x1b_Gi=31;OK\x1b\\\x1bP>|kitty(0.26.5)\x1b\\\x1b[I\x1b[O\x1b[?1u");
+  run.Send("\x1b]11;rgb:0000/0000/0000\x07");
+  run.Pump(milliseconds(500));
+  ASSERT_TRUE(run.Running()) << "a reply ended the chart";
+  run.Send("x");
+  ExpectReport(run);
+}
+
+TEST(PixelChoiceRun, ASignalEndsAHalfSentImageAndDeletesTheImages) {
+  PtyProcess run(Answering(kKittyAnswer));
+  ASSERT_TRUE(Holds(run, kKittyImage));
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+  const size_t before = run.Output().size();
+  run.Signal(SIGTERM);
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 128 + SIGTERM})) << Describe(*status);
+  const std::string after = run.Output().substr(before);
+  const size_t terminator = after.find(seq::kStringTerminator);
+  const size_t deleted = after.find(seq::KittyDelete(1));
+  ASSERT_NE(terminator, std::string::npos);
+  ASSERT_NE(deleted, std::string::npos) << "the image stays on screen";
+  EXPECT_LT(terminator, deleted) << "a cut-off image is ended first";
+  EXPECT_FALSE(run.Screen().AlternateScreen());
+}
+
+struct KindCase {
+  const char* name;
+  std::string answer;
+  std::vector<std::string> arguments;
+  std::string sent;      // what must be in the output
+  std::string not_sent;  // what must not
+};
+
+void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
+
+const KindCase kKindCases[] = {
+    {"SixelTerminal", "\x1b[?2;0;1000;1000S\x1b[?63;1;2;4c", {}, "\"1;1;1000;750", kKittyImage},
+    // Nothing answers: after the deadline the grid shows the chart as text.
+    {"Silent", "", {}, "Current Date:", kKittyImage},
+    {"ForcedBlocksAsksNothing",
+     kKittyAnswer,
+     {"--terminal-graphics=blocks"},
+     "Current Date:",
+     ProbeQuestions()},
+    {"ForcedSixelOnAKittyTerminal",
+     kKittyAnswer,
+     {"--terminal-graphics=sixel"},
+     "\"1;1;",
+     kKittyImage},
+};
+
+class PixelKindRun : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(PixelKindRun, ShowsTheKindTheAnswersOrTheOptionSay) {
+  const KindCase& c = GetParam();
+  PtyProcess run(Answering(c.answer, c.arguments));
+  ASSERT_TRUE(Holds(run, c.sent)) << "never sent: " << c.sent;
+  run.Send("x");
+  ExpectReport(run);
+  EXPECT_EQ(run.Output().find(c.not_sent), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PixelKindRun, ::testing::ValuesIn(kKindCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace murvex::testing
