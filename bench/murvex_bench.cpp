@@ -5,7 +5,7 @@
 //   per display      start to the complete chart (clock line included), wakeups a second and
 //                    CPU while the chart waits for a key, the peak resident memory
 //   clock delay      how long after the wall clock's second turns the terminal receives the new
-//                    second, over --ticks ticks (median, p99, max)
+//                    second, over --ticks ticks (median, p99, max), and the bytes of a tick
 //   stuck drive      how long a caller capturing the output, x=$(murvex --drive=A:STUCK a), waits
 //                    when the drive's server takes questions and never answers
 //   pixel views     for the terminal views that show pixels (kitty graphics, sixel), at the
@@ -131,7 +131,8 @@ void CostWhile(PtyProcess& run, Row& row, Watch watch) {
 // The clock line on the terminal grid: row 20 from column 4.
 std::string ClockText(const VtermScreen& screen) { return screen.Text(4, 20, 27); }
 
-Row MeasureTerminal(const Options& options, std::vector<double>& delays) {
+Row MeasureTerminal(const Options& options, std::vector<double>& delays,
+                    std::vector<double>& tick_bytes) {
   Row row;
   row.display = "terminal";
   for (int i = 0; i < options.runs; ++i) {
@@ -150,12 +151,15 @@ Row MeasureTerminal(const Options& options, std::vector<double>& delays) {
   CostWhile(run, row, [&] { run.Pump(std::chrono::seconds(options.seconds)); });
   // The delay over many ticks, apart from the cost: reading the screen costs this process only.
   std::string clock = ClockText(run.Screen());
+  size_t sent = run.Output().size();
   while (static_cast<int>(delays.size()) < options.ticks) {
     if (!run.WaitUntil([&](const VtermScreen& s) { return ClockText(s) != clock; },
                        milliseconds(3000))) {
       break;
     }
     delays.push_back(MsIntoSecond());
+    tick_bytes.push_back(static_cast<double>(run.Output().size() - sent));
+    sent = run.Output().size();
     clock = ClockText(run.Screen());
   }
   End(run);
@@ -439,8 +443,8 @@ void PrintPixelTable(const std::vector<PixelRow>& rows, const Options& options) 
 }
 
 void PrintReport(const Headless& headless, const std::vector<Row>& rows,
-                 const std::vector<double>& delays, const std::string& stuck,
-                 const Options& options) {
+                 const std::vector<double>& delays, const std::vector<double>& tick_bytes,
+                 const std::string& stuck, const Options& options) {
   std::printf("MURVEX costs (%d starts per display, %d s waiting, %d clock ticks, %d pairs)\n\n",
               options.runs, options.seconds, options.ticks, options.pairs);
   std::printf("headless run, pair by pair (median / min / max of %zu pairs)\n",
@@ -476,6 +480,7 @@ void PrintReport(const Headless& headless, const std::vector<Row>& rows,
       "\nterminal clock delay after the second, %zu ticks: median %.2f ms, p99 %.2f ms, "
       "max %.2f ms\n",
       delays.size(), Quantile(delays, 0.5), Quantile(delays, 0.99), Quantile(delays, 1.0));
+  std::printf("terminal bytes sent per clock tick: %s\n", MedianMax(tick_bytes, "B").c_str());
   std::printf("x=$(murvex --display=none --drive=A:STUCK a), a drive that never answers: %s\n",
               stuck.c_str());
 }
@@ -507,7 +512,8 @@ int Run(int argc, char** argv) {
   const Headless headless = MeasureHeadless(options);
   std::vector<Row> rows;
   std::vector<double> delays;
-  rows.push_back(MeasureTerminal(options, delays));
+  std::vector<double> tick_bytes;
+  rows.push_back(MeasureTerminal(options, delays, tick_bytes));
   std::optional<testing::XvfbServer> server;
   std::string display;
   if (options.desktop) {
@@ -528,7 +534,7 @@ int Run(int argc, char** argv) {
   }
   rows.push_back(MeasureNone(options));
   const std::string stuck = MeasureStuckCapture(options);
-  PrintReport(headless, rows, delays, stuck, options);
+  PrintReport(headless, rows, delays, tick_bytes, stuck, options);
   std::vector<PixelRow> pixel_rows;
   for (const PixelKind& kind : kPixelKinds) pixel_rows.push_back(MeasurePixels(options, kind));
   PrintPixelTable(pixel_rows, options);

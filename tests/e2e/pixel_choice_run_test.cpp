@@ -6,7 +6,9 @@
 
 #include "platform/console/terminal_sequences.h"
 #include "platform/views/terminal_pixels/terminal_probe.h"
+#include "support/piped_process.h"
 #include "support/pty_process.h"
+#include "support/terminal_emulator.h"
 
 namespace murvex::testing {
 namespace {
@@ -125,6 +127,61 @@ TEST_P(PixelKindRun, ShowsTheKindTheAnswersOrTheOptionSay) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PixelKindRun, ::testing::ValuesIn(kKindCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Inside a real tmux whose outer terminal answers as kitty: with passthrough on, the image goes
+// through to the outer terminal; with it off, tmux drops it and the grid shows the chart.
+class TmuxRun : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TmuxRun, ImagesGoThroughOnlyWithPassthrough) {
+  const bool passthrough = GetParam();
+  if (!OnPath("tmux")) GTEST_SKIP() << "SKIPPED LOUDLY: tmux is not installed";
+  const std::string socket = "murvex-test-" + std::to_string(getpid()) + (passthrough ? "p" : "n");
+  PtyOptions options = Answering(kKittyAnswer);
+  options.binary = "/usr/bin/tmux";
+  options.arguments = {"-L",
+                       socket,
+                       "-f",
+                       "/dev/null",
+                       "new-session",
+                       ";",
+                       "set",
+                       "-g",
+                       "allow-passthrough",
+                       passthrough ? "on" : "off",
+                       ";",
+                       "set",
+                       "-g",
+                       "status",
+                       "off",
+                       ";",
+                       "set",
+                       "-g",
+                       "remain-on-exit",
+                       "on",
+                       ";",
+                       "respawn-pane",
+                       "-k",
+                       std::string(MURVEX_BINARY) + " --display=terminal"};
+  // The pane stays after the program ended, so that its report is there to read.
+  // tmux asks its outer terminal for DA2 and XTVERSION as it starts, and waits for them.
+  options.answers.push_back({"\x1b[>c", "\x1b[>1;4000;29c"});
+  options.answers.push_back({"\x1b[>q", "\x1bP>|kitty(0.26.5)\x1b\\"});
+  options.environment["TMUX"] = "";
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  if (passthrough) {
+    EXPECT_TRUE(Holds(run, kKittyImage)) << "no image reached the outer terminal";
+  } else {
+    EXPECT_TRUE(run.WaitForText("Current Date:", kPatience)) << run.Screen().Dump();
+    EXPECT_EQ(run.Output().find(kKittyImage), std::string::npos);
+  }
+  run.Send("x");
+  EXPECT_TRUE(run.WaitForText("You were in MURVEX for", kPatience)) << run.Screen().Dump();
+  RunPiped({"/usr/bin/tmux", "-L", socket, "kill-server"}, {}, kPatience, "/usr/bin/env");
+}
+
+INSTANTIATE_TEST_SUITE_P(Passthrough, TmuxRun, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "On" : "Off"; });
 
 }  // namespace
 }  // namespace murvex::testing
