@@ -65,6 +65,10 @@ std::string KittyView::DrawPart(const Surface& surface, const PicturePlacement& 
                                      Png(surface, size, part)));
 }
 
+// An image sent in chunks waits for its last (m=0): an empty one ends it, as an image that cannot
+// be read. When nothing waits it is an empty image, refused. q=2: no answer either way.
+std::string KittyView::EndCutImage() { return ToTerminal(seq::KittyCommand("q=2,m=0")); }
+
 std::string KittyView::EraseImages() {
   return ToTerminal(seq::KittyDelete(kOverlayId)) + ToTerminal(seq::KittyDelete(kPictureId));
 }

@@ -22,6 +22,7 @@ class KittyView final : public PixelPictureView {
 
  private:
   std::string EraseImages() override;
+  std::string EndCutImage() override;
 
   // The screen pixels the second image covers: every part changed since the whole picture was
   // drawn, since replacing it shows the picture as first drawn where it no longer reaches.

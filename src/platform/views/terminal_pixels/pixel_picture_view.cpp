@@ -15,6 +15,7 @@ void PixelPictureView::TakeScreen() {
   // Written first on every way out: a string cut off half-way (an image) ends before anything
   // else, so that the rest is read as the sequences it is.
   std::string restore(seq::kStringTerminator);
+  restore += EndCutImage();
   restore += EraseImages();
   restore += seq::kResetAttributes;
   restore += seq::kLeaveAlternateScreen;

@@ -51,6 +51,9 @@ class PixelPictureView : public ScreenView {
   // The bytes that take every image this view sent off the terminal (none for sixel: clearing
   // the screen does).
   virtual std::string EraseImages() { return {}; }
+  // The bytes, after the string terminator, that end an image cut off between two of its parts
+  // (none for sixel: the terminator ends it).
+  virtual std::string EndCutImage() { return {}; }
 
   // An image sequence as the terminal must receive it: through tmux when inside it.
   std::string ToTerminal(std::string_view sequence) const;

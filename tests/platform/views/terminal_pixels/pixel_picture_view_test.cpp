@@ -49,7 +49,9 @@ TEST_F(PixelPictureViewTest, HandsTheTerminalBackEndingAHalfSentImageAndDeleting
   ASSERT_TRUE(view.Open(why)) << why;
   EXPECT_NE(host.output.find(seq::kEnterAlternateScreen), std::string::npos);
   const std::string& restore = host.terminal_restore;
-  EXPECT_TRUE(restore.starts_with(seq::kStringTerminator)) << "a cut-off image ends first";
+  EXPECT_TRUE(
+      restore.starts_with(std::string(seq::kStringTerminator) + seq::KittyCommand("q=2,m=0")))
+      << "a cut-off image, or the chunk of one, ends first";
   EXPECT_NE(restore.find(seq::KittyDelete(KittyView::kPictureId)), std::string::npos);
   EXPECT_NE(restore.find(seq::KittyDelete(KittyView::kOverlayId)), std::string::npos);
   EXPECT_TRUE(
