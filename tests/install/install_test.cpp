@@ -178,6 +178,11 @@ std::map<std::string, unsigned> PackagedFiles(const std::string& deb) {
 class DebianPackage : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef MURVEX_SANITIZED
+    // Packing checks files and fields, not memory, and takes twice as long with the sanitizer's
+    // binaries.
+    GTEST_SKIP() << "the packages are made and checked once, in the plain build";
+#endif
     if (std::string(DPKG_DEB_COMMAND).empty() || std::string(DPKG_SHLIBDEPS_COMMAND).empty()) {
       GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed to make the packages";
     }
