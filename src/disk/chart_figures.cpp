@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "disk/disk_figures.h"
@@ -9,25 +11,46 @@ DiskFigures Figures;
 
 namespace {
 
+constexpr int64_t kBarPixels = 200;
+// From this size on, whole bytes per pixel stack the two blocks to 199 or 200 pixels.
+constexpr int64_t kSmallestScaledDrive = 40000;
+
 // Shares are computed in double precision and truncated toward zero. Where the ratio is exactly a
 // whole number of degrees or a half per cent, double precision gives the exact result (a disk one
-// third used: 120 degrees) rather than the one-lower result of a 40-bit real type.
+// third used: 120 degrees) rather than the one-lower result of a 40-bit real type. A free count of
+// -1 on a drive of a few bytes would give a share below none or above all of it: the result stays
+// within 0 and `scale`.
 int64_t TruncatedShare(int64_t part, int64_t whole, double scale, double offset) {
-  return static_cast<int64_t>(static_cast<double>(part) / static_cast<double>(whole) * scale +
-                              offset);
+  const double share = static_cast<double>(part) / static_cast<double>(whole) * scale + offset;
+  return static_cast<int64_t>(std::clamp(share, 0.0, scale));
+}
+
+// The height of `part` bytes on the bar, not yet cut to it.
+int64_t BarHeight(int64_t part, int64_t total, int64_t scale) {
+  if (total >= kSmallestScaledDrive) return part / scale;
+  // On a smaller drive whole bytes per pixel no longer fill the bar (a 1-byte drive would stack
+  // one pixel, leaving the fills' seeds outside the faces): the heights are the shares of the
+  // 200 pixels. The product stays far inside 64 bits.
+  return part * kBarPixels / total;
 }
 
 }  // namespace
 
 void ComputeChartFigures() {
   DiskFigures& f = Figures;
-  f.UsedBytes = f.TotalBytes - f.FreeBytes;
-  // Below 200 bytes the scale would be 0; one byte a pixel keeps the bars defined.
-  f.BarScale = std::max<int64_t>(f.TotalBytes / 200, 1);
-  // Drives below 40,000 bytes could stack higher than the 200-pixel capacity bar; from 40,000 bytes
-  // on, the heights add up to 199 or 200 and the cut changes nothing.
-  f.FreeBarHeight = std::min<int64_t>(f.FreeBytes / f.BarScale, 200);
-  f.UsedBarHeight = std::clamp<int64_t>(f.UsedBytes / f.BarScale, 0, 200 - f.FreeBarHeight);
+  // The free-space query may say -1 after the size query said the largest count: the used count
+  // then stays at the largest too.
+  if (__builtin_sub_overflow(f.TotalBytes, f.FreeBytes, &f.UsedBytes)) {
+    f.UsedBytes = std::numeric_limits<int64_t>::max();
+  }
+  // Below 200 bytes the scale would be 0; one byte a pixel keeps it defined.
+  f.BarScale = std::max<int64_t>(f.TotalBytes / kBarPixels, 1);
+  // Cut to the capacity bar: a free count of -1 has no height, and its used count one byte more
+  // than the drive.
+  f.FreeBarHeight =
+      std::clamp<int64_t>(BarHeight(f.FreeBytes, f.TotalBytes, f.BarScale), 0, kBarPixels);
+  f.UsedBarHeight = std::clamp<int64_t>(BarHeight(f.UsedBytes, f.TotalBytes, f.BarScale), 0,
+                                        kBarPixels - f.FreeBarHeight);
   f.FreePercent = TruncatedShare(f.FreeBytes, f.TotalBytes, 100, 0.5);
   f.UsedDegrees = TruncatedShare(f.UsedBytes, f.TotalBytes, 360, 0);
   f.UsedPercent = TruncatedShare(f.UsedBytes, f.TotalBytes, 100, 0.5);

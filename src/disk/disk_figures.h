@@ -30,6 +30,8 @@ extern DiskFigures Figures;
 
 // Asks for the size and free space of DriveNumber; ends the program for a rejected drive.
 void QueryDisk();
+// Needs TotalBytes of at least 1 and FreeBytes from -1 to TotalBytes, as QueryDisk leaves them;
+// every figure then stays in range: heights within the bar, shares within the whole.
 void ComputeChartFigures();
 // Ends the program with the invalid-drive message, exit code 0.
 [[noreturn]] void ReportInvalidDrive();

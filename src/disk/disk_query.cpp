@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 
 #include "disk/disk_figures.h"
@@ -30,7 +31,9 @@ void QueryDisk() {
   const DiskAnswer size = GetDiskFreeSpace(drive);
   Figures.TotalBytes = AnswerBytes(size, size.TotalClusters);
   const DiskAnswer space = GetDiskFreeSpace(drive);
-  Figures.FreeBytes = AnswerBytes(space, space.FreeClusters);
+  // More free than the drive holds (a file system that counts oddly, or one that grew between the
+  // two questions) is taken as all of it free, rather than "Free 500%" and negative used bytes.
+  Figures.FreeBytes = std::min(AnswerBytes(space, space.FreeClusters), Figures.TotalBytes);
   // A drive of no bytes (pseudo file systems report that) has no shares to show.
   if (Figures.TotalBytes == -1 || Figures.TotalBytes == 0) ReportInvalidDrive();
 }

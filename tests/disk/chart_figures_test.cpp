@@ -5,7 +5,9 @@
 #include <string>
 
 #include "disk/disk_figures.h"
+#include "flow/color_scheme.h"
 #include "support/program_run.h"
+#include "support/surface_picture.h"
 
 namespace murvex::testing {
 namespace {
@@ -59,12 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
         // 64-bit counts: a 2 TB drive, far beyond what 32 bits hold.
         FiguresCase{"TwoTerabytes", 2000000000000, 500000000000, 1500000000000, 10000000000, 50,
                     150, 25, 75, 270},
-        // Below 40,000 bytes: the scale stays at least 1 and the stack no taller than 200.
+        // Below 40,000 bytes: the scale stays at least 1, and the heights are the shares of the
+        // bar's 200 pixels, so that the stack fills the bar as on any larger drive.
         FiguresCase{"ThreeHundredNinetyNine", 399, 0, 399, 1, 0, 200, 0, 100, 360},
-        FiguresCase{"HundredBytesHalfFree", 100, 50, 50, 1, 50, 50, 50, 50, 180},
-        FiguresCase{"OneByte", 1, 1, 0, 1, 1, 0, 100, 0, 0},
+        FiguresCase{"HundredBytesHalfFree", 100, 50, 50, 1, 100, 100, 50, 50, 180},
+        FiguresCase{"OneByte", 1, 1, 0, 1, 200, 0, 100, 0, 0},
         FiguresCase{"ThreeHundredNinetyNineAllFree", 399, 399, 0, 1, 200, 0, 100, 0, 0},
-        FiguresCase{"ThreeHundredMostlyFree", 300, 250, 50, 1, 200, 0, 83, 17, 60}),
+        FiguresCase{"ThreeHundredMostlyFree", 300, 250, 50, 1, 166, 33, 83, 17, 60},
+        FiguresCase{"JustBelowFortyThousand", 39999, 9999, 30000, 199, 49, 150, 25, 75, 270}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The second query rejected after the first accepted: the free count is -1 and the chart still
@@ -83,6 +87,127 @@ TEST(ChartFiguresFreeRejected, FreeCountIsMinusOne) {
   EXPECT_EQ(Figures.FreePercent, 0);
   EXPECT_EQ(Figures.UsedDegrees, 360);
 }
+
+constexpr int64_t kLargest = INT64_MAX;
+constexpr uint64_t kTwoTo62 = uint64_t{1} << 62;
+constexpr uint64_t kTwoTo63 = uint64_t{1} << 63;
+constexpr uint64_t kAllOnes = UINT64_MAX;
+
+// An answer of the free-space service as it comes: any counts, products beyond 64 bits included.
+DiskAnswer Answer(uint64_t bytes_per_sector, uint64_t total_clusters, uint64_t free_clusters) {
+  return DiskAnswer{.SectorsPerCluster = 1,
+                    .FreeClusters = free_clusters,
+                    .BytesPerSector = bytes_per_sector,
+                    .TotalClusters = total_clusters};
+}
+
+struct OddAnswerCase {
+  const char* name;
+  DiskAnswer answer;
+  bool free_query_rejected;  // the second of the two questions fails
+  int64_t total, free, used, free_height, used_height, free_percent, used_percent, used_degrees;
+};
+void PrintTo(const OddAnswerCase& c, std::ostream* out) { *out << c.name; }
+
+// The background is colour number 0, which the scheme's background colour shows.
+constexpr uint8_t kBackground = 0;
+
+class OddAnswers : public ::testing::TestWithParam<OddAnswerCase> {};
+
+// The colour of the stacked bar's front at x = 125, row by row from its top edge: the free block,
+// the edge between, the used block, the bottom edge, then the background.
+std::string StackedBarColumn(const Surface& screen, int from, int to) {
+  std::string out;
+  for (int y = from; y <= to; ++y) out += "0123456789ABCDEF"[screen.At(125, y)];
+  return out;
+}
+std::string ExpectedStackedBarColumn(int64_t free_height, int64_t used_height, int to) {
+  const ColorScheme& s = StandardScheme;
+  std::string out(1, "0123456789ABCDEF"[s.DrawColor]);
+  auto add = [&](int64_t rows, uint8_t color) { out.append(rows, "0123456789ABCDEF"[color]); };
+  if (free_height > 0) {
+    add(free_height - 1, s.FreeBarColor);
+    add(1, s.DrawColor);
+  }
+  if (used_height > 0) {
+    add(used_height - 1, s.UsedBarColor);
+    add(1, s.DrawColor);
+  }
+  add(to - 20 + 1 - static_cast<int>(out.size()), kBackground);
+  return out;
+}
+
+// Whatever the service answers, every figure stays in range and the chart stays whole: no fill
+// runs out of its face over the background, and the texts show the figures.
+TEST_P(OddAnswers, GiveFiguresInRangeAndAWholeChart) {
+  const OddAnswerCase& c = GetParam();
+  ScriptedHost host = ExampleHost();
+  host.disks[0] = c.answer;
+  if (c.free_query_rejected) host.rejections_after_queries = 1;
+
+  const Surface screen = ChartScreen(host);
+
+  const DiskFigures& f = Figures;
+  EXPECT_EQ(f.TotalBytes, c.total);
+  EXPECT_EQ(f.FreeBytes, c.free);
+  EXPECT_EQ(f.UsedBytes, c.used);
+  EXPECT_EQ(f.FreeBarHeight, c.free_height);
+  EXPECT_EQ(f.UsedBarHeight, c.used_height);
+  EXPECT_EQ(f.FreePercent, c.free_percent);
+  EXPECT_EQ(f.UsedPercent, c.used_percent);
+  EXPECT_EQ(f.UsedDegrees, c.used_degrees);
+  EXPECT_EQ(f.TotalDigits, std::to_string(c.total));
+  EXPECT_EQ(f.FreeDigits, std::to_string(c.free));
+  EXPECT_EQ(f.UsedDigits, std::to_string(c.used));
+
+  const ColorScheme& s = StandardScheme;
+  const Face background = FaceAt(screen, 0, 0);
+  EXPECT_EQ(background.color, kBackground);
+  EXPECT_EQ(background.box, (Box{0, 0, 639, 349})) << "the background is cut up";
+  // The gap between the two bars and the strip below them are background too.
+  EXPECT_EQ(FaceAt(screen, 95, 100).color, kBackground);
+  EXPECT_EQ(FaceAt(screen, 95, 100).pixels, background.pixels);
+  EXPECT_EQ(StackedBarColumn(screen, 20, 230),
+            ExpectedStackedBarColumn(c.free_height, c.used_height, 230));
+  EXPECT_EQ(TextAt(screen, 175, 30, s.DrawColor), "Free " + std::to_string(c.free_percent) + "%");
+  EXPECT_EQ(TextAt(screen, 175, 180, s.DrawColor), "Used " + std::to_string(c.used_percent) + "%");
+  EXPECT_EQ(TextAt(screen, 200, 245, s.DrawColor), std::to_string(c.total) + " bytes");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, OddAnswers,
+    ::testing::Values(
+        OddAnswerCase{"OneByteFull", Answer(1, 1, 0), false, 1, 0, 1, 0, 200, 0, 100, 360},
+        OddAnswerCase{"OneByteEmpty", Answer(1, 1, 1), false, 1, 1, 0, 200, 0, 100, 0, 0},
+        OddAnswerCase{"OneBlockFull", Answer(4096, 1, 0), false, 4096, 0, 4096, 0, 200, 0, 100,
+                      360},
+        OddAnswerCase{"OneBlockEmpty", Answer(4096, 1, 1), false, 4096, 4096, 0, 200, 0, 100, 0, 0},
+        // 2^63 bytes is one past the largest count; half of it free.
+        OddAnswerCase{"TwoToThe63", Answer(1, kTwoTo63, kTwoTo62), false, kLargest,
+                      int64_t{1} << 62, kLargest - (int64_t{1} << 62), 100, 100, 50, 50, 180},
+        OddAnswerCase{"TwoToThe64LessOneAllFree", Answer(1, kAllOnes, kAllOnes), false, kLargest,
+                      kLargest, 0, 200, 0, 100, 0, 0},
+        OddAnswerCase{"TwoToThe64LessOneFull", Answer(1, kAllOnes, 0), false, kLargest, 0, kLargest,
+                      0, 200, 0, 100, 360},
+        // 4096-byte blocks, 2^62 of them: the products pass 64 bits.
+        OddAnswerCase{"ProductBeyond64Bits", Answer(4096, kTwoTo62, uint64_t{1} << 40), false,
+                      kLargest, int64_t{1} << 52, kLargest - (int64_t{1} << 52), 0, 199, 0, 100,
+                      359},
+        OddAnswerCase{"ClustersBeyond64BitsOfBytes", Answer(kAllOnes, kAllOnes, kAllOnes), false,
+                      kLargest, kLargest, 0, 200, 0, 100, 0, 0},
+        // More free than there is: all of it is free.
+        OddAnswerCase{"FreeAboveTotal", Answer(4096, 1000, 5000), false, 4096000, 4096000, 0, 200,
+                      0, 100, 0, 0},
+        OddAnswerCase{"FreeAboveTotalOnAOneByteDrive", Answer(1, 1, kAllOnes), false, 1, 1, 0, 200,
+                      0, 100, 0, 0},
+        // The free-space question fails after the size question: -1 free, drawn as a full drive.
+        OddAnswerCase{"FreeRejectedOnTheLargestDrive", Answer(1, kTwoTo63, 0), true, kLargest, -1,
+                      kLargest, 0, 200, 0, 100, 360},
+        OddAnswerCase{"FreeRejectedOnAOneByteDrive", Answer(1, 1, 0), true, 1, -1, 2, 0, 200, 0,
+                      100, 360},
+        OddAnswerCase{"FreeRejectedOnA399ByteDrive", Answer(1, 399, 0), true, 399, -1, 400, 0, 200,
+                      0, 100, 360}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A rejected drive, or one of no bytes, ends the program in text mode with the blinking message.
 TEST(InvalidDrive, EndsWithTheMessage) {

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -115,8 +116,10 @@ DiskAnswer QueryFreeSpaceAt(const std::string& path, int timeout_ms, bool* timed
   EndChild(child, answered);
   if (timed_out != nullptr) *timed_out = late;
   if (!answered) return kRejected;
+  // A file system that reports more blocks available than it has (seen on FUSE and network
+  // mounts) is taken as all of it free: the chart shows no share above the whole.
   return DiskAnswer{.SectorsPerCluster = 1,
-                    .FreeClusters = figures.available_blocks,
+                    .FreeClusters = std::min(figures.available_blocks, figures.blocks),
                     .BytesPerSector = figures.block_size,
                     .TotalClusters = figures.blocks};
 }
