@@ -146,6 +146,33 @@ TEST_P(TerminalReplyCases, ReadsWhatTheTerminalSaid) {
   EXPECT_EQ(reader.TakeTyped(), c.typed);
 }
 
+// A reply may arrive in any number of reads: byte by byte it reads the same.
+TEST_P(TerminalReplyCases, ReadsTheSameByteByByte) {
+  const ReplyCase& c = GetParam();
+  TerminalReplyReader whole(kDeadline, c.sentinels);
+  TerminalReplyReader bytes(kDeadline, c.sentinels);
+  // Bytes read after the last sentinel, in the read that brought it, are typed; byte by byte
+  // they are never read here, and the caller gives them to the key decoder instead.
+  std::string not_read;
+  for (const Arrival& arrival : c.arrivals) {
+    const bool complete_before = bytes.Complete();
+    whole.Feed(arrival.bytes, arrival.at_ms);
+    for (char byte : arrival.bytes) {
+      if (!bytes.Complete()) {
+        bytes.Feed(std::string_view(&byte, 1), arrival.at_ms);
+      } else if (!complete_before) {
+        not_read += byte;
+      }
+    }
+  }
+  EXPECT_EQ(bytes.Complete(), whole.Complete());
+  EXPECT_EQ(bytes.Replies().kitty_graphics, whole.Replies().kitty_graphics);
+  EXPECT_EQ(bytes.Replies().version, whole.Replies().version);
+  EXPECT_EQ(bytes.Replies().cell_size, whole.Replies().cell_size);
+  EXPECT_EQ(bytes.Replies().primary_attributes, whole.Replies().primary_attributes);
+  EXPECT_EQ(bytes.TakeTyped() + not_read, whole.TakeTyped());
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalReplyCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

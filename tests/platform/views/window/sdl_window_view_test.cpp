@@ -5,9 +5,12 @@
 #include "platform/views/window/sdl_window_view.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +19,8 @@
 #include "platform/graph/graph_fixture.h"
 #include "platform/views/window/picture_area.h"
 #include "platform/views/window/window_keys.h"
+#include "support/x_window.h"
+#include "support/xvfb_server.h"
 
 namespace murvex::testing {
 namespace {
@@ -307,6 +312,58 @@ TEST_F(SdlWindowViewTest, AClosedWindowTakesNoEventsAndShowsNothing) {
   ASSERT_TRUE(window.Open(why)) << why;
   Refresh();
   EXPECT_EQ(window.Presents(), presents + 1);
+}
+
+// Where SDL can say on what the window's events arrive, a sleeping key test waits on it; on the
+// dummy desktop it cannot, and the key test looks again soon.
+TEST_F(SdlWindowViewTest, WithoutADescriptorTheKeyTestLooksAgainSoon) {
+  const ScreenView::Wakeup wakeup = window.WakeupSource();
+  EXPECT_EQ(wakeup.fd, -1);
+  EXPECT_EQ(wakeup.max_wait_ms, SdlWindowView::kUnwaitableEventIntervalMs);
+  EXPECT_TRUE(window.TakesKeys());
+  window.Close();
+  EXPECT_FALSE(window.TakesKeys()) << "a closed window takes no keys";
+}
+
+// On X11 the window's connection wakes a sleeping key test: once every event is taken it stays
+// quiet, a close request from the desktop makes it readable, and the next refresh takes that.
+TEST(SdlWindowViewOnX11, TheConnectionWakesTheKeyTestForAnEventAndOnlyThen) {
+  XvfbServer server;
+  if (server.Absent()) GTEST_SKIP() << server.Error();
+  ASSERT_EQ(server.Error(), "");
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  auto surface = std::make_unique<Surface>();
+  SdlWindowView window;
+  std::string why;
+  ASSERT_TRUE(window.Start(why)) << why;
+  ASSERT_TRUE(window.Open(why)) << why;
+  const int fd = window.WakeupSource().fd;
+  ASSERT_GE(fd, 0) << "no descriptor for the X connection";
+  EXPECT_EQ(window.WakeupSource().max_wait_ms, -1);
+
+  // The window's own opening events come in for a while: wait for a quiet connection.
+  std::string keys;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool quiet = false;
+  while (!quiet && std::chrono::steady_clock::now() < give_up) {
+    window.Refresh(*surface, keys);
+    pollfd ready{fd, POLLIN, 0};
+    quiet = poll(&ready, 1, 300) == 0;
+  }
+  ASSERT_TRUE(quiet) << "the connection never went quiet";
+  EXPECT_EQ(keys, "");
+
+  XWindowClient desktop(server.Display());
+  auto shown = desktop.WaitForWindowOf(getpid(), std::chrono::seconds(10));
+  ASSERT_TRUE(shown.has_value()) << "no window of this process on the server";
+  ASSERT_TRUE(desktop.RequestClose(*shown));
+  pollfd ready{fd, POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 30000), 1) << "the close request did not wake the wait";
+  window.Refresh(*surface, keys);
+  EXPECT_EQ(keys, "\x1b") << "the refresh after the wakeup took the close";
+  window.Close();
+  unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace
