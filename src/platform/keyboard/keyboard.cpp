@@ -41,9 +41,9 @@ bool EndOfInputIsAKey() {
 }
 
 // Takes in what has come since the last key test: keys typed into the view showing the graphics
-// screen, then the terminal's bytes. Unlike the DOS program's loop this sleeps in the kernel until
-// a key, a window event, a signal or the clock's next second: a spinning wait would cost a core
-// on a shared machine, while what is shown, and when, stays the same.
+// screen, then the terminal's bytes. It sleeps in the kernel until a key, a window event, a signal
+// or the clock's next second rather than spinning: a spinning wait would cost a core on a shared
+// machine, while what is shown, and when, stays the same.
 void TakeInput() {
   Host& host = CurrentHost();
   KeyTestFacts facts;
