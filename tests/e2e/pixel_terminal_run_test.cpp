@@ -2,6 +2,7 @@
 // as a VT340 (sixel). What the terminal's window shows is compared with the --snapshot image; the
 // report is read as text, from what `script` recorded of the terminal's output.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -190,25 +191,34 @@ class PixelTerminalRun : public ::testing::TestWithParam<Emulator> {
     snapshot = stem + ".png";
     transcript = stem + ".typescript";
     status = stem + ".status";
+    pid = stem + ".pid";
   }
   void TearDown() override {
     std::filesystem::remove(snapshot);
     std::filesystem::remove(transcript);
     std::filesystem::remove(status);
+    std::filesystem::remove(pid);
   }
 
   // The chart run under `script` in the terminal; the exit status is written to `status`.
-  std::string Command() const {
-    const std::string chart =
+  // With `stay`, the terminal stays open after the chart (until the test ends), and the
+  // program's process id is written to `pid` first.
+  std::string Command(bool stay = false) const {
+    std::string chart =
         std::string(MURVEX_BINARY) + " --display=terminal --snapshot=" + snapshot.string();
-    return "script -q -f -e -c " + Quoted(chart) + " " + transcript.string() + "; echo $? > " +
-           status.string();
+    // \$\$: the process id of the shell that then becomes the program.
+    if (stay) chart = "echo \\$\\$ > " + pid.string() + "; exec " + chart;
+    std::string command = "script -q -f -e -c " + Quoted("sh -c \"" + chart + "\"") + " " +
+                          transcript.string() + "; echo $? > " + status.string();
+    if (stay) command += "; read stay";
+    return command;
   }
 
   XvfbServer server;
   std::filesystem::path snapshot;
   std::filesystem::path transcript;
   std::filesystem::path status;
+  std::filesystem::path pid;
 };
 
 TEST_P(PixelTerminalRun, ShowsTheExactChartTicksInPlaceAndAKeyEndsIt) {
@@ -261,6 +271,29 @@ TEST_P(PixelTerminalRun, ShowsTheExactChartTicksInPlaceAndAKeyEndsIt) {
   const std::string saved = std::string("pixels_") + emulator.name;
   EXPECT_TRUE(ShowsSnapshot(*first, expected, emulator.tolerance, (saved + "_first.png").c_str()));
   EXPECT_TRUE(ShowsSnapshot(*ticked, expected, emulator.tolerance, (saved + "_tick.png").c_str()));
+}
+
+// A signal ends the chart as a key does: the picture goes, the terminal's own screen is back.
+TEST_P(PixelTerminalRun, ASignalTakesThePictureOff) {
+  const Emulator& emulator = GetParam();
+  TerminalEmulator terminal(emulator.arguments(Command(true)), server.Display(),
+                            {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"TERM", "xterm-256color"}});
+  ASSERT_EQ(terminal.StartError(), "");
+  XWindowClient x(server.Display());
+  ASSERT_TRUE(x.Connected());
+  auto window = x.WaitForWindow(kTitle, kPatience);
+  ASSERT_TRUE(window.has_value()) << emulator.program << " showed no window";
+  auto shown = x.WaitForPicture(*window, ShowsTheChart, kPatience);
+  ASSERT_TRUE(shown.has_value() && ShowsTheChart(*shown));
+  ASSERT_TRUE(PollUntil([&] { return ReadAll(pid).ends_with("\n"); }, kPatience));
+  ASSERT_EQ(kill(std::stoi(ReadAll(pid)), SIGTERM), 0);
+  ASSERT_TRUE(PollUntil([&] { return !ReadAll(status).empty(); }, kPatience))
+      << "the signal did not end the chart";
+  EXPECT_EQ(ReadAll(status), std::to_string(128 + SIGTERM) + "\n");
+  auto cleared = x.WaitForPicture(
+      *window, [](const RgbImage& image) { return PictureIn(image).width < 320; }, kPatience);
+  ASSERT_TRUE(cleared.has_value());
+  EXPECT_LT(PictureIn(*cleared).width, 320) << "the picture stayed on the terminal";
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, PixelTerminalRun, ::testing::ValuesIn(kEmulators),
