@@ -30,7 +30,7 @@ int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*m
     exit_code = halt.exit_code;
   }
   // A run that ended with the graphics screen still open (an error) hands the view back too.
-  ResetGraphics();
+  EndGraphics();
   FinishTextConsole();
   const std::string output_failure = host.OutputFailure();
   if (!output_failure.empty())

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/graph/coordinates.h"
@@ -14,12 +15,10 @@ struct Span {
   int y, left, right;
 };
 
-// The visited map of every fill, made once: a chart does several fills, and a fresh map for each
-// would zero and fault in a screen's worth of memory every time. A fill leaves it clear.
-std::vector<uint8_t>& VisitedMap() {
-  static std::vector<uint8_t> map(kScreenWidth * kScreenHeight, 0);
-  return map;
-}
+// The visited map of every fill, one for the process and zero from the start: a fresh map for
+// each fill, or one zeroed when made, would fault in a screen's worth of memory; this one faults in
+// only the pages a fill visits. A fill leaves it clear.
+std::array<uint8_t, kScreenWidth * kScreenHeight> VisitedMap{};
 
 // The region is found in full before anything is painted, so the fill's own pixels never bound
 // it, even when they have the border colour. Scanline search over a visited map: each pixel is
@@ -27,12 +26,12 @@ std::vector<uint8_t>& VisitedMap() {
 class RegionFinder {
  public:
   RegionFinder(const Surface& screen, uint8_t border)
-      : screen_(screen), border_(border), visited_(VisitedMap()) {}
+      : screen_(screen), border_(border), visited_(VisitedMap) {}
   // Only the region's own pixels were visited: clearing them leaves the map clear.
   ~RegionFinder() {
     for (const Span& span : spans_) {
-      std::fill(visited_.begin() + static_cast<long>(Index(span.left, span.y)),
-                visited_.begin() + static_cast<long>(Index(span.right, span.y)) + 1, 0);
+      std::fill(visited_.begin() + Index(span.left, span.y),
+                visited_.begin() + Index(span.right, span.y) + 1, 0);
     }
   }
   RegionFinder(const RegionFinder&) = delete;
@@ -76,7 +75,7 @@ class RegionFinder {
 
   const Surface& screen_;
   uint8_t border_;
-  std::vector<uint8_t>& visited_;  // bytes: faster than packed bits here
+  std::array<uint8_t, kScreenWidth * kScreenHeight>& visited_;  // bytes: faster than packed bits
   std::vector<Span> spans_;
 };
 

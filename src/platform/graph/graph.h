@@ -86,8 +86,11 @@ void CloseGraph();
 // True between a successful InitGraph and CloseGraph: a view is showing the screen.
 bool GraphicsScreenOpen();
 
-// The start and the end of a run: closes a view that is still open (without a snapshot), then
-// leaves the screen closed and cleared, the palette and drawing state as on a fresh machine.
+// The start of a run: closes a view that is still open (without a snapshot), then leaves the
+// screen closed and cleared, the palette and drawing state as on a fresh machine.
 void ResetGraphics();
+// The end of a run: closes a view that is still open (without a snapshot). The screen is left as
+// drawn, for the next run's ResetGraphics to clear: clearing it here would only cost the exit.
+void EndGraphics();
 
 }  // namespace murvex

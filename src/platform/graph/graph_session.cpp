@@ -102,11 +102,15 @@ void CloseGraph() {
 
 bool GraphicsScreenOpen() { return Session.open; }
 
-void ResetGraphics() {
+void EndGraphics() {
   if (Session.open) {
     if (ScreenView* view = View()) view->Close();
     Session.open = false;
   }
+}
+
+void ResetGraphics() {
+  EndGraphics();
   ClearSurface();
   LoadStandardPalette();
   ResetDrawingState();

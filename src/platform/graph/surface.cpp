@@ -16,6 +16,9 @@ struct SurfaceState {
   // How many recorded character cells cover each pixel (at most 64 can), so that a drawing
   // looks the records up only where there is one.
   std::array<uint8_t, kScreenWidth * kScreenHeight> covering_marks{};
+  // No pixel and no record since the last clear: clearing again would only write zeros over
+  // zeros, and at start-up fault in half a megabyte of untouched memory to do it.
+  bool blank = true;
 };
 SurfaceState State;
 
@@ -51,6 +54,7 @@ bool StoreAt(size_t at, uint8_t color) {
   auto& pixel = State.screen.pixels[at];
   if (pixel == color) return false;
   pixel = color;
+  State.blank = false;
   ++State.screen.version;
   return true;
 }
@@ -73,7 +77,21 @@ void PutRow(int y, int left, int right, const uint8_t* colors) {
   if (!GraphicsScreenOpen() || y < 0 || y >= kScreenHeight) return;
   const int first = std::max(left, 0);
   const int last = std::min(right, kScreenWidth - 1);
-  for (int x = first; x <= last; ++x) StoreAndForget(x, y, colors[x - left]);
+  // A row of a fill is most of the drawing: the row's changes count as one, rather than a write
+  // of the version (which the byte stores keep the compiler from holding) for each pixel.
+  uint8_t* pixels = State.screen.pixels.data() + Index(0, y);
+  const uint8_t* covers = State.covering_marks.data() + Index(0, y);
+  bool changed = false;
+  for (int x = first; x <= last; ++x) {
+    const uint8_t color = colors[x - left];
+    if (pixels[x] == color) continue;
+    pixels[x] = color;
+    changed = true;
+    if (covers[x] != 0) ForgetMarksCovering(x, y);
+  }
+  if (!changed) return;
+  State.blank = false;
+  ++State.screen.version;
 }
 
 void PutGlyphPixel(int x, int y, uint8_t color) {
@@ -92,6 +110,7 @@ void MarkGlyph(const GlyphMark& mark) {
   } else {
     glyphs.push_back(mark);
     CountCover(mark, +1);
+    State.blank = false;
   }
   ++State.screen.version;
 }
@@ -104,9 +123,12 @@ void SetPaletteEntry(int entry, uint8_t ega_value) {
 }
 
 void ClearSurface() {
-  State.screen.pixels.fill(0);
+  if (!State.blank) {
+    State.screen.pixels.fill(0);
+    State.covering_marks.fill(0);
+    State.blank = true;
+  }
   State.screen.glyphs.clear();
-  State.covering_marks.fill(0);
   ++State.screen.version;
 }
 

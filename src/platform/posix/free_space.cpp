@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
 namespace murvex {
 
@@ -49,17 +50,30 @@ bool ReadBefore(int fd, char* out, size_t size, int64_t deadline_ms) {
   return true;
 }
 
-// A child that answered is about to exit: it is waited for. One that did not may hang in a dead
-// mount's kernel call: it gets SIGKILL and is left to end when the kernel lets it go, to be
-// collected as the program ends.
+// Children that answered and were exiting when we looked: collected by a later question, or at
+// the program's end by whoever adopts them. Waiting for an exit would add the child's teardown
+// (and our wake-up after it) to every run.
+std::vector<pid_t>& ExitingChildren() {
+  static std::vector<pid_t> children;
+  return children;
+}
+
+void CollectExitedChildren() {
+  std::erase_if(ExitingChildren(),
+                [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; });
+}
+
+// A child that answered is about to exit: it is collected if it has, and later if not. One that
+// did not answer may hang in a dead mount's kernel call: it gets SIGKILL and is left to end when
+// the kernel lets it go, to be collected as the program ends.
 void EndChild(pid_t child, bool answered) {
   if (!answered) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, WNOHANG);
     return;
   }
-  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  CollectExitedChildren();
+  if (waitpid(child, nullptr, WNOHANG) == 0) ExitingChildren().push_back(child);
 }
 
 // In the child: nothing of the caller's stays open but the pipe for the answer, which becomes
