@@ -121,6 +121,38 @@ TEST(TerminalRestore, SignalDuringTheChartOnTheTerminalLeavesTheAlternateScreen)
   ExpectHandedBack(run);
 }
 
+// A crash or an abort() skips every exit hook; the terminal is still handed back, and the signal
+// then ends the program as it would have (a core, a sanitizer's report).
+class CrashSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(CrashSignal, DuringTheChartHandsTheTerminalBackAndEndsByTheSignal) {
+  const int signal_number = GetParam();
+  PtyOptions options;
+  options.arguments = {"--display=terminal"};
+  options.working_directory = ::testing::TempDir();  // where a core would go, if cores are on
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(run.WaitForText("Current Time:", kPatience)) << run.Screen().Dump();
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+
+  run.Signal(signal_number);
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value()) << "did not end";
+  ExitStatus expected{.exited = false, .code = signal_number};
+#ifdef MURVEX_SANITIZED
+  // The sanitizer takes the fault signals over: its report then ends the program by abort().
+  if (signal_number != SIGABRT) expected.code = SIGABRT;
+#endif
+  EXPECT_EQ(*status, expected) << Describe(*status);
+  EXPECT_FALSE(run.Screen().AlternateScreen());
+  ExpectHandedBack(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashSignal, ::testing::Values(SIGABRT, SIGSEGV, SIGBUS, SIGFPE),
+                         [](const auto& param_info) {
+                           return std::string(sigabbrev_np(param_info.param));
+                         });
+
 // A terminal that takes no more output (flow control, a stalled link) must not keep a signal
 // from ending the program: the settings come back at once, the restore bytes wait a bounded time.
 TEST(TerminalRestore, SignalEndsTheProgramWhileTheTerminalDoesNotRead) {

@@ -24,6 +24,9 @@ namespace {
 constexpr size_t kRestoreCapacity = 512;
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+// A crash (or abort(), which a library or a failed check may call) skips the exit hooks; the
+// terminal is handed back first, then the signal does what it did before.
+constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 // Everything a signal handler reads, in static storage, written before the handlers go in.
 struct SessionState {
@@ -42,6 +45,7 @@ struct SessionState {
   volatile sig_atomic_t restore_index = 0;
   volatile sig_atomic_t resized = 0;
   struct sigaction previous[std::size(kHandledSignals)] = {};
+  struct sigaction previous_crash[std::size(kCrashSignals)] = {};
 };
 SessionState Session;
 
@@ -121,6 +125,19 @@ void OnEndingSignal(int signal_number) {
   _exit(128 + signal_number);
 }
 
+void OnCrash(int signal_number, siginfo_t* info, void*) {
+  int saved_errno = errno;
+  HandBack();
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    if (kCrashSignals[i] == signal_number)
+      sigaction(signal_number, &Session.previous_crash[i], nullptr);
+  }
+  // A signal that was sent (abort, kill) is sent again, to the action it had before; a fault
+  // comes again by itself when the instruction runs again.
+  if (info == nullptr || info->si_code <= 0) raise(signal_number);
+  errno = saved_errno;
+}
+
 void OnStop(int) {
   int saved_errno = errno;
   HandBack();
@@ -191,6 +208,16 @@ TerminalSession::TerminalSession(int output_fd) {
                                                       : OnResize;
     Install(signal_number, handler, &Session.previous[i++]);
   }
+  i = 0;
+  for (int signal_number : kCrashSignals) {
+    struct sigaction action {};
+    action.sa_sigaction = OnCrash;
+    sigemptyset(&action.sa_mask);
+    for (int other : kHandledSignals) sigaddset(&action.sa_mask, other);
+    sigaddset(&action.sa_mask, SIGTTOU);
+    action.sa_flags = SA_SIGINFO;
+    sigaction(signal_number, &action, &Session.previous_crash[i++]);
+  }
   if (!Session.exit_hook) Session.exit_hook = std::atexit(HandBackAtExit) == 0;
   Session.active = true;
   TakeAgain();
@@ -207,6 +234,9 @@ void TerminalSession::Restore() {
   size_t i = 0;
   for (int signal_number : kHandledSignals)
     sigaction(signal_number, &Session.previous[i++], nullptr);
+  i = 0;
+  for (int signal_number : kCrashSignals)
+    sigaction(signal_number, &Session.previous_crash[i++], nullptr);
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
