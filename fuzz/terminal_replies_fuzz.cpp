@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "platform/views/terminal_pixels/terminal_replies.h"
 
@@ -14,6 +15,12 @@ namespace {
 
 void Require(bool holds) {
   if (!holds) std::abort();
+}
+
+size_t Bytes(const std::vector<murvex::TimedBytes>& typed) {
+  size_t count = 0;
+  for (const murvex::TimedBytes& bytes : typed) count += bytes.bytes.size();
+  return count;
 }
 
 void RequirePlausible(const std::optional<murvex::PixelSize>& size) {
@@ -39,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.Feed(std::string_view(reinterpret_cast<const char*>(data + i), length), now_ms);
     i += length;
     Require(reader.WaitMs(now_ms) >= 0);
-    if (control & 0x08) typed += reader.TakeTyped().size();
+    if (control & 0x08) typed += Bytes(reader.TakeTyped());
   }
-  typed += reader.TakeTyped().size();
+  typed += Bytes(reader.TakeTyped());
   Require(typed <= fed);
 
   const murvex::TerminalReplies& replies = reader.Replies();

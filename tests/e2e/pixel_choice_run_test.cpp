@@ -128,14 +128,9 @@ TEST_P(PixelKindRun, ShowsTheKindTheAnswersOrTheOptionSay) {
 INSTANTIATE_TEST_SUITE_P(Kinds, PixelKindRun, ::testing::ValuesIn(kKindCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Inside a real tmux whose outer terminal answers as kitty: with passthrough on, the image goes
-// through to the outer terminal; with it off, tmux drops it and the grid shows the chart.
-class TmuxRun : public ::testing::TestWithParam<bool> {};
-
-TEST_P(TmuxRun, ImagesGoThroughOnlyWithPassthrough) {
-  const bool passthrough = GetParam();
-  if (!OnPath("tmux")) GTEST_SKIP() << "SKIPPED LOUDLY: tmux is not installed";
-  const std::string socket = "murvex-test-" + std::to_string(getpid()) + (passthrough ? "p" : "n");
+// A real tmux on its own server, whose outer terminal answers as kitty, running the program in
+// its one pane.
+PtyOptions InTmux(const std::string& socket, bool passthrough) {
   PtyOptions options = Answering(kKittyAnswer);
   options.binary = "/usr/bin/tmux";
   options.arguments = {"-L",
@@ -167,7 +162,24 @@ TEST_P(TmuxRun, ImagesGoThroughOnlyWithPassthrough) {
   options.answers.push_back({"\x1b[>c", "\x1b[>1;4000;29c"});
   options.answers.push_back({"\x1b[>q", "\x1bP>|kitty(0.26.5)\x1b\\"});
   options.environment["TMUX"] = "";
-  PtyProcess run(options);
+  return options;
+}
+
+// A command to the tmux server on `socket`.
+void Tmux(const std::string& socket, std::vector<std::string> command) {
+  command.insert(command.begin(), {"/usr/bin/tmux", "-L", socket});
+  RunPiped(command, {}, kPatience, "/usr/bin/env");
+}
+
+// Inside a real tmux: with passthrough on, the image goes through to the outer terminal; with it
+// off, tmux drops it and the grid shows the chart.
+class TmuxRun : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TmuxRun, ImagesGoThroughOnlyWithPassthrough) {
+  const bool passthrough = GetParam();
+  if (!OnPath("tmux")) GTEST_SKIP() << "SKIPPED LOUDLY: tmux is not installed";
+  const std::string socket = "murvex-test-" + std::to_string(getpid()) + (passthrough ? "p" : "n");
+  PtyProcess run(InTmux(socket, passthrough));
   ASSERT_EQ(run.StartError(), "");
   if (passthrough) {
     EXPECT_TRUE(Holds(run, kKittyImage)) << "no image reached the outer terminal";
@@ -177,11 +189,33 @@ TEST_P(TmuxRun, ImagesGoThroughOnlyWithPassthrough) {
   }
   run.Send("x");
   EXPECT_TRUE(run.WaitForText("You were in MURVEX for", kPatience)) << run.Screen().Dump();
-  RunPiped({"/usr/bin/tmux", "-L", socket, "kill-server"}, {}, kPatience, "/usr/bin/env");
+  Tmux(socket, {"kill-server"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Passthrough, TmuxRun, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "On" : "Off"; });
+
+// tmux redraws a pane that has the focus back from its own copy of the text, which holds no
+// image: the whole picture goes through again then.
+TEST(TmuxFocusRun, ThePictureGoesAgainWhenThePaneHasTheFocusBack) {
+  if (!OnPath("tmux")) GTEST_SKIP() << "SKIPPED LOUDLY: tmux is not installed";
+  const std::string socket = "murvex-test-" + std::to_string(getpid()) + "f";
+  PtyProcess run(InTmux(socket, true));
+  ASSERT_EQ(run.StartError(), "");
+  // The picture itself, not a frame edit of it: it is sent whole only on a new start.
+  const std::string whole = kKittyImage + ",q=2,C=1,i=1";
+  ASSERT_TRUE(Holds(run, whole)) << "no image reached the outer terminal";
+  // tmux tells a pane of its focus only with focus-events on.
+  Tmux(socket, {"set", "-g", "focus-events", "on"});
+  const size_t before = run.Output().size();
+  Tmux(socket, {"new-window"});
+  Tmux(socket, {"last-window"});
+  EXPECT_TRUE(run.WaitUntil(
+      [&](const VtermScreen&) { return run.Output().find(whole, before) != std::string::npos; },
+      kPatience))
+      << "the picture was not sent again";
+  Tmux(socket, {"kill-server"});
+}
 
 }  // namespace
 }  // namespace murvex::testing

@@ -16,6 +16,9 @@ inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
 inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+// Focus events: the terminal reports CSI I when it gains the focus and CSI O when it loses it.
+inline constexpr std::string_view kEnableFocusEvents = "\x1b[?1004h";
+inline constexpr std::string_view kDisableFocusEvents = "\x1b[?1004l";
 // String Terminator: ends a DCS, APC or OSC string, also one cut off half-way.
 inline constexpr std::string_view kStringTerminator = "\x1b\\";
 

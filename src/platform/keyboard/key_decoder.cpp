@@ -5,6 +5,7 @@
 #include "platform/keyboard/pc_keyboard.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace murvex {
@@ -213,6 +214,8 @@ uint64_t KeyDecoder::DeadlineMs() const {
   return HoldingReply() ? begun_ms_ + kReplyTimeoutMs : last_ms_ + escape_timeout_ms_;
 }
 
+bool KeyDecoder::TakeFocusRegained() { return std::exchange(focus_regained_, false); }
+
 bool KeyDecoder::HoldingReply() const {
   if (held_.size() < 2 || held_[0] != kEsc) return false;
   if (IsStringIntroducer(held_[1])) return true;
@@ -326,6 +329,7 @@ void KeyDecoder::TakeEscaped(char byte, std::string& out) {
   const bool private_sequence = !body.empty() && IsPrivateMarker(body[0]);
   if (IsFinal(byte) || (byte == '$' && !private_sequence)) {
     if (IsReply(body, byte)) {
+      if (body.empty() && byte == 'I') focus_regained_ = true;
       held_.clear();
       return;
     }

@@ -25,6 +25,13 @@ inline constexpr uint64_t kReplyTimeoutMs = 200;
 // The most a begun reply is held; a longer one comes out as keys.
 inline constexpr size_t kLongestReply = 4096;
 
+// Terminal bytes and when they came, for a decoder that reads them later than that.
+struct TimedBytes {
+  std::string bytes;
+  uint64_t at_ms = 0;
+  bool operator==(const TimedBytes&) const = default;
+};
+
 class KeyDecoder {
  public:
   KeyDecoder() = default;
@@ -41,6 +48,10 @@ class KeyDecoder {
   // True while a sequence is held; it is due at DeadlineMs().
   bool Pending() const { return !held_.empty(); }
   uint64_t DeadlineMs() const;
+
+  // True once after the terminal reported that it has the focus again (CSI I, sent only while
+  // focus events are on): no key, but what it shows may have been wiped meanwhile.
+  bool TakeFocusRegained();
 
  private:
   // Takes one byte; appends what it completes to `out`.
@@ -60,6 +71,7 @@ class KeyDecoder {
   uint64_t last_ms_ = 0;    // when its latest byte came
   uint64_t now_ms_ = 0;     // the time of the bytes being taken
   bool replaying_ = false;  // released bytes are being decoded again: no reply begins
+  bool focus_regained_ = false;
 };
 
 }  // namespace murvex

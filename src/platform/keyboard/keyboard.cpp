@@ -48,6 +48,10 @@ void TakeInput() {
   Host& host = CurrentHost();
   KeyTestFacts facts;
   if (ScreenView* view = ShowingView()) {
+    // Keys typed while the view was asking the terminal come first, decoded as if read then.
+    for (const TimedBytes& typed : view->TakeTypedWhileOpening()) {
+      Keyboard.waiting += Keyboard.decoder.Feed(typed.bytes, typed.at_ms);
+    }
     view->Refresh(CurrentSurface(), Keyboard.waiting);
     const uint64_t version = CurrentSurface().version;
     facts.screen_changed = version != Keyboard.seen_version;
@@ -73,6 +77,10 @@ void TakeInput() {
   }
   // Nothing will complete a sequence begun once input has ended.
   if (host.InputEnded()) Keyboard.waiting += Keyboard.decoder.Flush();
+  // The next key test's Refresh shows what the terminal may have wiped while it had no focus.
+  if (Keyboard.decoder.TakeFocusRegained()) {
+    if (ScreenView* view = ShowingView()) view->FocusRegained();
+  }
 }
 
 }  // namespace

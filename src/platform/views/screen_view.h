@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/keyboard/key_decoder.h"
 
 namespace murvex {
 
@@ -37,6 +40,12 @@ class ScreenView {
     int max_wait_ms = -1;
   };
   virtual Wakeup WakeupSource() { return {}; }
+
+  // Bytes the terminal sent while the view was opening that were no reply to it (keys typed
+  // meanwhile), each with when it came; the keyboard decodes them before anything read later.
+  virtual std::vector<TimedBytes> TakeTypedWhileOpening() { return {}; }
+  // The terminal reported that it has the focus again: what it shows may have been wiped.
+  virtual void FocusRegained() {}
 };
 
 // Shows nothing: the screen exists in memory only.

@@ -1,6 +1,7 @@
 #include "platform/views/view_choice.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/console/terminal_sequences.h"
 #include "platform/views/kitty/kitty_view.h"
@@ -73,10 +74,13 @@ bool TerminalView::Open(std::string& why) {
 }
 
 void TerminalView::Refresh(const Surface& surface, std::string& keys) {
-  if (!chosen_) return;
-  keys += typed_;
-  typed_.clear();
-  chosen_->Refresh(surface, keys);
+  if (chosen_) chosen_->Refresh(surface, keys);
+}
+
+std::vector<TimedBytes> TerminalView::TakeTypedWhileOpening() { return std::exchange(typed_, {}); }
+
+void TerminalView::FocusRegained() {
+  if (chosen_) chosen_->FocusRegained();
 }
 
 void TerminalView::Close() {

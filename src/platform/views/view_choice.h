@@ -61,6 +61,8 @@ class TerminalView final : public ScreenView {
   void Refresh(const Surface& surface, std::string& keys) override;
   void Close() override;
   bool ShowsOnTheTerminal() const override { return true; }
+  std::vector<TimedBytes> TakeTypedWhileOpening() override;
+  void FocusRegained() override;
 
  private:
   std::unique_ptr<ScreenView> Choose();
@@ -68,7 +70,7 @@ class TerminalView final : public ScreenView {
   Host& host_;
   TerminalGraphics forced_;
   std::unique_ptr<ScreenView> chosen_;
-  std::string typed_;  // keys typed while the terminal was being asked, as they came
+  std::vector<TimedBytes> typed_;  // keys typed while the terminal was being asked
 };
 
 }  // namespace murvex

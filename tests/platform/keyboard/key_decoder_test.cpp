@@ -17,7 +17,8 @@ struct DecoderCase {
   const char* name;
   std::vector<Arrival> arrivals;
   std::string expected;
-  uint64_t end_ms = 1000;  // when the test stops looking; later than every timeout unless set
+  uint64_t end_ms = 1000;       // when the test stops looking; later than every timeout unless set
+  bool focus_regained = false;  // the terminal reported that it has the focus again
 };
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const DecoderCase& c, std::ostream* out) { *out << c.name; }
@@ -25,14 +26,17 @@ void PrintTo(const DecoderCase& c, std::ostream* out) { *out << c.name; }
 // The PC's two characters for an extended key.
 std::string Scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
-std::string Decode(const DecoderCase& c) {
+std::string Decode(const DecoderCase& c, bool& focus_regained) {
   KeyDecoder decoder;
   std::string out;
+  focus_regained = false;
   for (const Arrival& arrival : c.arrivals) {
     out += decoder.Tick(arrival.at_ms);
     out += decoder.Feed(arrival.bytes, arrival.at_ms);
+    focus_regained = decoder.TakeFocusRegained() || focus_regained;
   }
   out += decoder.Tick(c.end_ms);
+  EXPECT_FALSE(decoder.TakeFocusRegained()) << "reported once";
   return out;
 }
 
@@ -50,7 +54,9 @@ class KeyDecoderTable : public ::testing::TestWithParam<DecoderCase> {};
 
 TEST_P(KeyDecoderTable, DeliversThePcCharacters) {
   const DecoderCase& c = GetParam();
-  EXPECT_EQ(Show(Decode(c)), Show(c.expected));
+  bool focus_regained = false;
+  EXPECT_EQ(Show(Decode(c, focus_regained)), Show(c.expected));
+  EXPECT_EQ(focus_regained, c.focus_regained);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<DecoderCase>& info) { return info.param.name; }
@@ -227,8 +233,13 @@ INSTANTIATE_TEST_SUITE_P(
         {"GraphicsAttributes", {{0, kEsc + "[?2;0;1000;1000S"}}, ""},
         {"KeyboardFlags", {{0, kEsc + "[?0u"}}, ""},
         {"ModeReport", {{0, kEsc + "[?1004;1$y"}}, ""},
-        {"FocusIn", {{0, kEsc + "[I"}}, ""},
+        {"FocusIn", {{0, kEsc + "[I"}}, "", 1000, true},
         {"FocusOut", {{0, kEsc + "[O"}}, ""},
+        {"FocusOutThenInAmongKeys", {{0, "a" + kEsc + "[O"}, {50, kEsc + "[Ib"}}, "ab", 1000, true},
+        {"FocusInSplitAcrossReads", {{0, kEsc + "["}, {10, "I"}}, "", 1000, true},
+        // Typed slowly, the same bytes are Esc, '[' and 'I': no report.
+        {"FocusInBytesTypedSlowly", {{0, kEsc}, {100, "[I"}}, kEsc + "[I"},
+        {"ShiftTabIsNoFocus", {{0, kEsc + "[Z"}}, Scan(15)},
         {"XtversionDcs", {{0, kEsc + "P>|XTerm(379)" + kSt}}, ""},
         {"SettingDcs", {{0, kEsc + "P1$r0m" + kSt}}, ""},
         {"KittyOkApc", {{0, kEsc + "_Gi=31;OK" + kSt}}, ""},

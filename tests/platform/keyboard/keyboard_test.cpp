@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/console/terminal_sequences.h"
+#include "platform/graph/graph.h"
 #include "platform/runtime.h"
+#include "platform/views/terminal_pixels/terminal_probe.h"
+#include "platform/views/view_choice.h"
 #include "support/scripted_host.h"
 
 namespace murvex::testing {
@@ -121,6 +125,101 @@ TEST_F(Keyboard, ResetForgetsWaitingKeys) {
   EXPECT_EQ(ReadKey(), '\0');
   ResetKeyboard();
   EXPECT_FALSE(KeyPressed());
+}
+
+// The keyboard with the chart on a terminal that is asked what it shows as the screen opens.
+class KeyboardOnATerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.environment["TERM"] = "xterm-256color";
+    host.input_is_terminal = true;
+    // 1440 x 1000 pixels in cells of 9 x 20.
+    host.terminal_columns = 160;
+    host.terminal_rows = 50;
+    host.terminal_width_px = 1440;
+    host.terminal_height_px = 1000;
+    CurrentRuntime() = Runtime{.host = &host, .view = &view, .snapshot_path = {}};
+    ResetKeyboard();
+    ResetGraphics();
+  }
+  void TearDown() override {
+    ResetGraphics();
+    CurrentRuntime() = Runtime{};
+  }
+  void OpenScreen() {
+    int16_t driver = VGA;
+    int16_t mode = VGAMed;
+    InitGraph(driver, mode, "");
+    ASSERT_TRUE(GraphicsScreenOpen());
+  }
+
+  ScriptedHost host;
+  TerminalView view{host, TerminalGraphics::Auto};
+};
+
+struct ProbeKeysCase {
+  const char* name;
+  std::string typed_before;  // readable before the terminal's answer
+  std::string answer;        // the answer, with whatever was typed among it
+  std::string keys;          // the PC characters read after the screen opened
+};
+
+void PrintTo(const ProbeKeysCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
+
+const ProbeKeysCase kProbeKeysCases[] = {
+    {"KeysBeforeAmongAndAfterTheReplies", "q\x1b[D",
+     "\x1b[?2;0;1000;1000S\x1b[B\x1b[6;20;9t\x1b[?63;1;2;4c\x1bOP",
+     "q" + Scan(75) + Scan(80) + Scan(59)},
+    {"CharacterAndKeyInOneRead", "\xc3\xa9\x1b[1;5C", "\x1b[?62;c", "\x82" + Scan(116)},
+    // Typed a read (100 ms) apart, an Esc and the letters after it are three keys, as they
+    // would be after the probe.
+    {"EscAloneThenLettersLater", "\x1b", "[A\x1b[?62;c", "\x1b[A"},
+};
+
+class KeysTypedDuringTheProbe : public KeyboardOnATerminal,
+                                public ::testing::WithParamInterface<ProbeKeysCase> {};
+
+TEST_P(KeysTypedDuringTheProbe, AreTheKeysTheyWouldBeAfterIt) {
+  const ProbeKeysCase& c = GetParam();
+  host.ms_per_input_wait = 100;
+  host.keys = {{.after_reads = 0, .bytes = c.typed_before}};
+  host.answers = {{ProbeQuestions(), c.answer}};
+  OpenScreen();
+  std::string keys;
+  while (keys.size() < c.keys.size() && KeyPressed()) keys += ReadKey();
+  EXPECT_EQ(keys, c.keys);
+  EXPECT_FALSE(KeyPressed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KeysTypedDuringTheProbe, ::testing::ValuesIn(kProbeKeysCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Inside tmux, which wipes a sixel image as it redraws a pane that has the focus back, the focus
+// report is no key, and the next key test sends the whole picture again.
+TEST_F(KeyboardOnATerminal, TheFocusBackThroughTmuxSendsThePictureAgain) {
+  host.environment["TMUX"] = "/tmp/tmux-0/default,1,0";
+  host.answers = {{ProbeQuestions(), "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c"},
+                  {"\x1bPtmux;", "\x1b[?1;2c\x1b[?2;0;1000;1000S\x1b[?63;1;2;4c"}};
+  OpenScreen();
+  const std::string whole = "\"1;1;1000;750";
+  EXPECT_FALSE(KeyPressed());
+  ASSERT_NE(host.output.find(whole), std::string::npos) << "the first picture";
+  ASSERT_NE(host.output.find(seq::kEnableFocusEvents), std::string::npos);
+
+  struct Step {
+    std::string bytes;
+    bool whole_again;
+  };
+  for (const Step& step : {Step{"\x1b[O", false}, Step{"\x1b[I", true}, Step{"", false}}) {
+    host.output.clear();
+    host.keys = {{.after_reads = 0, .bytes = step.bytes}};
+    EXPECT_FALSE(KeyPressed()) << "no key";
+    EXPECT_FALSE(KeyPressed());
+    EXPECT_EQ(host.output.find(whole) != std::string::npos, step.whole_again)
+        << "after " << step.bytes.size() << " bytes";
+  }
 }
 
 }  // namespace

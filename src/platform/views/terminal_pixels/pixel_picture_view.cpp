@@ -17,11 +17,19 @@ void PixelPictureView::TakeScreen() {
   std::string restore(seq::kStringTerminator);
   restore += EndCutImage();
   restore += EraseImages();
+  if (terminal_.through_tmux) restore += seq::kDisableFocusEvents;
   restore += seq::kResetAttributes;
   restore += seq::kLeaveAlternateScreen;
   restore += seq::kShowCursor;
   host_.SetTerminalRestore(restore);
-  host_.WriteOutput(std::string(seq::kEnterAlternateScreen) + std::string(seq::kHideCursor));
+  std::string take = std::string(seq::kEnterAlternateScreen) + std::string(seq::kHideCursor);
+  // Only tmux wipes images as focus comes and goes; elsewhere focus reports would be noise.
+  if (terminal_.through_tmux) take += seq::kEnableFocusEvents;
+  host_.WriteOutput(take);
+}
+
+void PixelPictureView::FocusRegained() {
+  if (terminal_.through_tmux) drawn_ = false;
 }
 
 bool PixelPictureView::Open(std::string& /*why*/) {
@@ -52,8 +60,11 @@ void PixelPictureView::Place() {
   drawn_ = false;
   changes_.Forget();
   if (!placement_) {
-    // Too small for pixels: the grid shows the chart, from scratch after every change of size.
-    host_.WriteOutput(EraseImages());
+    // Too small for pixels: the grid shows the chart, from scratch after every change of size;
+    // it needs no focus reports, and its hand-back does not end them.
+    std::string leave = EraseImages();
+    if (terminal_.through_tmux) leave += seq::kDisableFocusEvents;
+    host_.WriteOutput(leave);
     if (grid_open_) grid_.Close();
     std::string unused;
     grid_open_ = grid_.Open(unused);
@@ -99,7 +110,9 @@ void PixelPictureView::Close() {
     grid_open_ = false;
     return;
   }
-  host_.WriteOutput(EraseImages() + std::string(seq::kResetAttributes) +
+  std::string leave = EraseImages();
+  if (terminal_.through_tmux) leave += seq::kDisableFocusEvents;
+  host_.WriteOutput(leave + std::string(seq::kResetAttributes) +
                     std::string(seq::kLeaveAlternateScreen) + std::string(seq::kShowCursor));
   host_.SetTerminalRestore({});
 }

@@ -37,6 +37,9 @@ class PixelPictureView : public ScreenView {
   void Refresh(const Surface& surface, std::string& keys) override;
   void Close() override;
   bool ShowsOnTheTerminal() const override { return true; }
+  // Through tmux, the whole picture is drawn again on the next Refresh: tmux redraws a pane that
+  // regains the focus from its own copy of the text, which holds no image.
+  void FocusRegained() override;
 
   // Where the picture stands now; nothing while the grid shows the chart.
   const std::optional<PicturePlacement>& Placement() const { return placement_; }

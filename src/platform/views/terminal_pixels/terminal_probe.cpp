@@ -3,11 +3,13 @@
 #include "platform/console/terminal_sequences.h"
 #include "platform/host.h"
 
+#include <utility>
+
 namespace murvex {
 
 namespace {
 
-void ReadReplies(Host& host, TerminalReplyReader& reader, std::string& typed) {
+void ReadReplies(Host& host, TerminalReplyReader& reader, std::vector<TimedBytes>& typed) {
   char buffer[512];
   uint64_t now_ms = host.MonotonicMs();
   while (!reader.Finished(now_ms) && !host.InputEnded()) {
@@ -15,7 +17,7 @@ void ReadReplies(Host& host, TerminalReplyReader& reader, std::string& typed) {
     now_ms = host.MonotonicMs();
     reader.Feed(std::string_view(buffer, count), now_ms);
   }
-  typed += reader.TakeTyped();
+  for (TimedBytes& bytes : reader.TakeTyped()) typed.push_back(std::move(bytes));
 }
 
 }  // namespace

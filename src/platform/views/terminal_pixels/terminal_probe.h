@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/views/terminal_pixels/terminal_replies.h"
 
@@ -21,7 +22,7 @@ struct ProbeAnswer {
   bool inside_tmux = false;  // TMUX is set or XTVERSION names tmux
   bool passthrough = false;  // a second DA1 came through tmux: `outer` are that terminal's
   TerminalReplies outer;
-  std::string typed;  // bytes that were no reply: keys typed meanwhile
+  std::vector<TimedBytes> typed;  // bytes that were no reply: keys typed meanwhile
 };
 
 // The questions, in the order sent.

@@ -1,6 +1,7 @@
 #include "platform/views/terminal_pixels/terminal_replies.h"
 
 #include <charconv>
+#include <utility>
 
 namespace murvex {
 
@@ -8,8 +9,6 @@ namespace {
 
 constexpr char kEscape = '\x1b';
 constexpr char kBell = '\x07';
-// A string longer than this is no reply of a terminal: it is read to its end but not kept.
-constexpr size_t kLongestReply = 4096;
 
 // "1;2;4" -> {1, 2, 4}; a field that is no number counts as 0, as in any CSI, but a ';' at the
 // end (kitty's "62;") adds none.
@@ -46,11 +45,12 @@ bool KittyOk(std::string_view body) {
 
 void TerminalReplyReader::Feed(std::string_view bytes, uint64_t now_ms) {
   if (Finished(now_ms)) return;
+  now_ms_ = now_ms;
   for (size_t i = 0; i < bytes.size(); ++i) {
     Take(bytes[i]);
     if (Complete()) {
       // The last sentinel: what follows was typed.
-      typed_.append(bytes.substr(i + 1));
+      Type(bytes.substr(i + 1), now_ms);
       return;
     }
   }
@@ -65,43 +65,63 @@ int TerminalReplyReader::WaitMs(uint64_t now_ms) const {
   return static_cast<int>(deadline_ms_ - now_ms);
 }
 
-std::string TerminalReplyReader::TakeTyped() {
-  std::string typed;
-  typed.swap(typed_);
-  typed += held_;
-  held_.clear();
+std::vector<TimedBytes> TerminalReplyReader::TakeTyped() {
+  TypeHeld();
   state_ = State::Ground;
-  return typed;
+  return std::exchange(typed_, {});
+}
+
+void TerminalReplyReader::Type(std::string_view bytes, uint64_t at_ms) {
+  if (bytes.empty()) return;
+  if (typed_.empty() || typed_.back().at_ms != at_ms)
+    typed_.push_back({.bytes = {}, .at_ms = at_ms});
+  typed_.back().bytes += bytes;
+}
+
+void TerminalReplyReader::TypeHeld() {
+  for (size_t i = 0; i < held_.size(); ++i) Type(std::string_view(held_).substr(i, 1), held_ms_[i]);
+  Unhold();
+}
+
+void TerminalReplyReader::Hold(char byte) {
+  held_ += byte;
+  held_ms_.push_back(now_ms_);
+}
+
+void TerminalReplyReader::Unhold() {
+  held_.clear();
+  held_ms_.clear();
 }
 
 void TerminalReplyReader::Take(char byte) {
   switch (state_) {
     case State::Ground:
       if (byte == kEscape) {
-        held_.assign(1, byte);
+        Hold(byte);
         state_ = State::Escape;
       } else {
-        typed_ += byte;
+        Type(std::string_view(&byte, 1), now_ms_);
       }
       return;
     case State::Escape:
-      held_ += byte;
+      if (byte == kEscape) {
+        // The first ESC was a key of its own.
+        TypeHeld();
+        Hold(byte);
+        return;
+      }
+      Hold(byte);
       if (byte == '[') {
         state_ = State::Control;
       } else if (byte == 'P' || byte == '_' || byte == ']' || byte == '^' || byte == 'X') {
         state_ = State::String;
-      } else if (byte == kEscape) {
-        // The first ESC was a key of its own.
-        typed_ += kEscape;
-        held_.assign(1, kEscape);
       } else {
-        typed_ += held_;
-        held_.clear();
+        TypeHeld();
         state_ = State::Ground;
       }
       return;
     case State::Control:
-      held_ += byte;
+      Hold(byte);
       if (byte >= 0x40 && byte <= 0x7e) EndControl();
       return;
     case State::String:
@@ -110,7 +130,8 @@ void TerminalReplyReader::Take(char byte) {
       } else if (byte == kEscape) {
         state_ = State::StringEscape;
       } else if (held_.size() < kLongestReply) {
-        held_ += byte;
+        // Longer is no reply of a terminal: it is read to its end but not kept.
+        Hold(byte);
       }
       return;
     case State::StringEscape:
@@ -155,8 +176,8 @@ void TerminalReplyReader::EndControl() {
   } else {
     reply = false;
   }
-  if (!reply) typed_ += held_;
-  held_.clear();
+  if (reply) Unhold();
+  TypeHeld();
   state_ = State::Ground;
 }
 
@@ -170,7 +191,7 @@ void TerminalReplyReader::EndString() {
   } else if (kind == '_' && KittyOk(body)) {
     replies_.kitty_graphics = true;
   }
-  held_.clear();
+  Unhold();
   state_ = State::Ground;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/keyboard/key_decoder.h"
+
 namespace murvex {
 
 struct PixelSize {
@@ -29,7 +31,8 @@ struct TerminalReplies {
 };
 
 // Reads replies until `sentinels` DA1 replies came or the deadline passed, whichever is first.
-// Bytes that are no reply (keys typed meanwhile) are kept, as they came, for the key decoder.
+// Bytes that are no reply (keys typed meanwhile) are kept, as and when they came, for the key
+// decoder.
 class TerminalReplyReader {
  public:
   TerminalReplyReader(uint64_t deadline_ms, int sentinels)
@@ -48,22 +51,30 @@ class TerminalReplyReader {
   }
 
   const TerminalReplies& Replies() const { return replies_; }
-  // Bytes that were no reply, and those of a reply begun but not ended by the time it finished.
-  std::string TakeTyped();
+  // Bytes that were no reply, and those of a reply begun but not ended by the time it finished,
+  // each with the time it came: a run of bytes that came together is one entry.
+  std::vector<TimedBytes> TakeTyped();
 
  private:
   enum class State { Ground, Escape, Control, String, StringEscape };
   void Take(char byte);
   void EndControl();
   void EndString();
+  void Type(std::string_view bytes, uint64_t at_ms);
+  // The held bytes were typed after all.
+  void TypeHeld();
+  void Hold(char byte);
+  void Unhold();
 
   uint64_t deadline_ms_;
   int sentinels_;
   bool timed_out_ = false;
   TerminalReplies replies_;
   State state_ = State::Ground;
-  std::string held_;   // the bytes of the sequence begun, from its ESC
-  std::string typed_;  // bytes that were no reply
+  uint64_t now_ms_ = 0;            // when the bytes being taken came
+  std::string held_;               // the bytes of the sequence begun, from its ESC
+  std::vector<uint64_t> held_ms_;  // when each of them came
+  std::vector<TimedBytes> typed_;  // bytes that were no reply
 };
 
 }  // namespace murvex

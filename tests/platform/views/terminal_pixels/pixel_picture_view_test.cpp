@@ -147,5 +147,92 @@ TEST(SixelViewLife, DrawsWithinTheLimitAndEachTickAtItsCell) {
                                     std::string(seq::kShowCursor)));
 }
 
+bool Holds(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+// tmux wipes a sixel image as it redraws a pane that has the focus back: through it the picture
+// goes again then, and the focus reports asked for are ended on the way out. Elsewhere the focus
+// is never asked about, and a report changes nothing.
+class PixelFocus : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PixelFocus, TheFocusBackSendsTheWholePictureOnlyThroughTmux) {
+  const bool through_tmux = GetParam();
+  ScriptedHost host;
+  host.terminal_columns = 160;
+  host.terminal_rows = 50;
+  murvex::PixelTerminal terminal;
+  terminal.cell_size = PixelSize{9, 20};
+  terminal.sixel_limit = PixelSize{1000, 1000};
+  terminal.through_tmux = through_tmux;
+  SixelView view(host, terminal);
+  const ChartFrames frames = ChartAndTick(true);
+  const std::string whole = "\"1;1;1000;750";
+  std::string why;
+  ASSERT_TRUE(view.Open(why));
+  EXPECT_EQ(Holds(host.output, seq::kEnableFocusEvents), through_tmux);
+  EXPECT_EQ(Holds(host.terminal_restore, seq::kDisableFocusEvents), through_tmux);
+  EXPECT_TRUE(host.terminal_restore.ends_with(std::string(seq::kLeaveAlternateScreen) +
+                                              std::string(seq::kShowCursor)));
+  std::string keys;
+  view.Refresh(frames.first, keys);
+  ASSERT_TRUE(Holds(host.output, whole));
+
+  host.output.clear();
+  view.FocusRegained();
+  view.Refresh(frames.first, keys);
+  EXPECT_EQ(Holds(host.output, whole), through_tmux);
+  EXPECT_EQ(host.output.empty(), !through_tmux);
+  host.output.clear();
+  view.Refresh(frames.ticked, keys);
+  EXPECT_FALSE(Holds(host.output, whole)) << "once, then only the changes";
+  EXPECT_FALSE(host.output.empty());
+
+  host.output.clear();
+  view.Close();
+  EXPECT_EQ(Holds(host.output, seq::kDisableFocusEvents), through_tmux);
+  EXPECT_EQ(keys, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PixelFocus, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ThroughTmux" : "Direct"; });
+
+// The grid, shown while the terminal is too small, has a hand-back of its own that knows nothing
+// of focus reports: they end as it takes over and start again with the pixels.
+TEST(PixelFocusThroughTmux, TheGridEndsFocusReportsAndThePixelsAskAgain) {
+  ScriptedHost host;
+  host.terminal_columns = 160;
+  host.terminal_rows = 50;
+  murvex::PixelTerminal terminal;
+  terminal.cell_size = PixelSize{9, 20};
+  terminal.sixel_limit = PixelSize{1000, 1000};
+  terminal.through_tmux = true;
+  SixelView view(host, terminal);
+  const ChartFrames frames = ChartAndTick(true);
+  std::string why;
+  std::string keys;
+  ASSERT_TRUE(view.Open(why));
+  view.Refresh(frames.first, keys);
+
+  host.output.clear();
+  host.terminal_columns = 40;
+  host.terminal_rows = 12;
+  host.resized = true;
+  view.Refresh(frames.first, keys);
+  ASSERT_FALSE(view.Placement().has_value());
+  EXPECT_TRUE(Holds(host.output, seq::kDisableFocusEvents));
+  EXPECT_FALSE(Holds(host.terminal_restore, "\x1b[?1004"));
+
+  host.output.clear();
+  host.terminal_columns = 160;
+  host.terminal_rows = 50;
+  host.resized = true;
+  view.Refresh(frames.first, keys);
+  ASSERT_TRUE(view.Placement().has_value());
+  EXPECT_TRUE(Holds(host.output, seq::kEnableFocusEvents));
+  EXPECT_TRUE(Holds(host.terminal_restore, seq::kDisableFocusEvents));
+  view.Close();
+}
+
 }  // namespace
 }  // namespace murvex::testing

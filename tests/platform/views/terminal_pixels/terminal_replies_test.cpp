@@ -5,6 +5,13 @@
 
 #include <vector>
 
+namespace murvex {
+// Shows the bytes escaped, so that a failure is readable.
+void PrintTo(const TimedBytes& typed, std::ostream* out) {
+  *out << '"' << ::testing::PrintToString(typed.bytes) << "\" at " << typed.at_ms << " ms";
+}
+}  // namespace murvex
+
 namespace murvex::testing {
 namespace {
 
@@ -25,6 +32,12 @@ struct ReplyCase {
 };
 
 void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Joined(const std::vector<TimedBytes>& typed) {
+  std::string bytes;
+  for (const TimedBytes& part : typed) bytes += part.bytes;
+  return bytes;
+}
 
 TerminalReplies Replies(bool kitty, std::optional<std::string> version,
                         std::optional<PixelSize> sixel, std::optional<PixelSize> cell,
@@ -143,7 +156,7 @@ TEST_P(TerminalReplyCases, ReadsWhatTheTerminalSaid) {
   EXPECT_EQ(got.cell_size, c.replies.cell_size);
   EXPECT_EQ(got.text_area, c.replies.text_area);
   EXPECT_EQ(got.primary_attributes, c.replies.primary_attributes);
-  EXPECT_EQ(reader.TakeTyped(), c.typed);
+  EXPECT_EQ(Joined(reader.TakeTyped()), c.typed);
 }
 
 // A reply may arrive in any number of reads: byte by byte it reads the same.
@@ -170,11 +183,31 @@ TEST_P(TerminalReplyCases, ReadsTheSameByteByByte) {
   EXPECT_EQ(bytes.Replies().version, whole.Replies().version);
   EXPECT_EQ(bytes.Replies().cell_size, whole.Replies().cell_size);
   EXPECT_EQ(bytes.Replies().primary_attributes, whole.Replies().primary_attributes);
-  EXPECT_EQ(bytes.TakeTyped() + not_read, whole.TakeTyped());
+  EXPECT_EQ(Joined(bytes.TakeTyped()) + not_read, Joined(whole.TakeTyped()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalReplyCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Typed bytes keep the time each came, so that the key decoder still tells a lone Esc from a
+// sequence; a sequence that was no reply keeps the times of its parts.
+TEST(TerminalReplyReader, TypedBytesKeepWhenTheyCame) {
+  TerminalReplyReader reader(kDeadline, 1);
+  reader.Feed("a\x1b", 10);
+  reader.Feed("[A", 300);
+  reader.Feed("\x1b[6;20;9t\x1bx\x1b[?62;c\x1bP", 400);
+  reader.Feed(">|", 500);
+  EXPECT_EQ(reader.TakeTyped(),
+            (std::vector<TimedBytes>{{"a\x1b", 10}, {"[A", 300}, {"\x1bx\x1bP", 400}}))
+      << "nothing is read after the sentinel";
+  EXPECT_EQ(reader.TakeTyped(), std::vector<TimedBytes>{}) << "taken once";
+
+  TerminalReplyReader cut(kDeadline, 1);
+  cut.Feed("\x1bP>", 10);
+  cut.Feed("|half", 20);
+  EXPECT_EQ(cut.TakeTyped(), (std::vector<TimedBytes>{{"\x1bP>", 10}, {"|half", 20}}))
+      << "a reply cut off by the deadline, as its parts came";
+}
 
 TEST(TerminalReplyReader, WaitsNoLongerThanTheDeadline) {
   TerminalReplyReader reader(kDeadline, 1);
