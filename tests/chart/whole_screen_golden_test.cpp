@@ -6,6 +6,9 @@
 // then look at tests/data/golden/*.png before committing them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "support/program_run.h"
@@ -30,11 +33,16 @@ TEST_P(WholeScreen, MatchesItsGolden) {
   // the key is pressed.
   host.clock_readings = {At(10, 15, 40), At(10, 15, 40), At(10, 15, 41), At(10, 15, 42)};
   host.keys = {{.after_reads = 2, .bytes = "x"}};
-  const std::string snapshot = std::string("snapshot-") + c.name + ".png";
+  // In the temporary directory, so that a run from the source tree leaves nothing there.
+  const std::string snapshot =
+      ::testing::TempDir() + "murvex-golden-" + std::to_string(getpid()) + "-" + c.name + ".png";
 
   ASSERT_EQ(RunMurvex(host, c.tail, nullptr, snapshot).exit_code, 0);
 
-  EXPECT_TRUE(MatchesGolden(snapshot, c.name));
+  const ::testing::AssertionResult matches = MatchesGolden(snapshot, c.name);
+  EXPECT_TRUE(matches);
+  // A differing image stays for a look; the failure names it.
+  if (matches) std::remove(snapshot.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
