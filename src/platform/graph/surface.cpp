@@ -77,10 +77,22 @@ void PutRow(int y, int left, int right, const uint8_t* colors) {
   if (!GraphicsScreenOpen() || y < 0 || y >= kScreenHeight) return;
   const int first = std::max(left, 0);
   const int last = std::min(right, kScreenWidth - 1);
+  if (first > last) return;
   // A row of a fill is most of the drawing: the row's changes count as one, rather than a write
   // of the version (which the byte stores keep the compiler from holding) for each pixel.
   uint8_t* pixels = State.screen.pixels.data() + Index(0, y);
   const uint8_t* covers = State.covering_marks.data() + Index(0, y);
+  const uint8_t* wanted = colors + (first - left);
+  // Most rows cross no recorded character: compared and copied whole.
+  uint8_t covered = 0;
+  for (int x = first; x <= last; ++x) covered |= covers[x];
+  if (covered == 0) {
+    if (std::equal(wanted, wanted + (last - first + 1), pixels + first)) return;
+    std::copy(wanted, wanted + (last - first + 1), pixels + first);
+    State.blank = false;
+    ++State.screen.version;
+    return;
+  }
   bool changed = false;
   for (int x = first; x <= last; ++x) {
     const uint8_t color = colors[x - left];
