@@ -169,14 +169,19 @@ void OnResize(int) {
   WakeFromSignal();  // a sleeping key test redraws at once
 }
 
+// What every handler of ours blocks while it runs.
+void BlockWhileHandling(sigset_t& mask) {
+  sigemptyset(&mask);
+  // While the terminal is being handed back, no other of our signals cuts in.
+  for (int other : kHandledSignals) sigaddset(&mask, other);
+  // Handing the settings back from the background must not stop the program.
+  sigaddset(&mask, SIGTTOU);
+}
+
 void Install(int signal_number, void (*handler)(int), struct sigaction* previous) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  // While the terminal is being handed back, no other of our signals cuts in.
-  for (int other : kHandledSignals) sigaddset(&action.sa_mask, other);
-  // Handing the settings back from the background must not stop the program.
-  sigaddset(&action.sa_mask, SIGTTOU);
+  BlockWhileHandling(action.sa_mask);
   action.sa_flags = signal_number == SIGWINCH || signal_number == SIGCONT ? SA_RESTART : 0;
   sigaction(signal_number, &action, previous);
 }
@@ -212,9 +217,7 @@ TerminalSession::TerminalSession(int output_fd) {
   for (int signal_number : kCrashSignals) {
     struct sigaction action {};
     action.sa_sigaction = OnCrash;
-    sigemptyset(&action.sa_mask);
-    for (int other : kHandledSignals) sigaddset(&action.sa_mask, other);
-    sigaddset(&action.sa_mask, SIGTTOU);
+    BlockWhileHandling(action.sa_mask);
     action.sa_flags = SA_SIGINFO;
     sigaction(signal_number, &action, &Session.previous_crash[i++]);
   }
