@@ -59,11 +59,13 @@ void FillSpan(int y, int left, int right) {
     const bool set = (row >> (7 - Mod8(left + i))) & 1;
     cycle[static_cast<size_t>(i)] = set ? Drawing.fill_color : uint8_t{0};
   }
+  // Doubling what is laid down already: a few block copies for a whole row.
   std::array<uint8_t, kScreenWidth> colors;
   const auto count = static_cast<size_t>(right - left + 1);
-  for (size_t i = 0; i < count; i += cycle.size()) {
-    std::copy_n(cycle.begin(), std::min(cycle.size(), count - i),
-                colors.begin() + static_cast<long>(i));
+  std::copy_n(cycle.begin(), std::min(cycle.size(), count), colors.begin());
+  for (size_t laid = cycle.size(); laid < count; laid *= 2) {
+    std::copy_n(colors.begin(), std::min(laid, count - laid),
+                colors.begin() + static_cast<long>(laid));
   }
   PutRow(y, left, right, colors.data());
 }

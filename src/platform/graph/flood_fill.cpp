@@ -1,3 +1,5 @@
+#include <string.h>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -33,9 +35,7 @@ class RegionFinder {
       : screen_(screen), border_(border), visited_(VisitedMap) {}
   // Only the region's own pixels were visited: clearing them leaves the map clear.
   ~RegionFinder() {
-    for (const Span& span : spans_) {
-      for (int x = span.left; x <= span.right; ++x) Unvisit(x, span.y);
-    }
+    for (const Span& span : spans_) Mark(span, false);
   }
   RegionFinder(const RegionFinder&) = delete;
   RegionFinder& operator=(const RegionFinder&) = delete;
@@ -49,12 +49,12 @@ class RegionFinder {
       seeds.pop_back();
       if (Visited(seed.x, seed.y)) continue;
       const uint8_t* row = Row(seed.y);
-      int left = seed.x;
-      int right = seed.x;
-      while (left > 0 && row[left - 1] != border_) --left;
-      while (right < kScreenWidth - 1 && row[right + 1] != border_) ++right;
-      for (int i = left; i <= right; ++i) Visit(i, seed.y);
-      spans.push_back({seed.y, left, right});
+      const auto* before = static_cast<const uint8_t*>(memrchr(row, border_, seed.x));
+      const int left = before == nullptr ? 0 : static_cast<int>(before - row) + 1;
+      const int right = BorderFrom(row, seed.x, kScreenWidth - 1) - 1;
+      const Span span{seed.y, left, right};
+      Mark(span, true);
+      spans.push_back(span);
       SeedRow(seed.y - 1, left, right, seeds);
       SeedRow(seed.y + 1, left, right, seeds);
     }
@@ -64,18 +64,30 @@ class RegionFinder {
  private:
   size_t Index(int x, int y) const { return static_cast<size_t>(y) * kScreenWidth + x; }
   const uint8_t* Row(int y) const { return screen_.pixels.data() + Index(0, y); }
-  static uint64_t Bit(size_t index) { return uint64_t{1} << (index % 64); }
+  // The first pixel of the border colour from `from` to `last`, or last + 1.
+  int BorderFrom(const uint8_t* row, int from, int last) const {
+    const auto* hit = static_cast<const uint8_t*>(
+        memchr(row + from, border_, static_cast<size_t>(last - from + 1)));
+    return hit == nullptr ? last + 1 : static_cast<int>(hit - row);
+  }
   bool Visited(int x, int y) const {
     const size_t index = Index(x, y);
-    return (visited_[index / 64] & Bit(index)) != 0;
+    return (visited_[index / 64] >> (index % 64) & 1U) != 0;
   }
-  void Visit(int x, int y) {
-    const size_t index = Index(x, y);
-    visited_[index / 64] |= Bit(index);
-  }
-  void Unvisit(int x, int y) {
-    const size_t index = Index(x, y);
-    visited_[index / 64] &= ~Bit(index);
+  // Sets or clears a span's bits a word at a time.
+  void Mark(const Span& span, bool visited) {
+    const size_t first = Index(span.left, span.y);
+    const size_t last = Index(span.right, span.y);
+    for (size_t word = first / 64; word <= last / 64; ++word) {
+      uint64_t mask = ~uint64_t{0};
+      if (word == first / 64) mask &= ~uint64_t{0} << (first % 64);
+      if (word == last / 64) mask &= ~uint64_t{0} >> (63 - last % 64);
+      if (visited) {
+        visited_[word] |= mask;
+      } else {
+        visited_[word] &= ~mask;
+      }
+    }
   }
 
   // One seed for each run of row y that reaches between left and right (both on the screen) and
@@ -90,7 +102,7 @@ class RegionFinder {
         continue;
       }
       if (!Visited(x, y)) seeds.push_back({x, y});
-      while (x <= right && row[x] != border_) ++x;
+      x = BorderFrom(row, x, right);
     }
   }
 
