@@ -45,6 +45,9 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL program)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME murvex)
 set(CPACK_DEBIAN_PROGRAM_FILE_NAME DEB-DEFAULT)
+# libpng is loaded when an image is made, so no binary names it for shlibdeps; the version is the
+# one its own package's shlibs ask for.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libpng16-16 (>= 1.6.2-1)")
 if(MURVEX_WITH_WINDOW)
   list(APPEND CPACK_COMPONENTS_ALL window)
   set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS murvex-window)

@@ -211,12 +211,18 @@ TEST_F(DebianPackage, HoldsTheInstalledFilesAndDependsOnWhatTheProgramLinks) {
   EXPECT_EQ(Field(deb, "Version"), MURVEX_VERSION_TEXT);
   EXPECT_EQ(Field(deb, "Architecture"), architecture);
   EXPECT_EQ(Describe(PackagedFiles(deb)), Describe(kProgramFiles));
-  // Worked out from the binary: the C and C++ runtimes and libpng, each with a version; the
-  // window's libraries are not the program's.
+  // Worked out from the binary: the C runtime and libpng, each with a version, and the C++
+  // runtime where the program does not carry its own; the window's libraries are not the
+  // program's.
   const std::string depends = Field(deb, "Depends");
-  for (const char* library : {"libc6 (>= ", "libstdc++6 (>= ", "libpng16-16 (>= "}) {
+  for (const char* library : {"libc6 (>= ", "libpng16-16 (>= "}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   }
+#ifdef MURVEX_CXX_RUNTIME_LINKED_IN
+  EXPECT_EQ(depends.find("libstdc++"), std::string::npos) << depends;
+#else
+  EXPECT_NE(depends.find("libstdc++6 (>= "), std::string::npos) << depends;
+#endif
   EXPECT_EQ(depends.find("sdl"), std::string::npos) << depends;
 #ifdef MURVEX_WITH_WINDOW
   EXPECT_EQ(Field(deb, "Recommends"), "murvex-window");
@@ -235,6 +241,8 @@ TEST_F(DebianPackage, TheWindowIsAPackageOfItsOwnThatNeedsSdl) {
   EXPECT_TRUE(depends.starts_with(std::string("murvex (= ") + MURVEX_VERSION_TEXT + "), "))
       << depends;
   EXPECT_NE(depends.find("libsdl2-2.0-0 (>= "), std::string::npos) << depends;
+  // The module always takes the shared C++ runtime, as the desktop's libraries do.
+  EXPECT_NE(depends.find("libstdc++6 (>= "), std::string::npos) << depends;
   EXPECT_EQ(depends.find("libpng"), std::string::npos) << "the program's, not the window's";
 }
 

@@ -53,10 +53,19 @@ void FillSpan(int y, int left, int right) {
   right = std::min(right, kScreenWidth - 1);
   if (left > right) return;
   const uint8_t row = Pattern(Drawing.fill_pattern)[static_cast<size_t>(Mod8(y))];
-  std::array<uint8_t, kScreenWidth> colors{};
-  for (int x = left; x <= right; ++x) {
-    const bool set = (row >> (7 - Mod8(x))) & 1;
-    colors[static_cast<size_t>(x - left)] = set ? Drawing.fill_color : uint8_t{0};
+  // The row's eight colours, from the left edge of the span on; then repeated along it.
+  std::array<uint8_t, 8> cycle{};
+  for (int i = 0; i < 8; ++i) {
+    const bool set = (row >> (7 - Mod8(left + i))) & 1;
+    cycle[static_cast<size_t>(i)] = set ? Drawing.fill_color : uint8_t{0};
+  }
+  // Doubling what is laid down already: a few block copies for a whole row.
+  std::array<uint8_t, kScreenWidth> colors;
+  const auto count = static_cast<size_t>(right - left + 1);
+  std::copy_n(cycle.begin(), std::min(cycle.size(), count), colors.begin());
+  for (size_t laid = cycle.size(); laid < count; laid *= 2) {
+    std::copy_n(colors.begin(), std::min(laid, count - laid),
+                colors.begin() + static_cast<long>(laid));
   }
   PutRow(y, left, right, colors.data());
 }

@@ -1,3 +1,5 @@
+#include <string.h>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -15,41 +17,44 @@ struct Span {
   int y, left, right;
 };
 
-// The visited map of every fill, one for the process and zero from the start: a fresh map for
-// each fill, or one zeroed when made, would fault in a screen's worth of memory; this one faults in
-// only the pages a fill visits. A fill leaves it clear.
-std::array<uint8_t, kScreenWidth * kScreenHeight> VisitedMap{};
+// The visited map of every fill, a bit a pixel, one for the process and zero from the start: a
+// fresh map for each fill, or one zeroed when made, would fault in memory in every fill; this one
+// faults in only the pages a fill visits, an eighth of what a byte a pixel would. A fill leaves
+// it clear.
+using VisitedBits = std::array<uint64_t, (kScreenWidth * kScreenHeight + 63) / 64>;
+VisitedBits VisitedMap{};
 
 // The region is found in full before anything is painted, so the fill's own pixels never bound
-// it, even when they have the border colour. Scanline search over a visited map: each pixel is
-// looked at a bounded number of times.
+// it, even when they have the border colour. Scanline search by runs: a run is a row's stretch of
+// pixels between border pixels, and the region is made of whole runs. So a run is either visited
+// all through or not at all, and looking at its first pixel tells which; each pixel is looked at a
+// bounded number of times.
 class RegionFinder {
  public:
   RegionFinder(const Surface& screen, uint8_t border)
       : screen_(screen), border_(border), visited_(VisitedMap) {}
   // Only the region's own pixels were visited: clearing them leaves the map clear.
   ~RegionFinder() {
-    for (const Span& span : spans_) {
-      std::fill(visited_.begin() + Index(span.left, span.y),
-                visited_.begin() + Index(span.right, span.y) + 1, 0);
-    }
+    for (const Span& span : spans_) Mark(span, false);
   }
   RegionFinder(const RegionFinder&) = delete;
   RegionFinder& operator=(const RegionFinder&) = delete;
 
+  // From a pixel on the screen that does not have the border colour.
   const std::vector<Span>& From(int x, int y) {
     std::vector<Span>& spans = spans_;
     std::vector<Point> seeds{{x, y}};
     while (!seeds.empty()) {
       const Point seed = seeds.back();
       seeds.pop_back();
-      if (!Open(seed.x, seed.y)) continue;
-      int left = seed.x;
-      int right = seed.x;
-      while (Open(left - 1, seed.y)) --left;
-      while (Open(right + 1, seed.y)) ++right;
-      for (int i = left; i <= right; ++i) Visit(i, seed.y);
-      spans.push_back({seed.y, left, right});
+      if (Visited(seed.x, seed.y)) continue;
+      const uint8_t* row = Row(seed.y);
+      const auto* before = static_cast<const uint8_t*>(memrchr(row, border_, seed.x));
+      const int left = before == nullptr ? 0 : static_cast<int>(before - row) + 1;
+      const int right = BorderFrom(row, seed.x, kScreenWidth - 1) - 1;
+      const Span span{seed.y, left, right};
+      Mark(span, true);
+      spans.push_back(span);
       SeedRow(seed.y - 1, left, right, seeds);
       SeedRow(seed.y + 1, left, right, seeds);
     }
@@ -58,24 +63,52 @@ class RegionFinder {
 
  private:
   size_t Index(int x, int y) const { return static_cast<size_t>(y) * kScreenWidth + x; }
-  bool Open(int x, int y) const {
-    return OnScreen(x, y) && !visited_[Index(x, y)] && screen_.At(x, y) != border_;
+  const uint8_t* Row(int y) const { return screen_.pixels.data() + Index(0, y); }
+  // The first pixel of the border colour from `from` to `last`, or last + 1.
+  int BorderFrom(const uint8_t* row, int from, int last) const {
+    const auto* hit = static_cast<const uint8_t*>(
+        memchr(row + from, border_, static_cast<size_t>(last - from + 1)));
+    return hit == nullptr ? last + 1 : static_cast<int>(hit - row);
   }
-  void Visit(int x, int y) { visited_[Index(x, y)] = 1; }
+  bool Visited(int x, int y) const {
+    const size_t index = Index(x, y);
+    return (visited_[index / 64] >> (index % 64) & 1U) != 0;
+  }
+  // Sets or clears a span's bits a word at a time.
+  void Mark(const Span& span, bool visited) {
+    const size_t first = Index(span.left, span.y);
+    const size_t last = Index(span.right, span.y);
+    for (size_t word = first / 64; word <= last / 64; ++word) {
+      uint64_t mask = ~uint64_t{0};
+      if (word == first / 64) mask &= ~uint64_t{0} << (first % 64);
+      if (word == last / 64) mask &= ~uint64_t{0} >> (63 - last % 64);
+      if (visited) {
+        visited_[word] |= mask;
+      } else {
+        visited_[word] &= ~mask;
+      }
+    }
+  }
 
-  // One seed for each run of open pixels of row y between left and right.
+  // One seed for each run of row y that reaches between left and right (both on the screen) and
+  // has not been visited.
   void SeedRow(int y, int left, int right, std::vector<Point>& seeds) const {
-    bool in_run = false;
-    for (int x = left; x <= right; ++x) {
-      const bool open = Open(x, y);
-      if (open && !in_run) seeds.push_back({x, y});
-      in_run = open;
+    if (y < 0 || y >= kScreenHeight) return;
+    const uint8_t* row = Row(y);
+    int x = left;
+    while (x <= right) {
+      if (row[x] == border_) {
+        ++x;
+        continue;
+      }
+      if (!Visited(x, y)) seeds.push_back({x, y});
+      x = BorderFrom(row, x, right);
     }
   }
 
   const Surface& screen_;
   uint8_t border_;
-  std::array<uint8_t, kScreenWidth * kScreenHeight>& visited_;  // bytes: faster than packed bits
+  VisitedBits& visited_;
   std::vector<Span> spans_;
 };
 

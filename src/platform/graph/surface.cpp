@@ -13,11 +13,12 @@ namespace {
 
 struct SurfaceState {
   Surface screen;
-  // How many recorded character cells cover each pixel (at most 64 can), so that a drawing
-  // looks the records up only where there is one.
-  std::array<uint8_t, kScreenWidth * kScreenHeight> covering_marks{};
+  // How many recorded character cells reach into each row, so that a drawing looks the records up
+  // only on rows that have one. Per row rather than per pixel: a per-pixel count would fault in
+  // a screen's worth of memory in every run for the few rows that hold text.
+  std::array<uint16_t, kScreenHeight> covering_marks{};
   // No pixel and no record since the last clear: clearing again would only write zeros over
-  // zeros, and at start-up fault in half a megabyte of untouched memory to do it.
+  // zeros, and at start-up fault in a screen's worth of untouched memory to do it.
   bool blank = true;
 };
 SurfaceState State;
@@ -30,12 +31,12 @@ bool Covers(const GlyphMark& mark, int x, int y) {
 
 void CountCover(const GlyphMark& mark, int step) {
   for (int y = mark.y; y < mark.y + kGlyphCellPx; ++y) {
-    for (int x = mark.x; x < mark.x + kGlyphCellPx; ++x) {
-      auto& count = State.covering_marks[Index(x, y)];
-      count = static_cast<uint8_t>(count + step);
-    }
+    auto& count = State.covering_marks[static_cast<size_t>(y)];
+    count = static_cast<uint16_t>(count + step);
   }
 }
+
+bool RowHasMarks(int y) { return State.covering_marks[static_cast<size_t>(y)] != 0; }
 
 void ForgetMarksCovering(int x, int y) {
   auto& glyphs = State.screen.glyphs;
@@ -47,6 +48,15 @@ void ForgetMarksCovering(int x, int y) {
       ++it;
     }
   }
+}
+
+// Whether a record's cell reaches into row y between first and last.
+bool MarkWithin(int y, int first, int last) {
+  return std::any_of(State.screen.glyphs.begin(), State.screen.glyphs.end(),
+                     [&](const GlyphMark& mark) {
+                       return y >= mark.y && y < mark.y + kGlyphCellPx && mark.x <= last &&
+                              mark.x + kGlyphCellPx > first;
+                     });
 }
 
 // Sets one pixel of the open screen, by its index; returns false when nothing changes.
@@ -61,8 +71,7 @@ bool StoreAt(size_t at, uint8_t color) {
 
 // A changed pixel inside a recorded character's cell means that character is gone.
 void StoreAndForget(int x, int y, uint8_t color) {
-  const size_t at = Index(x, y);
-  if (StoreAt(at, color) && State.covering_marks[at] != 0) ForgetMarksCovering(x, y);
+  if (StoreAt(Index(x, y), color) && RowHasMarks(y)) ForgetMarksCovering(x, y);
 }
 
 }  // namespace
@@ -81,12 +90,9 @@ void PutRow(int y, int left, int right, const uint8_t* colors) {
   // A row of a fill is most of the drawing: the row's changes count as one, rather than a write
   // of the version (which the byte stores keep the compiler from holding) for each pixel.
   uint8_t* pixels = State.screen.pixels.data() + Index(0, y);
-  const uint8_t* covers = State.covering_marks.data() + Index(0, y);
   const uint8_t* wanted = colors + (first - left);
   // Most rows cross no recorded character: compared and copied whole.
-  uint8_t covered = 0;
-  for (int x = first; x <= last; ++x) covered |= covers[x];
-  if (covered == 0) {
+  if (!RowHasMarks(y) || !MarkWithin(y, first, last)) {
     if (std::equal(wanted, wanted + (last - first + 1), pixels + first)) return;
     std::copy(wanted, wanted + (last - first + 1), pixels + first);
     State.blank = false;
@@ -99,7 +105,7 @@ void PutRow(int y, int left, int right, const uint8_t* colors) {
     if (pixels[x] == color) continue;
     pixels[x] = color;
     changed = true;
-    if (covers[x] != 0) ForgetMarksCovering(x, y);
+    ForgetMarksCovering(x, y);
   }
   if (!changed) return;
   State.blank = false;

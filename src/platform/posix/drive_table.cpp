@@ -1,10 +1,11 @@
 #include "platform/posix/drive_table.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <cerrno>
 
 namespace murvex {
 
@@ -30,6 +31,36 @@ std::string Unescape(std::string_view field) {
   return out;
 }
 
+// The fields of one line, split at blanks and tabs (the table escapes those inside a field).
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  size_t at = 0;
+  while (true) {
+    at = line.find_first_not_of(" \t\r", at);
+    if (at == std::string_view::npos) return fields;
+    const size_t end = std::min(line.find_first_of(" \t\r", at), line.size());
+    fields.push_back(line.substr(at, end - at));
+    at = end;
+  }
+}
+
+// The whole of a file the kernel makes up as it is read; empty when it cannot be read. Plain
+// reads: a stream would set up the C++ locale machinery for one table in every run.
+std::string ReadWholeFile(const char* path) {
+  std::string text;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[8192];
+  while (true) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    text.append(buffer, static_cast<size_t>(count));
+  }
+  close(fd);
+  return text;
+}
+
 std::string CurrentDirectory() {
   std::string path(4096, '\0');
   if (getcwd(path.data(), path.size()) == nullptr) return ".";
@@ -41,14 +72,14 @@ std::string CurrentDirectory() {
 
 std::vector<MountEntry> ParseMountTable(std::string_view text) {
   std::vector<MountEntry> entries;
-  std::istringstream lines{std::string(text)};
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream fields(line);
-    std::string source, mount_point, type;
-    if (!(fields >> source >> mount_point >> type)) continue;
-    entries.push_back(MountEntry{.source = Unescape(source),
-                                 .mount_point = Unescape(mount_point),
-                                 .type = Unescape(type),
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    const std::vector<std::string_view> fields = Fields(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (fields.size() < 3) continue;
+    entries.push_back(MountEntry{.source = Unescape(fields[0]),
+                                 .mount_point = Unescape(fields[1]),
+                                 .type = Unescape(fields[2]),
                                  .device = std::nullopt});
   }
   return entries;
@@ -97,10 +128,7 @@ DriveTable BuildDriveTable(const std::vector<DriveMapping>& mappings,
 }
 
 DriveTable BuildDriveTable(const std::vector<DriveMapping>& mappings) {
-  std::ifstream file("/proc/self/mounts");
-  std::stringstream text;
-  text << file.rdbuf();
-  std::vector<MountEntry> mounts = ParseMountTable(text.str());
+  std::vector<MountEntry> mounts = ParseMountTable(ReadWholeFile("/proc/self/mounts"));
   FindBlockDevices(mounts);
   return BuildDriveTable(mappings, mounts, CurrentDirectory());
 }

@@ -13,14 +13,21 @@ TEST(MountTable, ReadsSourcePointAndTypeAndUndoesEscapes) {
       "server:/x /mnt/back\\134slash nfs4 rw 0 0\n"
       "short line\n"
       "\n"
-      "tmpfs /not\\0octal tmpfs rw 0 0\n");
-  ASSERT_EQ(entries.size(), 4u);
+      "tmpfs /not\\0octal tmpfs rw 0 0\n"
+      "  none\t/tabbed   proc rw 0 0\r\n"
+      "last /unterminated tmpfs");
+  ASSERT_EQ(entries.size(), 6u);
   EXPECT_EQ(entries[0].source, "/dev/sda1");
   EXPECT_EQ(entries[0].mount_point, "/");
   EXPECT_EQ(entries[0].type, "ext4");
   EXPECT_EQ(entries[1].mount_point, "/media/My Disk");
   EXPECT_EQ(entries[2].mount_point, "/mnt/back\\slash");
   EXPECT_EQ(entries[3].mount_point, "/not\\0octal");
+  EXPECT_EQ(entries[4].source, "none");
+  EXPECT_EQ(entries[4].mount_point, "/tabbed");
+  EXPECT_EQ(entries[4].type, "proc");
+  EXPECT_EQ(entries[5].mount_point, "/unterminated");
+  EXPECT_EQ(entries[5].type, "tmpfs");
   EXPECT_FALSE(entries[0].device.has_value());
 }
 

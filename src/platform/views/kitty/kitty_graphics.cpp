@@ -1,25 +1,13 @@
 #include "platform/views/kitty/kitty_graphics.h"
 
-#include <png.h>
-
-#include <csetjmp>
 #include <vector>
 
 #include "platform/console/terminal_sequences.h"
+#include "platform/png/png_encoder.h"
 
 namespace murvex {
 
 namespace {
-
-void AppendToString(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
-}
-
-void NoFlush(png_structp) {}
-
-[[noreturn]] void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-
-void OnWarning(png_structp, png_const_charp) {}
 
 // The colours a picture uses, numbered from 0 in the order of their colour numbers: a tick of
 // the clock uses two, so its PNG takes one bit a pixel and a palette of two entries.
@@ -44,45 +32,20 @@ CompactPalette CompactPaletteOf(std::span<const uint8_t> colors) {
 }
 
 // Pixels packed as PNG packs samples of `bit_depth` bits: the leftmost in the highest bits.
-std::vector<png_byte> PackedRows(std::span<const uint8_t> colors, int width, int height,
-                                 const CompactPalette& palette, size_t& stride) {
+std::vector<uint8_t> PackedRows(std::span<const uint8_t> colors, int width, int height,
+                                const CompactPalette& palette, size_t& stride) {
   const int depth = palette.bit_depth;
   const int per_byte = 8 / depth;
   stride = static_cast<size_t>(width + per_byte - 1) / per_byte;
-  std::vector<png_byte> packed(stride * height, 0);
+  std::vector<uint8_t> packed(stride * height, 0);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const uint8_t index = palette.index_of[colors[static_cast<size_t>(y) * width + x] & 15];
       const int shift = 8 - depth * (x % per_byte + 1);
-      packed[y * stride + x / per_byte] |= static_cast<png_byte>(index << shift);
+      packed[y * stride + x / per_byte] |= static_cast<uint8_t>(index << shift);
     }
   }
   return packed;
-}
-
-// Holds nothing that needs destroying between setjmp and the end, as longjmp requires.
-bool Encode(std::string& out, png_bytep* rows, int width, int height, int bit_depth,
-            const png_color* entries, int entry_count) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &out, AppendToString, NoFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-               bit_depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, entries, entry_count);
-  // Palette images compress best unfiltered; the chart's flat areas are long runs for zlib.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 9);
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
 }
 
 }  // namespace
@@ -92,18 +55,23 @@ std::string PalettePng(std::span<const uint8_t> colors, int width, int height,
   if (width <= 0 || height <= 0 || colors.size() != static_cast<size_t>(width) * height) return {};
   const CompactPalette compact = CompactPaletteOf(colors);
   size_t stride = 0;
-  std::vector<png_byte> packed = PackedRows(colors, width, height, compact, stride);
-  std::vector<png_bytep> rows(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) rows[y] = packed.data() + y * stride;
-  std::vector<png_color> entries;
-  for (uint8_t color : compact.colors) {
-    entries.push_back(png_color{palette[color].r, palette[color].g, palette[color].b});
-  }
+  std::vector<uint8_t> packed = PackedRows(colors, width, height, compact, stride);
+  PngPicture picture{.kind = PngPicture::Kind::kPalette,
+                     .width = width,
+                     .height = height,
+                     .bit_depth = compact.bit_depth,
+                     .rows = {},
+                     .palette = {},
+                     .x_per_unit = 0,
+                     .y_per_unit = 0,
+                     // Palette images compress best unfiltered; the chart's flat areas are long
+                     // runs for zlib.
+                     .smallest = true};
+  for (int y = 0; y < height; ++y) picture.rows.push_back(packed.data() + y * stride);
+  for (uint8_t color : compact.colors) picture.palette.push_back(palette[color]);
   std::string out;
-  if (!Encode(out, rows.data(), width, height, compact.bit_depth, entries.data(),
-              static_cast<int>(entries.size()))) {
-    return {};
-  }
+  std::string why;
+  if (!EncodePng(picture, out, why)) return {};
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/console/terminal_sequences.h"
+#include "platform/png/libpng_functions.h"
 #include "platform/views/kitty/kitty_graphics.h"
 
 namespace murvex {
@@ -34,6 +35,11 @@ std::string Key(const char* name, int value) {
 }
 
 }  // namespace
+
+bool KittyView::Open(std::string& why) {
+  if (LibPng(why) == nullptr) return false;
+  return PixelPictureView::Open(why);
+}
 
 std::string KittyView::DrawWhole(const Surface& surface, const PicturePlacement& placement) {
   overlay_ = {};

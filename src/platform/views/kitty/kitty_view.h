@@ -15,6 +15,9 @@ class KittyView final : public PixelPictureView {
   static constexpr int kPictureId = 1;
   static constexpr int kOverlayId = 2;
 
+  // Opens only where libpng can be loaded: every picture it sends is a PNG image.
+  bool Open(std::string& why) override;
+
   // The bytes of the whole picture and of a change, as the view sends them.
   std::string DrawWhole(const Surface& surface, const PicturePlacement& placement) override;
   std::string DrawPart(const Surface& surface, const PicturePlacement& placement,
