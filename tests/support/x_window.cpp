@@ -207,6 +207,32 @@ void XWindowClient::Resize(WindowId window, int width, int height) {
   XSync(display_, False);
 }
 
+void XWindowClient::Paint(WindowId window, Rgb color) {
+  if (display_ == nullptr) return;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display_, window, &attributes) == 0) return;
+  const Visual* visual = attributes.visual;
+  auto place = [](uint8_t channel, unsigned long mask) {
+    const unsigned long top = mask >> ShiftOf(mask);
+    return (channel * top / 255) << ShiftOf(mask);
+  };
+  const unsigned long pixel = place(color.r, visual->red_mask) |
+                              place(color.g, visual->green_mask) |
+                              place(color.b, visual->blue_mask);
+  GC gc = XCreateGC(display_, window, 0, nullptr);
+  XSetForeground(display_, gc, pixel);
+  XFillRectangle(display_, window, gc, 0, 0, static_cast<unsigned>(attributes.width),
+                 static_cast<unsigned>(attributes.height));
+  XFreeGC(display_, gc);
+  XSync(display_, False);
+}
+
+void XWindowClient::Uncover(WindowId window) {
+  if (display_ == nullptr) return;
+  XClearArea(display_, window, 0, 0, 0, 0, True);
+  XSync(display_, False);
+}
+
 bool XWindowClient::RequestClose(WindowId window) {
   if (display_ == nullptr) return false;
   XEvent event{};

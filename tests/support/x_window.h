@@ -57,6 +57,11 @@ class XWindowClient {
     std::vector<uint32_t> argb;  // row by row
   };
   std::optional<Icon> IconOf(WindowId window);
+  // Paints all of the window in one colour, as another client may draw on any window; its owner
+  // is told nothing, so the paint stays wherever the owner does not draw again.
+  void Paint(WindowId window, Rgb color);
+  // What uncovering the window does: the server asks its owner to draw all of it again.
+  void Uncover(WindowId window);
   // What a window manager's close button does: sends WM_DELETE_WINDOW.
   bool RequestClose(WindowId window);
 

@@ -27,7 +27,7 @@ bool OnPath(const std::string& program) {
 
 }  // namespace
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(int depth) {
   if (!OnPath("Xvfb")) {
     absent_ = true;
     error_ = "Xvfb is not installed (Debian package xvfb)";
@@ -40,6 +40,7 @@ XvfbServer::XvfbServer() {
   }
   // Xvfb picks a free display itself and writes its number to the pipe once it accepts clients.
   std::string fd_text = std::to_string(ready[1]);
+  const std::string screen = "1024x768x" + std::to_string(depth);
   pid_ = fork();
   if (pid_ == 0) {
     fcntl(ready[1], F_SETFD, 0);
@@ -47,7 +48,7 @@ XvfbServer::XvfbServer() {
     dup2(null_fd, 0);
     dup2(null_fd, 1);
     dup2(null_fd, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1024x768x24",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", screen.c_str(),
            "-nolisten", "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -9,7 +9,8 @@ namespace murvex::testing {
 
 class XvfbServer {
  public:
-  XvfbServer();
+  // A screen of 1024 x 768 at `depth` bits of colour.
+  explicit XvfbServer(int depth = 24);
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;

@@ -26,4 +26,10 @@ constexpr PictureArea PictureAreaIn(int output_width, int output_height) {
   return PictureArea{(output_width - width) / 2, (output_height - height) / 2, width, height};
 }
 
+// Nearest-neighbour scaling: the source pixel (of `source_size` along one axis) that the shown
+// pixel `shown` (of `shown_size`) takes, the one under the shown pixel's centre.
+constexpr int SourceUnderCentre(int shown, int shown_size, int source_size) {
+  return (2 * shown + 1) * source_size / (2 * shown_size);
+}
+
 }  // namespace murvex

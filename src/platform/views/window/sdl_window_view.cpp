@@ -39,25 +39,38 @@ int OpeningScale() {
   return std::max(1, std::min(across, down));
 }
 
+// The window's pixels are drawn here and handed to the desktop row by row as they change: a clock
+// tick changes a few rows. Where the desktop takes pixels directly (X11: shared memory copied into
+// the window) that costs least: no GL stack is loaded and no GL threads wait, and on a desktop
+// without a graphics card (or Xvfb) no GL is emulated in software. Wayland takes pixels only
+// through GL, SDL's own choice there; a driver the user names in SDL_RENDER_DRIVER carries them
+// instead. Set before the window's first surface: SDL decides this once.
+void ChooseFramebuffer() {
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (named != nullptr && *named != '\0') {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, named);
+    return;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "wayland") != 0) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+}
+
 uint32_t Argb(Rgb rgb) {
   return 0xFF000000U | (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | uint32_t{rgb.b};
 }
 
-// Presents wait for nothing (no vertical sync), so the key test stays quick. The picture changes
-// once a second, so SDL's own drawing straight into the window is enough, and where the desktop
-// takes pixels directly (X11) it costs least: no GL stack is loaded and no GL threads wait, and on
-// a desktop without a graphics card (or Xvfb) no GL is emulated in software. Elsewhere, or when
-// the user names a driver in SDL_RENDER_DRIVER, what SDL chooses.
-SDL_Renderer* CreateRenderer(SDL_Window* window) {
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Renderer* direct = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) return direct;
-    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+using WindowColors = std::array<uint32_t, 16>;
+
+// Fills `count` 32-bit pixels of a window row from one surface row, pixel x showing the surface
+// column source_columns[x].
+void ScaleRow(const uint8_t* source_row, const WindowColors& colors, const int* source_columns,
+              int count, uint8_t* row) {
+  for (int x = 0; x < count; ++x) {
+    const uint32_t value = colors[source_row[source_columns[x]] & 15U];
+    std::memcpy(row + static_cast<ptrdiff_t>(x) * 4, &value, 4);
   }
-  if (SDL_Renderer* accelerated = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
-    return accelerated;
-  }
-  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 // The window's largest size, as a multiple of the picture's: a resize beyond it (by a client, or on
@@ -193,31 +206,28 @@ bool SdlWindowView::Open(std::string& why) {
     return false;
   }
   const int scale = OpeningScale();
-  // Hidden until the renderer stands: a renderer may make the window anew for its own kind of
-  // drawing, and only the final window should ever be seen.
+  // Hidden until its surface stands: drawing through GL may make the window anew, and only the
+  // final window should ever be seen.
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kLogicalWidth * scale, kLogicalHeight * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  SDL_Surface* drawing = nullptr;
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     SDL_SetWindowMaximumSize(window_, kMaximumWidth, kMaximumHeight);
     SetIcon(window_);
-    renderer_ = CreateRenderer(window_);
+    ChooseFramebuffer();
+    drawing = SDL_GetWindowSurface(window_);
   }
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenWidth, kScreenHeight);
-  }
-  if (texture_ == nullptr) {
+  if (drawing == nullptr) {
     why = SdlError("cannot show the chart in a window");
     DestroyWindow();
     return false;
   }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_ShowWindow(window_);
   wake_fd_ = ConnectionFd(window_);
-  pixels_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
-  shown_pixels_.assign(pixels_.size(), 0);
+  shown_pixels_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+  drawn_on_ = nullptr;
   shown_any_ = false;
   redraw_ = true;
   close_reported_ = false;
@@ -267,34 +277,41 @@ void SdlWindowView::TakeEvents(std::string& keys) {
   }
 }
 
-void SdlWindowView::UpdateTexture(const Surface& surface) {
-  // The rows that differ from what the texture holds: a clock tick changes a few of them.
-  const bool all = !shown_any_ || surface.palette != shown_palette_;
-  int first = kScreenHeight;
-  int last = -1;
+SdlWindowView::Change SdlWindowView::ChangeSince(const Surface& surface, bool all) const {
+  Change change;
+  if (all) {
+    change.rows.fill(true);
+    change.first_column = 0;
+    change.last_column = kScreenWidth - 1;
+    return change;
+  }
   for (int y = 0; y < kScreenHeight; ++y) {
-    const size_t start = static_cast<size_t>(y) * kScreenWidth;
-    if (all || !std::equal(surface.pixels.begin() + static_cast<long>(start),
-                           surface.pixels.begin() + static_cast<long>(start + kScreenWidth),
-                           shown_pixels_.begin() + static_cast<long>(start))) {
-      first = std::min(first, y);
-      last = y;
-    }
+    const uint8_t* now = surface.pixels.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
+    const uint8_t* shown = shown_pixels_.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
+    // memcmp first: most rows are alike, and it compares them many bytes at a time.
+    if (std::memcmp(now, shown, kScreenWidth) == 0) continue;
+    const auto first = static_cast<int>(std::mismatch(now, now + kScreenWidth, shown).first - now);
+    int last = kScreenWidth - 1;
+    while (now[last] == shown[last]) --last;
+    change.rows[static_cast<size_t>(y)] = true;
+    change.first_column = std::min(change.first_column, first);
+    change.last_column = std::max(change.last_column, last);
   }
-  if (last < first) return;
-  std::array<uint32_t, 16> colors{};
-  for (size_t color = 0; color < colors.size(); ++color) {
-    colors[color] = Argb(ShownRgb(surface, static_cast<uint8_t>(color)));
+  return change;
+}
+
+void SdlWindowView::MapPictureArea(int width, int height) {
+  const PictureArea area = PictureAreaIn(width, height);
+  source_columns_.resize(static_cast<size_t>(area.width));
+  for (int x = 0; x < area.width; ++x) {
+    source_columns_[static_cast<size_t>(x)] = SourceUnderCentre(x, area.width, kScreenWidth);
   }
-  const auto begin = static_cast<long>(first) * kScreenWidth;
-  const auto end = static_cast<long>(last + 1) * kScreenWidth;
-  std::transform(surface.pixels.begin() + begin, surface.pixels.begin() + end,
-                 pixels_.begin() + begin, [&](uint8_t color) { return colors[color & 15U]; });
-  const SDL_Rect rows{0, first, kScreenWidth, last - first + 1};
-  SDL_UpdateTexture(texture_, &rows, pixels_.data() + begin, kScreenWidth * 4);
-  std::copy(surface.pixels.begin() + begin, surface.pixels.begin() + end,
-            shown_pixels_.begin() + begin);
-  shown_palette_ = surface.palette;
+  source_rows_.resize(static_cast<size_t>(area.height));
+  for (int y = 0; y < area.height; ++y) {
+    source_rows_[static_cast<size_t>(y)] = SourceUnderCentre(y, area.height, kScreenHeight);
+  }
+  drawn_width_ = width;
+  drawn_height_ = height;
 }
 
 bool SdlWindowView::WithinMaximumSize() {
@@ -308,18 +325,83 @@ bool SdlWindowView::WithinMaximumSize() {
   return false;
 }
 
-void SdlWindowView::Present(const Surface& surface) {
-  UpdateTexture(surface);
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const PictureArea area = PictureAreaIn(width, height);
-  const SDL_Rect target{area.x, area.y, area.width, area.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+bool SdlWindowView::Present(const Surface& surface) {
+  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  if (target == nullptr) return false;
+  // Drawn anew whole when the window asks, the colours change, or the surface is a new one (SDL
+  // makes one for each size).
+  const bool whole = redraw_ || !shown_any_ || surface.palette != shown_palette_ ||
+                     target != drawn_on_ || target->w != drawn_width_ || target->h != drawn_height_;
+  if (whole) MapPictureArea(target->w, target->h);
+  const Change change = ChangeSince(surface, whole);
+  const PictureArea area = PictureAreaIn(target->w, target->h);
+  // The picture's columns that show a changed one: first to end - 1.
+  int first = 0;
+  while (first < area.width && source_columns_[static_cast<size_t>(first)] < change.first_column) {
+    ++first;
+  }
+  int end = first;
+  while (end < area.width && source_columns_[static_cast<size_t>(end)] <= change.last_column) ++end;
+
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+  if (whole) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+  // Pixels of 32 bits, the desktop's usual, are written directly; others (a desktop of 16-bit
+  // colour) are scaled as ARGB and converted by SDL.
+  const int bytes = target->format->BytesPerPixel;
+  const bool direct = bytes == 4;
+  WindowColors colors{};
+  for (size_t color = 0; color < colors.size(); ++color) {
+    const Rgb rgb = ShownRgb(surface, static_cast<uint8_t>(color));
+    colors[color] = direct ? SDL_MapRGB(target->format, rgb.r, rgb.g, rgb.b) : Argb(rgb);
+  }
+  if (!direct) staging_.resize(static_cast<size_t>(area.width) * 4);
+  const auto pitch = static_cast<ptrdiff_t>(target->pitch);
+  std::vector<SDL_Rect> handed;  // runs of window rows, in the window's pixels
+  for (int y = 0; y < area.height && first < end; ++y) {
+    const int source = source_rows_[static_cast<size_t>(y)];
+    if (!change.rows[static_cast<size_t>(source)]) continue;
+    uint8_t* row = static_cast<uint8_t*>(target->pixels) + (area.y + y) * pitch +
+                   static_cast<ptrdiff_t>(area.x + first) * bytes;
+    const uint8_t* source_row =
+        surface.pixels.data() + static_cast<ptrdiff_t>(source) * kScreenWidth;
+    if (y > 0 && source_rows_[static_cast<size_t>(y) - 1] == source) {
+      // Scaled up, the row above shows the same surface row and was just drawn.
+      std::memcpy(row, row - pitch, static_cast<size_t>(end - first) * static_cast<size_t>(bytes));
+    } else if (direct) {
+      ScaleRow(source_row, colors, source_columns_.data() + first, end - first, row);
+    } else {
+      ScaleRow(source_row, colors, source_columns_.data() + first, end - first, staging_.data());
+      SDL_ConvertPixels(end - first, 1, SDL_PIXELFORMAT_ARGB8888, staging_.data(),
+                        (end - first) * 4, target->format->format, row, target->pitch);
+    }
+    if (!handed.empty() && handed.back().y + handed.back().h == area.y + y) {
+      ++handed.back().h;
+    } else {
+      handed.push_back(SDL_Rect{area.x + first, area.y + y, end - first, 1});
+    }
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (whole) handed.assign(1, SDL_Rect{0, 0, target->w, target->h});
+
+  for (int y = 0; y < kScreenHeight; ++y) {
+    if (!change.rows[static_cast<size_t>(y)]) continue;
+    const auto start = static_cast<ptrdiff_t>(y) * kScreenWidth;
+    std::copy(surface.pixels.begin() + start, surface.pixels.begin() + start + kScreenWidth,
+              shown_pixels_.begin() + start);
+  }
+  shown_palette_ = surface.palette;
+  drawn_on_ = target;
+  // A change no window pixel shows (a row left out in a window smaller than the picture).
+  if (handed.empty()) return true;
+  if (SDL_UpdateWindowSurfaceRects(window_, handed.data(), static_cast<int>(handed.size())) != 0) {
+    return false;
+  }
   ++presents_;
+  pixels_last_handed_over_ = 0;
+  for (const SDL_Rect& rect : handed) {
+    pixels_last_handed_over_ += static_cast<uint64_t>(rect.w) * static_cast<uint64_t>(rect.h);
+  }
+  return true;
 }
 
 void SdlWindowView::Refresh(const Surface& surface, std::string& keys) {
@@ -330,7 +412,11 @@ void SdlWindowView::Refresh(const Surface& surface, std::string& keys) {
   for (int round = 0; round < 3; ++round) {
     if (!redraw_ && shown_any_ && surface.version == shown_version_) return;
     if (!WithinMaximumSize()) return;
-    Present(surface);
+    // Without a surface (SDL could not make one at this size) the window is drawn whole later.
+    if (!Present(surface)) {
+      redraw_ = true;
+      return;
+    }
     redraw_ = false;
     shown_any_ = true;
     shown_version_ = surface.version;
@@ -345,28 +431,30 @@ ScreenView::Wakeup SdlWindowView::WakeupSource() {
 }
 
 bool SdlWindowView::ReadShownPixels(int& width, int& height, std::vector<Rgb>& pixels) {
-  if (renderer_ == nullptr) return false;
-  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
-  std::vector<uint32_t> argb(static_cast<size_t>(width) * height);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) !=
-      0) {
-    return false;
-  }
+  if (window_ == nullptr || drawn_on_ == nullptr) return false;
+  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  if (target != drawn_on_ || target->w != drawn_width_ || target->h != drawn_height_) return false;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+  width = target->w;
+  height = target->h;
+  std::vector<uint32_t> argb(static_cast<size_t>(width) * static_cast<size_t>(height));
+  const bool read =
+      SDL_ConvertPixels(width, height, target->format->format, target->pixels, target->pitch,
+                        SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) == 0;
   pixels.resize(argb.size());
   std::transform(argb.begin(), argb.end(), pixels.begin(), [](uint32_t value) {
     return Rgb{static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
                static_cast<uint8_t>(value)};
   });
-  return true;
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  return read;
 }
 
 void SdlWindowView::DestroyWindow() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  // The window's surface goes with it.
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
+  drawn_on_ = nullptr;
   wake_fd_ = -1;
 }
 

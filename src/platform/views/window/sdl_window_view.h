@@ -36,34 +36,54 @@ class SdlWindowView final : public ScreenView {
   // The desktop connection's descriptor (X11); elsewhere no descriptor and a short interval.
   Wakeup WakeupSource() override;
 
-  // For tests: the window's drawable pixels as last presented, row by row; false when closed.
+  // For tests: the window's pixels as last handed to the desktop (SDL's window surface, on X11
+  // the shared memory the X server copies from), row by row; false when there are none.
   bool ReadShownPixels(int& width, int& height, std::vector<Rgb>& pixels);
-  // For tests: how many pictures the window has presented.
+  // For tests: how many times the window has handed pixels to the desktop, and how many of the
+  // window's pixels the last time.
   uint64_t Presents() const { return presents_; }
+  uint64_t PixelsLastHandedOver() const { return pixels_last_handed_over_; }
   SDL_Window* Window() const { return window_; }
 
  private:
+  // What differs between the surface and what the window shows: the rows, and the columns
+  // between the first and the last difference in any of them.
+  struct Change {
+    std::array<bool, kScreenHeight> rows{};
+    int first_column = kScreenWidth;
+    int last_column = -1;
+  };
+
   void TakeEvents(std::string& keys);
-  // Brings the texture up to the surface, converting only the rows that changed.
-  void UpdateTexture(const Surface& surface);
-  void Present(const Surface& surface);
+  Change ChangeSince(const Surface& surface, bool all) const;
+  // Draws what changed into the window's surface and hands the desktop those rows alone, or all
+  // of the window when it must be drawn again. False when the window has no surface to draw on.
+  bool Present(const Surface& surface);
+  // Works out, for a window surface of this size, which surface column and row each of the
+  // picture's columns and rows shows.
+  void MapPictureArea(int width, int height);
   // True when the window is no larger than its maximum; otherwise asks it back to that size.
   bool WithinMaximumSize();
   void DestroyWindow();
 
   bool started_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  std::vector<uint32_t> pixels_;       // the surface in the texture's ARGB form
-  std::vector<uint8_t> shown_pixels_;  // the colour numbers the texture holds
+  std::vector<uint8_t> shown_pixels_;  // the colour numbers the window shows
   std::array<uint8_t, 16> shown_palette_{};
-  int wake_fd_ = -1;  // the desktop connection's descriptor, -1 when SDL offers none
+  // The window surface last drawn on, its size, and its picture's columns' and rows' sources.
+  SDL_Surface* drawn_on_ = nullptr;
+  int drawn_width_ = 0;
+  int drawn_height_ = 0;
+  std::vector<int> source_columns_;
+  std::vector<int> source_rows_;
+  std::vector<uint8_t> staging_;  // one row as ARGB, for a surface of other pixels
+  int wake_fd_ = -1;              // the desktop connection's descriptor, -1 when SDL offers none
   bool shown_any_ = false;
   uint64_t shown_version_ = 0;
   bool redraw_ = false;          // exposed or resized since the last present
   bool close_reported_ = false;  // closing counts as one key, once
   uint64_t presents_ = 0;
+  uint64_t pixels_last_handed_over_ = 0;
 };
 
 }  // namespace murvex

@@ -1,5 +1,6 @@
 // The desktop window, on SDL's dummy video driver: what it presents, read back, and the keys
-// and events it takes. The real X server's window is the end-to-end tests' subject.
+// and events it takes; on a real X server (Xvfb), what the server holds after a change and how
+// its connection wakes a waiting key test. The program's own window is the end-to-end tests'.
 #ifdef MURVEX_WITH_WINDOW
 
 #include "platform/views/window/sdl_window_view.h"
@@ -13,12 +14,15 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
 #include "platform/views/window/picture_area.h"
 #include "platform/views/window/window_keys.h"
+#include "support/rgb_image.h"
+#include "support/surface_picture.h"
 #include "support/x_window.h"
 #include "support/xvfb_server.h"
 
@@ -98,6 +102,27 @@ TEST(WindowKeyTranslation, TextBecomesCharactersOfThePcSet) {
   EXPECT_EQ(PcCharactersOfText("\xFFz"), "?z");
 }
 
+// Quadrants in four colours in a frame two pixels wide, which survives scaling to half.
+void DrawTestPicture() {
+  SetBkColor(White);
+  SetFillStyle(SolidFill, Red);
+  Bar(0, 0, 319, 174);
+  SetFillStyle(SolidFill, Green);
+  Bar(320, 0, 639, 174);
+  SetFillStyle(SolidFill, Blue);
+  Bar(0, 175, 319, 349);
+  SetFillStyle(SolidFill, Yellow);
+  Bar(320, 175, 639, 349);
+  SetColor(Magenta);
+  for (int inset : {0, 1}) {
+    Line(inset, inset, 639 - inset, inset);
+    Line(639 - inset, inset, 639 - inset, 349 - inset);
+    Line(639 - inset, 349 - inset, inset, 349 - inset);
+    Line(inset, 349 - inset, inset, inset);
+  }
+  OutTextXY(300, 170, "MURVEX");
+}
+
 // Each test opens the window on the dummy driver with SDL's software renderer, whose
 // presented pixels can be read back.
 class SdlWindowViewTest : public GraphTest {
@@ -129,27 +154,6 @@ class SdlWindowViewTest : public GraphTest {
     event.window.windowID = SDL_GetWindowID(window.Window());
     Push(event);
   }
-  // Quadrants in four colours in a frame two pixels wide, which survives scaling to half.
-  static void DrawTestPicture() {
-    SetBkColor(White);
-    SetFillStyle(SolidFill, Red);
-    Bar(0, 0, 319, 174);
-    SetFillStyle(SolidFill, Green);
-    Bar(320, 0, 639, 174);
-    SetFillStyle(SolidFill, Blue);
-    Bar(0, 175, 319, 349);
-    SetFillStyle(SolidFill, Yellow);
-    Bar(320, 175, 639, 349);
-    SetColor(Magenta);
-    for (int inset : {0, 1}) {
-      Line(inset, inset, 639 - inset, inset);
-      Line(639 - inset, inset, 639 - inset, 349 - inset);
-      Line(639 - inset, 349 - inset, inset, 349 - inset);
-      Line(inset, 349 - inset, inset, inset);
-    }
-    OutTextXY(300, 170, "MURVEX");
-  }
-
   SdlWindowView window;
 };
 
@@ -258,14 +262,22 @@ TEST_F(SdlWindowViewTest, PresentsOnlyWhenTheSurfaceChangesOrTheWindowAsks) {
   for (int i = 0; i < 20; ++i) Refresh();
   EXPECT_EQ(window.Presents(), first) << "an idle chart presents nothing";
 
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSizeInPixels(window.Window(), &width, &height);
+  const auto whole = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+
   SetColor(Blue);
   OutTextXY(20, 275, "1");
   Refresh();
   EXPECT_EQ(window.Presents(), first + 1) << "each change shows at once";
+  EXPECT_GT(window.PixelsLastHandedOver(), 0U);
+  EXPECT_LT(window.PixelsLastHandedOver(), whole / 20) << "one character is handed over alone";
 
   PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
   Refresh();
   EXPECT_EQ(window.Presents(), first + 2) << "uncovered, it draws itself again";
+  EXPECT_EQ(window.PixelsLastHandedOver(), whole) << "all of it";
   Refresh();
   EXPECT_EQ(window.Presents(), first + 2);
 }
@@ -365,6 +377,201 @@ TEST(SdlWindowViewOnX11, TheConnectionWakesTheKeyTestForAnEventAndOnlyThen) {
   window.Close();
   unsetenv("SDL_VIDEODRIVER");
 }
+
+// The window on a real X server, read back by another client as the desktop holds it. What a
+// change hands over is only the rows it touched; the server must then hold exactly the whole
+// surface scaled, which a wrong mapping of the changed rows or columns would spoil. On a screen of
+// 24 bits the window's pixels are written directly, on one of 16 bits through SDL's conversion.
+class SdlWindowViewOnX11Test : public GraphTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    GraphTest::SetUp();
+    if (server.Absent()) GTEST_SKIP() << server.Error();
+    ASSERT_EQ(server.Error(), "");
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string why;
+    ASSERT_TRUE(window.Start(why)) << why;
+    ASSERT_TRUE(window.Open(why)) << why;
+    desktop = std::make_unique<XWindowClient>(server.Display());
+    ASSERT_TRUE(desktop->Connected());
+    const auto found = desktop->WaitForWindowOf(getpid(), std::chrono::seconds(10));
+    ASSERT_TRUE(found.has_value()) << "no window of this process on the server";
+    id = *found;
+  }
+  void TearDown() override {
+    window.Close();
+    unsetenv("SDL_VIDEODRIVER");
+    GraphTest::TearDown();
+  }
+  void Refresh() {
+    std::string keys;
+    window.Refresh(CurrentSurface(), keys);
+  }
+  // Takes the window's events until its connection stays quiet: the opening's and a resize's
+  // events come in for a while, and each may have the window drawn again.
+  ::testing::AssertionResult UntilQuiet() {
+    const int fd = window.WakeupSource().fd;
+    if (fd < 0) return ::testing::AssertionFailure() << "no descriptor for the X connection";
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < give_up) {
+      Refresh();
+      pollfd ready{fd, POLLIN, 0};
+      if (poll(&ready, 1, 300) == 0) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the connection never went quiet";
+  }
+  RgbImage Held() {
+    auto image = desktop->Capture(id);
+    EXPECT_TRUE(image.has_value()) << "the window cannot be read";
+    return image.value_or(RgbImage{});
+  }
+
+  // How far a channel may be from the surface's colour: at 16 bits the server keeps 5 or 6 bits.
+  int Tolerance() const { return GetParam() == 24 ? 0 : 8; }
+
+  XvfbServer server{GetParam()};
+  std::unique_ptr<XWindowClient> desktop;
+  XWindowClient::WindowId id = 0;
+  SdlWindowView window;
+};
+
+// What a window of `width` x `height` must show of the current surface: the picture at 4:3 in the
+// middle, each of its pixels the surface pixel under the pixel's centre, black beside it.
+RgbImage SurfaceScaledTo(int width, int height) {
+  const PictureArea area = PictureAreaIn(width, height);
+  RgbImage image{width, height, std::vector<Rgb>(static_cast<size_t>(width) * height)};
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const double centre_y = (y - area.y + 0.5) * kScreenHeight / area.height;
+    for (int x = area.x; x < area.x + area.width; ++x) {
+      const double centre_x = (x - area.x + 0.5) * kScreenWidth / area.width;
+      image.pixels[static_cast<size_t>(y) * width + x] =
+          ShownRgb(CurrentSurface(),
+                   CurrentSurface().At(static_cast<int>(centre_x), static_cast<int>(centre_y)));
+    }
+  }
+  return image;
+}
+
+bool Near(Rgb got, Rgb want, int tolerance) {
+  return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+         std::abs(got.b - want.b) <= tolerance;
+}
+
+// Every pixel of the window, each channel within `tolerance`; on failure both images are saved.
+::testing::AssertionResult HoldsTheSurfaceScaled(const RgbImage& held, const std::string& name,
+                                                 int tolerance) {
+  const RgbImage want = SurfaceScaledTo(held.width, held.height);
+  for (int y = 0; y < held.height; ++y) {
+    for (int x = 0; x < held.width; ++x) {
+      const Rgb got = held.At(x, y);
+      const Rgb expected = want.At(x, y);
+      if (Near(got, expected, tolerance)) continue;
+      WritePng(name + "_held.png", held);
+      WritePng(name + "_wanted.png", want);
+      return ::testing::AssertionFailure()
+             << "the " << held.width << " x " << held.height << " window's pixel (" << x << ", "
+             << y << ") is " << int{got.r} << "," << int{got.g} << "," << int{got.b}
+             << " instead of " << int{expected.r} << "," << int{expected.g} << ","
+             << int{expected.b} << " (saved as " << name << "_held.png and _wanted.png)";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A clock tick's change: the seconds' digits in a new colour, a few columns of a few rows.
+void TickTheClock(int tick) {
+  SetFillStyle(SolidFill, static_cast<uint8_t>(1 + tick % 14));
+  Bar(195, 270, 205, 290);
+  SetColor(static_cast<uint8_t>(15 - tick % 14));
+  OutTextXY(188, 275, std::to_string(10 + tick));
+}
+
+// The picture's four corner pixels, which lie on the first and last rows and columns.
+void MarkTheCorners(int tick) {
+  const auto color = static_cast<uint8_t>(1 + (tick + 7) % 14);
+  for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {0, 349}, {639, 349}}) {
+    SetFillStyle(SolidFill, color);
+    Bar(x, y, x, y);
+  }
+}
+
+TEST_P(SdlWindowViewOnX11Test, AfterAFewRowsChangedTheServerHoldsExactlyTheSurfaceScaled) {
+  DrawTestPicture();
+  ASSERT_TRUE(UntilQuiet());
+  // As it opened, then resized to odd scales both ways, letterboxed, and smaller than the picture.
+  const std::pair<int, int> sizes[] = {{0, 0}, {1022, 767}, {1000, 480}, {333, 250}};
+  int tick = 0;
+  for (auto [width, height] : sizes) {
+    if (width > 0) {
+      desktop->Resize(id, width, height);
+      ASSERT_TRUE(UntilQuiet());
+    }
+    const RgbImage drawn = Held();
+    ASSERT_TRUE(width == 0 || (drawn.width == width && drawn.height == height))
+        << drawn.width << " x " << drawn.height;
+    const std::string name = "window_" + std::to_string(GetParam()) + "bit_" +
+                             std::to_string(drawn.width) + "x" + std::to_string(drawn.height);
+    ASSERT_TRUE(HoldsTheSurfaceScaled(drawn, name, Tolerance())) << "drawn whole";
+    const auto whole = static_cast<uint64_t>(drawn.width) * static_cast<uint64_t>(drawn.height);
+    for (void (*change)(int) : {TickTheClock, MarkTheCorners}) {
+      const uint64_t presents = window.Presents();
+      change(++tick);
+      Refresh();
+      ASSERT_EQ(window.Presents(), presents + 1) << "the change was not shown";
+      EXPECT_LT(window.PixelsLastHandedOver(), whole / 4)
+          << "more than the changed rows were handed over";
+      ASSERT_TRUE(HoldsTheSurfaceScaled(Held(), name + "_tick" + std::to_string(tick), Tolerance()))
+          << "after change " << tick;
+    }
+  }
+}
+
+// Seen from the server: what did not change is not handed over again, so paint that another
+// client puts on the window stays there, except where a change is drawn; uncovering the window
+// has all of it drawn again.
+TEST_P(SdlWindowViewOnX11Test, OnlyWhatChangedIsHandedOverAndAnExposeDrawsItAllAgain) {
+  DrawTestPicture();
+  ASSERT_TRUE(UntilQuiet());
+  desktop->Paint(id, Rgb{0x12, 0x34, 0x56});
+  RgbImage held = Held();
+  ASSERT_GT(held.width, 0);
+  const Rgb paint = held.At(0, 0);  // as the server keeps it
+  ASSERT_TRUE(Near(paint, Rgb{0x12, 0x34, 0x56}, Tolerance()));
+  for (int i = 0; i < 5; ++i) Refresh();
+  held = Held();
+  for (const Rgb& pixel : held.pixels) {
+    ASSERT_EQ(pixel, paint) << "an unchanged surface was handed over again";
+  }
+
+  TickTheClock(1);
+  Refresh();
+  held = Held();
+  const PictureArea area = PictureAreaIn(held.width, held.height);
+  const RgbImage want = SurfaceScaledTo(held.width, held.height);
+  // The window pixels that show the changed rectangle's surface pixels show them now.
+  for (int y = 270; y <= 290; ++y) {
+    for (int x = 195; x <= 205; ++x) {
+      const int wx = area.x + (2 * x + 1) * area.width / (2 * kScreenWidth);
+      const int wy = area.y + (2 * y + 1) * area.height / (2 * kScreenHeight);
+      ASSERT_TRUE(Near(held.At(wx, wy), want.At(wx, wy), Tolerance()))
+          << "surface pixel (" << x << ", " << y << ")";
+    }
+  }
+  for (int x : {0, held.width / 2, held.width - 1}) {
+    EXPECT_EQ(held.At(x, 0), paint) << "the top row was handed over again";
+    EXPECT_EQ(held.At(x, held.height - 1), paint) << "the bottom row too";
+  }
+
+  desktop->Uncover(id);
+  ASSERT_TRUE(UntilQuiet());
+  EXPECT_TRUE(HoldsTheSurfaceScaled(Held(), "window_exposed", Tolerance()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, SdlWindowViewOnX11Test, ::testing::Values(24, 16),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "Bit";
+                         });
 
 }  // namespace
 }  // namespace murvex::testing
