@@ -61,8 +61,11 @@ ProbeAnswer ProbeTerminal(Host& host) {
                    std::string(seq::kPrimaryAttributesQuery));
   TerminalReplyReader outer(host.MonotonicMs() + kProbeDeadlineMs, 2);
   ReadReplies(host, outer, answer.typed);
-  answer.passthrough = outer.Complete();
   answer.outer = outer.Replies();
+  // An answer to a question that went only through tmux proves the passthrough even where the
+  // outer terminal's DA1 did not come: tmux may take that DA1 for an answer to itself.
+  answer.passthrough =
+      outer.Complete() || answer.outer.kitty_graphics || answer.outer.sixel_geometry.has_value();
   return answer;
 }
 

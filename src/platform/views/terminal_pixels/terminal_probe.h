@@ -20,7 +20,9 @@ struct ProbeAnswer {
   bool answered = false;  // DA1 came before the deadline
   TerminalReplies replies;
   bool inside_tmux = false;  // TMUX is set or XTVERSION names tmux
-  bool passthrough = false;  // a second DA1 came through tmux: `outer` are that terminal's
+  // A second DA1, or an answer only the outer terminal gives, came through tmux: `outer` are that
+  // terminal's.
+  bool passthrough = false;
   TerminalReplies outer;
   std::vector<TimedBytes> typed;  // bytes that were no reply: keys typed meanwhile
 };
