@@ -165,10 +165,10 @@ PtyOptions InTmux(const std::string& socket, bool passthrough) {
   return options;
 }
 
-// A command to the tmux server on `socket`.
-void Tmux(const std::string& socket, std::vector<std::string> command) {
+// A command to the tmux server on `socket`; what it printed.
+std::string Tmux(const std::string& socket, std::vector<std::string> command) {
   command.insert(command.begin(), {"/usr/bin/tmux", "-L", socket});
-  RunPiped(command, {}, kPatience, "/usr/bin/env");
+  return RunPiped(command, {}, kPatience, "/usr/bin/env").output;
 }
 
 // Inside a real tmux: with passthrough on, the image goes through to the outer terminal; with it
@@ -187,6 +187,10 @@ TEST_P(TmuxRun, ImagesGoThroughOnlyWithPassthrough) {
     EXPECT_TRUE(run.WaitForText("Current Date:", kPatience)) << run.Screen().Dump();
     EXPECT_EQ(run.Output().find(kKittyImage), std::string::npos);
   }
+  // tmux takes an APC string it does not know for the pane's title: asking kitty's question
+  // plainly would leave it in the status line.
+  const std::string title = Tmux(socket, {"display-message", "-p", "#{pane_title}"});
+  EXPECT_EQ(title.find("Gi="), std::string::npos) << title;
   run.Send("x");
   EXPECT_TRUE(run.WaitForText("You were in MURVEX for", kPatience)) << run.Screen().Dump();
   Tmux(socket, {"kill-server"});

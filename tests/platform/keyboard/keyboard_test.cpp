@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KeysTypedDuringTheProbe, ::testing::ValuesIn
 // report is no key, and the next key test sends the whole picture again.
 TEST_F(KeyboardOnATerminal, TheFocusBackThroughTmuxSendsThePictureAgain) {
   host.environment["TMUX"] = "/tmp/tmux-0/default,1,0";
-  host.answers = {{ProbeQuestions(), "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c"},
+  host.answers = {{ProbeQuestions(false), "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c"},
                   {"\x1bPtmux;", "\x1b[?1;2c\x1b[?2;0;1000;1000S\x1b[?63;1;2;4c"}};
   OpenScreen();
   const std::string whole = "\"1;1;1000;750";

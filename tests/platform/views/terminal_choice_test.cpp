@@ -33,6 +33,10 @@ struct ChoiceCase {
 void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
 
 ScriptedHost::Answer Reply(std::string reply) { return {ProbeQuestions(), std::move(reply)}; }
+// Where TMUX is set the first questions leave out kitty's, which tmux would take for a title.
+ScriptedHost::Answer ReplyWithTmuxSet(std::string reply) {
+  return {ProbeQuestions(false), std::move(reply)};
+}
 
 const ChoiceCase kCases[] = {
     {"Kitty",
@@ -129,7 +133,7 @@ const ChoiceCase kCases[] = {
      {}},
     {"TmuxWithoutPassthrough",
      {{"TMUX", "/tmp/tmux-0/default,1,0"}},
-     {Reply(kTmuxVersion + kTmuxDa1), {kThroughTmux, kTmuxDa1}},
+     {ReplyWithTmuxSet(kTmuxVersion + kTmuxDa1), {kThroughTmux, kTmuxDa1}},
      0,
      "",
      TerminalKind::Blocks,
@@ -138,7 +142,7 @@ const ChoiceCase kCases[] = {
      {}},
     {"TmuxWithPassthroughInKitty",
      {{"TMUX", "/tmp/tmux-0/default,1,0"}},
-     {Reply(kTmuxVersion + kTmuxDa1),
+     {ReplyWithTmuxSet(kTmuxVersion + kTmuxDa1),
       {kThroughTmux, kTmuxDa1 + kOk + "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c"}},
      0,
      "",
@@ -156,10 +160,13 @@ const ChoiceCase kCases[] = {
      false,
      true,
      {800, 600}},
-    // TMUX leaked from an outer session into a terminal that names itself.
+    // TMUX leaked from an outer session into a terminal that names itself: kitty's question
+    // follows on its own.
     {"TmuxVariableLeakedIntoKitty",
      {{"TMUX", "/tmp/tmux-0/default,1,0"}},
-     {Reply(kOk + "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c")},
+     {ReplyWithTmuxSet("\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c"),
+      {std::string(seq::kKittyGraphicsQuery) + std::string(seq::kPrimaryAttributesQuery),
+       kOk + "\x1b[?62;c"}},
      0,
      "",
      TerminalKind::Kitty,
@@ -184,6 +191,9 @@ TEST_P(TerminalChoiceCases, ChoosesFromTheAnswers) {
   EXPECT_EQ(choice.terminal.sixel_limit, c.sixel_limit);
   // No answer is waited for longer than the deadline, twice inside tmux.
   EXPECT_LE(host.monotonic_ms, 2 * kProbeDeadlineMs);
+  // Where TMUX is set, kitty is asked only through tmux or once the terminal has named itself.
+  const bool tmux_named = c.environment.contains("TMUX");
+  EXPECT_EQ(host.output.find(ProbeQuestions(!tmux_named)), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalChoiceCases, ::testing::ValuesIn(kCases),

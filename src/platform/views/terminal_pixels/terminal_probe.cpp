@@ -22,8 +22,8 @@ void ReadReplies(Host& host, TerminalReplyReader& reader, std::vector<TimedBytes
 
 }  // namespace
 
-std::string ProbeQuestions() {
-  std::string questions(seq::kKittyGraphicsQuery);
+std::string ProbeQuestions(bool with_kitty_query) {
+  std::string questions(with_kitty_query ? seq::kKittyGraphicsQuery : "");
   questions += seq::kVersionQuery;
   questions += seq::kSixelGeometryQuery;
   questions += seq::kCellSizeQuery;
@@ -34,7 +34,8 @@ std::string ProbeQuestions() {
 
 ProbeAnswer ProbeTerminal(Host& host) {
   ProbeAnswer answer;
-  host.WriteOutput(ProbeQuestions());
+  const bool tmux_named = !host.Environment("TMUX").empty();
+  host.WriteOutput(ProbeQuestions(!tmux_named));
   TerminalReplyReader direct(host.MonotonicMs() + kProbeDeadlineMs, 1);
   ReadReplies(host, direct, answer.typed);
   answer.answered = direct.Complete();
@@ -42,8 +43,19 @@ ProbeAnswer ProbeTerminal(Host& host) {
   // TMUX may have leaked from an outer session: the name XTVERSION gives decides, TMUX only
   // where the terminal gives none.
   const std::optional<std::string>& version = answer.replies.version;
-  answer.inside_tmux = version ? version->starts_with("tmux") : !host.Environment("TMUX").empty();
-  if (!answer.answered || !answer.inside_tmux) return answer;
+  answer.inside_tmux = version ? version->starts_with("tmux") : tmux_named;
+  if (!answer.answered) return answer;
+  if (!answer.inside_tmux) {
+    // TMUX leaked: the terminal itself has still to be asked for kitty graphics.
+    if (tmux_named) {
+      host.WriteOutput(std::string(seq::kKittyGraphicsQuery) +
+                       std::string(seq::kPrimaryAttributesQuery));
+      TerminalReplyReader kitty(host.MonotonicMs() + kProbeDeadlineMs, 1);
+      ReadReplies(host, kitty, answer.typed);
+      answer.replies.kitty_graphics = kitty.Complete() && kitty.Replies().kitty_graphics;
+    }
+    return answer;
+  }
   // tmux answers the plain DA1 itself; the outer terminal's DA1 comes only through passthrough.
   host.WriteOutput(seq::TmuxPassthrough(ProbeQuestions()) +
                    std::string(seq::kPrimaryAttributesQuery));

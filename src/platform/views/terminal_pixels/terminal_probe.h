@@ -25,8 +25,9 @@ struct ProbeAnswer {
   std::vector<TimedBytes> typed;  // bytes that were no reply: keys typed meanwhile
 };
 
-// The questions, in the order sent.
-std::string ProbeQuestions();
+// The questions, in the order sent. Without the kitty graphics query where TMUX is set: tmux takes
+// an APC string it does not know for the pane's title, which its status line then shows.
+std::string ProbeQuestions(bool with_kitty_query = true);
 
 ProbeAnswer ProbeTerminal(Host& host);
 

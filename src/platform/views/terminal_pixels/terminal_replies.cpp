@@ -122,7 +122,13 @@ void TerminalReplyReader::Take(char byte) {
       return;
     case State::Control:
       Hold(byte);
-      if (byte >= 0x40 && byte <= 0x7e) EndControl();
+      if (byte >= 0x40 && byte <= 0x7e) {
+        EndControl();
+      } else if (held_.size() >= kLongestReply) {
+        // No terminal replies at such length: what came was typed, and is held no longer.
+        TypeHeld();
+        state_ = State::Ground;
+      }
       return;
     case State::String:
       if (byte == kBell) {

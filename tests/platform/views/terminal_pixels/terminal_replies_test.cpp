@@ -227,5 +227,18 @@ TEST(TerminalReplyReader, AnEndlessStringIsNotKept) {
   EXPECT_LE(reader.Replies().version->size(), 4096u);
 }
 
+// A control sequence that never reaches its final byte is no reply: held only up to the longest
+// reply, then handed on as typed, and the DA1 behind it still counts.
+TEST(TerminalReplyReader, AnEndlessControlSequenceIsTypedNotHeld) {
+  TerminalReplyReader reader(kDeadline, 1);
+  const std::string endless = "\x1b[" + std::string(100000, '1');
+  reader.Feed(endless, 1);
+  reader.Feed("\x1b[?1c", 2);
+  EXPECT_TRUE(reader.Complete());
+  std::string typed;
+  for (const TimedBytes& bytes : reader.TakeTyped()) typed += bytes.bytes;
+  EXPECT_EQ(typed, endless);
+}
+
 }  // namespace
 }  // namespace murvex::testing
