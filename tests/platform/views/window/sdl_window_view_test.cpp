@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -381,8 +382,17 @@ TEST(SdlWindowViewOnX11, TheConnectionWakesTheKeyTestForAnEventAndOnlyThen) {
 // The window on a real X server, read back by another client as the desktop holds it. What a
 // change hands over is only the rows it touched; the server must then hold exactly the whole
 // surface scaled, which a wrong mapping of the changed rows or columns would spoil. On a screen of
-// 24 bits the window's pixels are written directly, on one of 16 bits through SDL's conversion.
-class SdlWindowViewOnX11Test : public GraphTest, public ::testing::WithParamInterface<int> {
+// 24 bits the window's pixels are written directly, on one of 16 bits through SDL's conversion;
+// with a driver named in SDL_RENDER_DRIVER SDL carries them through that (here Mesa's GL).
+struct X11Case {
+  const char* name;
+  int depth;
+  const char* render_driver;   // null: the program's own choice
+  bool hands_over_rows_alone;  // SDL's GL path draws its whole picture again for any change
+};
+void PrintTo(const X11Case& c, std::ostream* os) { *os << c.name; }
+
+class SdlWindowViewOnX11Test : public GraphTest, public ::testing::WithParamInterface<X11Case> {
  protected:
   void SetUp() override {
     GraphTest::SetUp();
@@ -390,6 +400,8 @@ class SdlWindowViewOnX11Test : public GraphTest, public ::testing::WithParamInte
     ASSERT_EQ(server.Error(), "");
     setenv("DISPLAY", server.Display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (GetParam().render_driver != nullptr)
+      setenv("SDL_RENDER_DRIVER", GetParam().render_driver, 1);
     std::string why;
     ASSERT_TRUE(window.Start(why)) << why;
     ASSERT_TRUE(window.Open(why)) << why;
@@ -402,6 +414,7 @@ class SdlWindowViewOnX11Test : public GraphTest, public ::testing::WithParamInte
   void TearDown() override {
     window.Close();
     unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_RENDER_DRIVER");
     GraphTest::TearDown();
   }
   void Refresh() {
@@ -428,9 +441,9 @@ class SdlWindowViewOnX11Test : public GraphTest, public ::testing::WithParamInte
   }
 
   // How far a channel may be from the surface's colour: at 16 bits the server keeps 5 or 6 bits.
-  int Tolerance() const { return GetParam() == 24 ? 0 : 8; }
+  int Tolerance() const { return GetParam().depth == 24 ? 0 : 8; }
 
-  XvfbServer server{GetParam()};
+  XvfbServer server{GetParam().depth};
   std::unique_ptr<XWindowClient> desktop;
   XWindowClient::WindowId id = 0;
   SdlWindowView window;
@@ -510,7 +523,7 @@ TEST_P(SdlWindowViewOnX11Test, AfterAFewRowsChangedTheServerHoldsExactlyTheSurfa
     const RgbImage drawn = Held();
     ASSERT_TRUE(width == 0 || (drawn.width == width && drawn.height == height))
         << drawn.width << " x " << drawn.height;
-    const std::string name = "window_" + std::to_string(GetParam()) + "bit_" +
+    const std::string name = std::string("window_") + GetParam().name + "_" +
                              std::to_string(drawn.width) + "x" + std::to_string(drawn.height);
     ASSERT_TRUE(HoldsTheSurfaceScaled(drawn, name, Tolerance())) << "drawn whole";
     const auto whole = static_cast<uint64_t>(drawn.width) * static_cast<uint64_t>(drawn.height);
@@ -558,9 +571,11 @@ TEST_P(SdlWindowViewOnX11Test, OnlyWhatChangedIsHandedOverAndAnExposeDrawsItAllA
           << "surface pixel (" << x << ", " << y << ")";
     }
   }
-  for (int x : {0, held.width / 2, held.width - 1}) {
-    EXPECT_EQ(held.At(x, 0), paint) << "the top row was handed over again";
-    EXPECT_EQ(held.At(x, held.height - 1), paint) << "the bottom row too";
+  if (GetParam().hands_over_rows_alone) {
+    for (int x : {0, held.width / 2, held.width - 1}) {
+      EXPECT_EQ(held.At(x, 0), paint) << "the top row was handed over again";
+      EXPECT_EQ(held.At(x, held.height - 1), paint) << "the bottom row too";
+    }
   }
 
   desktop->Uncover(id);
@@ -568,9 +583,12 @@ TEST_P(SdlWindowViewOnX11Test, OnlyWhatChangedIsHandedOverAndAnExposeDrawsItAllA
   EXPECT_TRUE(HoldsTheSurfaceScaled(Held(), "window_exposed", Tolerance()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, SdlWindowViewOnX11Test, ::testing::Values(24, 16),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::to_string(info.param) + "Bit";
+INSTANTIATE_TEST_SUITE_P(Ways, SdlWindowViewOnX11Test,
+                         ::testing::Values(X11Case{"Direct24Bit", 24, nullptr, true},
+                                           X11Case{"Direct16Bit", 16, nullptr, true},
+                                           X11Case{"OpenGl", 24, "opengl", false}),
+                         [](const ::testing::TestParamInfo<X11Case>& info) {
+                           return std::string(info.param.name);
                          });
 
 }  // namespace
