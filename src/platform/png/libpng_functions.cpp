@@ -73,6 +73,12 @@ const LibPngFunctions* LoadLibPng(const std::string& file, std::string& why) {
   return &found->second.functions;
 }
 
-const LibPngFunctions* LibPng(std::string& why) { return LoadLibPng(LibPngFileName(), why); }
+const LibPngFunctions* LibPng(std::string& why) {
+  // The encoder's callbacks ask at every piece libpng writes: the answer is worked out once.
+  static std::string failure;
+  static const LibPngFunctions* const functions = LoadLibPng(LibPngFileName(), failure);
+  if (functions == nullptr) why = failure;
+  return functions;
+}
 
 }  // namespace murvex
