@@ -1,11 +1,12 @@
 #include "support/pixel_terminal.h"
 
-#include <png.h>
 #include <sixel.h>
 
 #include <algorithm>
 #include <charconv>
 #include <vector>
+
+#include "support/png_reading.h"
 
 namespace murvex::testing {
 
@@ -61,29 +62,6 @@ bool FromBase64(std::string_view text, std::string& bytes) {
     bytes += static_cast<char>((group >> 16) & 255);
     if (padding < 2) bytes += static_cast<char>((group >> 8) & 255);
     if (padding < 1) bytes += static_cast<char>(group & 255);
-  }
-  return true;
-}
-
-bool DecodePng(const std::string& png_bytes, RgbImage& image, std::string& error) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, png_bytes.data(), png_bytes.size())) {
-    error = std::string("PNG: ") + png.message;
-    return false;
-  }
-  png.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) {
-    error = std::string("PNG: ") + png.message;
-    png_image_free(&png);
-    return false;
-  }
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  image.pixels.resize(bytes.size() / 3);
-  for (size_t i = 0; i < image.pixels.size(); ++i) {
-    image.pixels[i] = Rgb{bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
   }
   return true;
 }
@@ -191,7 +169,10 @@ bool PixelTerminal::Kitty(std::string_view command, std::string& error) {
     return false;
   }
   RgbImage image;
-  if (!DecodePng(png, image, error)) return false;
+  if (!DecodePng(png, image, error)) {
+    error = "PNG: " + error;
+    return false;
+  }
   if (action == "T") {
     kitty_[id] = KittyImage{
         .pixels = image,

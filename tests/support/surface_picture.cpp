@@ -18,6 +18,7 @@
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
 #include "platform/runtime.h"
+#include "support/png_reading.h"
 #include "support/program_run.h"
 
 namespace murvex::testing {
@@ -234,25 +235,11 @@ std::string TextAt(const Surface& screen, int x, int y, uint8_t color) {
 }
 
 RgbImage ReadPng(const std::string& path, std::string& error) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
   RgbImage image;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    error = path + ": " + png.message;
-    return image;
-  }
-  png.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) {
-    error = path + ": " + png.message;
-    png_image_free(&png);
-    return image;
-  }
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  image.pixels.resize(bytes.size() / 3);
-  for (size_t i = 0; i < image.pixels.size(); ++i) {
-    image.pixels[i] = Rgb{bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+  std::string why;
+  if (!ReadPngFile(path, image, why)) {
+    error = path + ": " + why;
+    return RgbImage{};
   }
   return image;
 }

@@ -1,0 +1,16 @@
+// PNG images read back by libpng itself, as RGB, for comparing what MURVEX wrote.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "support/rgb_image.h"
+
+namespace murvex::testing {
+
+// The image in `bytes`, or in the file at `path`; false, with libpng's reason, when it cannot be
+// read.
+bool DecodePng(std::string_view bytes, RgbImage& image, std::string& why);
+bool ReadPngFile(const std::string& path, RgbImage& image, std::string& why);
+
+}  // namespace murvex::testing
