@@ -28,8 +28,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/views/terminal_pixels/terminal_probe.h"
-#include "platform/views/window/picture_area.h"
+#include "platform/probe/terminal_probe.h"
+#include "platform/screen/picture_area.h"
 #include "process_cpu.h"
 #include "support/piped_process.h"
 #include "support/private_mounts.h"

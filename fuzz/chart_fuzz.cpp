@@ -9,8 +9,9 @@
 #include <string>
 
 #include "disk/disk_figures.h"
-#include "platform/graph/surface.h"
-#include "platform/views/screen_view.h"
+#include "platform/graph/current_surface.h"
+#include "platform/screen/surface.h"
+#include "platform/seams/screen_view.h"
 #include "support/program_run.h"
 
 namespace {

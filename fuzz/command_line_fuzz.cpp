@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/dos/command_tail.h"
-#include "platform/platform_options.h"
+#include "platform/options/platform_options.h"
 
 namespace {
 

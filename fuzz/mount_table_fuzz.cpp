@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/drive_table.h"
+#include "platform/drives/drive_table.h"
 
 namespace {
 

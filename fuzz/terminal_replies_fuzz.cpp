@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/views/terminal_pixels/terminal_replies.h"
+#include "platform/probe/terminal_replies.h"
 
 namespace {
 

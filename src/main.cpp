@@ -4,23 +4,27 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "flow/main_sequence.h"
-#include "platform/console/printable.h"
+#include "platform/characters/printable.h"
 #include "platform/dos/command_tail.h"
-#include "platform/platform_options.h"
-#include "platform/posix/drive_listing.h"
-#include "platform/posix/drive_table.h"
+#include "platform/drives/drive_listing.h"
+#include "platform/drives/drive_table.h"
+#include "platform/options/platform_options.h"
+#include "platform/options/usage_text.h"
 #include "platform/posix/posix_host.h"
-#include "platform/posix/standard_streams.h"
 #include "platform/posix/terminal_session.h"
-#include "platform/runtime.h"
+#include "platform/run/run_registry.h"
+#include "platform/seams/screen_view.h"
 #include "platform/snapshot/snapshot_file.h"
-#include "platform/views/screen_view.h"
-#include "platform/views/view_choice.h"
+#include "platform/snapshot/snapshot_on_close.h"
+#include "platform/startup/run_program.h"
+#include "platform/streams/standard_streams.h"
+#include "platform/view_choice/view_choice.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The desktop's D-Bus library, which the window module brings in, keeps a buffer that only its own
@@ -71,8 +75,10 @@ int Run(const murvex::PlatformOptions& options) {
     return kUsageExitCode;
   }
   NoScreenView no_view;
+  std::optional<SnapshotOnClose> snapshot;
+  if (!options.snapshot_path.empty()) snapshot.emplace(host, options.snapshot_path);
   ProgramSetup setup{.command_tail = BuildCommandTail(options.parameter_words),
-                     .snapshot_path = options.snapshot_path};
+                     .close_hook = snapshot ? &*snapshot : nullptr};
   int exit_code = RunProgram(host, view ? *view : no_view, setup, RunMainSequence);
   view.reset();
   session.Restore();

@@ -20,11 +20,13 @@
 #include "chart/disk_cylinder.h"
 #include "disk/disk_figures.h"
 #include "flow/color_scheme.h"
+#include "platform/graph/current_surface.h"
 #include "platform/graph/graph.h"
-#include "platform/graph/surface.h"
-#include "platform/runtime.h"
+#include "platform/run/run_registry.h"
+#include "platform/screen/shown_colors.h"
+#include "platform/screen/surface.h"
+#include "platform/seams/screen_view.h"
 #include "platform/snapshot/png_snapshot.h"
-#include "platform/views/screen_view.h"
 #include "platform/views/window/window_icon.h"
 
 namespace murvex {
@@ -45,7 +47,7 @@ struct Box {
 // opens without one, and nothing drawn asks one anything.
 void DrawCylinder() {
   static NoScreenView no_view;
-  CurrentRuntime() = Runtime{.host = nullptr, .view = &no_view, .snapshot_path = {}};
+  CurrentRuntime() = Runtime{.host = nullptr, .view = &no_view};
   ResetGraphics();
   InstallScheme(StandardScheme);
   Figures.UsedDegrees = kUsedDegrees;

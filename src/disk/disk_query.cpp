@@ -5,7 +5,7 @@
 #include "flow/command_line.h"
 #include "platform/console/text_console.h"
 #include "platform/dos/dos_services.h"
-#include "platform/runtime.h"
+#include "platform/run/run_registry.h"
 
 namespace murvex {
 

@@ -5,7 +5,7 @@
 #include "flow/color_scheme.h"
 #include "platform/console/text_console.h"
 #include "platform/graph/graph.h"
-#include "platform/runtime.h"
+#include "platform/run/run_registry.h"
 
 namespace murvex {
 

@@ -4,6 +4,7 @@
 
 #include "chart/chart_screen.h"
 #include "flow/color_scheme.h"
+#include "platform/graph/current_surface.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
 
@@ -15,7 +16,7 @@ class ChartScreenTest : public ::testing::Test {
   void SetUp() override {
     saved_runtime_ = CurrentRuntime();
     saved_scheme_ = Scheme;
-    CurrentRuntime() = Runtime{.host = &host, .view = &view, .snapshot_path = {}};
+    CurrentRuntime() = Runtime{.host = &host, .view = &view};
     ResetGraphics();
   }
   void TearDown() override {

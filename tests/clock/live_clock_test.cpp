@@ -10,6 +10,7 @@
 
 #include "clock/live_clock.h"
 #include "flow/color_scheme.h"
+#include "platform/graph/current_surface.h"
 #include "platform/graph/graph.h"
 #include "support/program_run.h"
 #include "support/surface_picture.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/platform_options.h"
+#include "platform/options/usage_text.h"
 #include "support/piped_process.h"
 
 namespace murvex::testing {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/platform_options.h"
+#include "platform/options/usage_text.h"
 
 namespace murvex::testing {
 namespace {

@@ -1,7 +1,8 @@
 // The built program run from a script: options, exit codes, and standard input that ends.
 #include <gtest/gtest.h>
 
-#include "platform/platform_options.h"
+#include "platform/options/platform_options.h"
+#include "platform/options/usage_text.h"
 #include "platform/posix/free_space.h"
 #include "support/piped_process.h"
 #include "support/private_mounts.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "platform/console/terminal_sequences.h"
-#include "platform/views/terminal_pixels/terminal_probe.h"
+#include "platform/probe/terminal_probe.h"
+#include "platform/terminal_codes/terminal_sequences.h"
 #include "support/piped_process.h"
 #include "support/pty_process.h"
 #include "support/terminal_emulator.h"

@@ -6,7 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "platform/platform_options.h"
+#include "platform/options/platform_options.h"
+#include "platform/options/usage_text.h"
 #include "support/piped_process.h"
 #include "support/pty_process.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "flow/color_scheme.h"
-#include "platform/graph/surface.h"
+#include "platform/screen/surface.h"
 #include "support/pty_process.h"
 #include "support/x_window.h"
 #include "support/xvfb_server.h"

@@ -10,7 +10,8 @@
 #include <map>
 #include <sstream>
 
-#include "platform/platform_options.h"
+#include "platform/options/platform_options.h"
+#include "platform/options/usage_text.h"
 #include "support/piped_process.h"
 #include "support/pty_process.h"
 #include "support/x_window.h"

@@ -2,7 +2,7 @@
 // tests of the views that show it.
 #pragma once
 
-#include "platform/graph/surface.h"
+#include "platform/screen/surface.h"
 
 namespace murvex::testing {
 

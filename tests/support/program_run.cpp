@@ -1,17 +1,23 @@
 #include "support/program_run.h"
 
+#include <optional>
+
 #include "flow/main_sequence.h"
-#include "platform/runtime.h"
+#include "platform/snapshot/snapshot_on_close.h"
+#include "platform/startup/run_program.h"
 
 namespace murvex::testing {
 
 ProgramResult RunMurvex(ScriptedHost& host, const std::string& tail, ScreenView* view,
                         const std::string& snapshot_path) {
   NoScreenView no_view;
+  std::optional<SnapshotOnClose> snapshot;
+  if (!snapshot_path.empty()) snapshot.emplace(host, snapshot_path);
   ProgramResult result;
-  result.exit_code = RunProgram(host, view ? *view : no_view,
-                                ProgramSetup{.command_tail = tail, .snapshot_path = snapshot_path},
-                                RunMainSequence);
+  result.exit_code =
+      RunProgram(host, view ? *view : no_view,
+                 ProgramSetup{.command_tail = tail, .close_hook = snapshot ? &*snapshot : nullptr},
+                 RunMainSequence);
   result.screen = CurrentTextScreen();
   return result;
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/console/text_console.h"
-#include "platform/views/screen_view.h"
+#include "platform/seams/screen_view.h"
 #include "support/scripted_host.h"
 
 namespace murvex::testing {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/graph/surface.h"
+#include "platform/screen/surface.h"
 
 namespace murvex::testing {
 

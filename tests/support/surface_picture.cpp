@@ -15,9 +15,12 @@
 
 #include "chart/chart_screen.h"
 #include "clock/live_clock.h"
+#include "platform/graph/current_surface.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
-#include "platform/runtime.h"
+#include "platform/run/run_registry.h"
+#include "platform/screen/shown_colors.h"
+#include "platform/startup/run_program.h"
 #include "support/png_reading.h"
 #include "support/program_run.h"
 

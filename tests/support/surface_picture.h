@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "flow/color_scheme.h"
-#include "platform/graph/surface.h"
-#include "platform/views/screen_view.h"
+#include "platform/screen/surface.h"
+#include "platform/seams/screen_view.h"
 #include "support/rgb_image.h"
 #include "support/scripted_host.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/console/utf8.h"
+#include "platform/characters/utf8.h"
 
 namespace murvex::testing {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/console/terminal_sequences.h"
-#include "platform/runtime.h"
+#include "platform/run/run_registry.h"
+#include "platform/terminal_codes/terminal_sequences.h"
 
 namespace murvex {
 

@@ -1,6 +1,6 @@
 #include "platform/dos/dos_services.h"
 
-#include "platform/runtime.h"
+#include "platform/run/run_registry.h"
 
 namespace murvex {
 

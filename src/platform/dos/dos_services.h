@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/host.h"
+#include "platform/seams/host.h"
 
 namespace murvex {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/graph/surface.h"
+#include "platform/screen/surface.h"
 
 namespace murvex {
 

@@ -5,8 +5,8 @@
 
 #include "platform/graph/drawing_state.h"
 #include "platform/graph/graph.h"
-#include "platform/graph/surface.h"
 #include "platform/graph/surface_writes.h"
+#include "platform/screen/surface.h"
 
 namespace murvex {
 

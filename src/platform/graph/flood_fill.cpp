@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/graph/coordinates.h"
+#include "platform/graph/current_surface.h"
 #include "platform/graph/fill_patterns.h"
 #include "platform/graph/graph.h"
 

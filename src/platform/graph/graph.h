@@ -79,18 +79,18 @@ void FloodFill(int x, int y, uint16_t border);
 void PieSlice(int x, int y, uint16_t start_angle, uint16_t end_angle, uint16_t radius);
 void Arc(int x, int y, uint16_t start_angle, uint16_t end_angle, uint16_t radius);
 void OutTextXY(int x, int y, std::string_view text);
-// Writes the snapshot if one was asked for, closes the view and returns to the text screen,
-// cleared.
+// Hands the final screen to the run's close hook (the snapshot), if any, closes the view and
+// returns to the text screen, cleared.
 void CloseGraph();
 
 // True between a successful InitGraph and CloseGraph: a view is showing the screen.
 bool GraphicsScreenOpen();
 
-// The start of a run: closes a view that is still open (without a snapshot), then leaves the
+// The start of a run: closes a view that is still open (without the close hook), then leaves the
 // screen closed and cleared, the palette and drawing state as on a fresh machine.
 void ResetGraphics();
-// The end of a run: closes a view that is still open (without a snapshot). The screen is left as
-// drawn, for the next run's ResetGraphics to clear: clearing it here would only cost the exit.
+// The end of a run: closes a view that is still open (without the close hook). The screen is left
+// as drawn, for the next run's ResetGraphics to clear: clearing it here would only cost the exit.
 void EndGraphics();
 
 }  // namespace murvex

@@ -1,14 +1,12 @@
 #include <string>
 
-#include "platform/console/printable.h"
 #include "platform/console/text_console.h"
+#include "platform/graph/current_surface.h"
 #include "platform/graph/drawing_state.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/palette.h"
 #include "platform/graph/surface_writes.h"
-#include "platform/runtime.h"
-#include "platform/snapshot/png_snapshot.h"
-#include "platform/views/screen_view.h"
+#include "platform/run/run_registry.h"
 
 namespace murvex {
 
@@ -89,12 +87,7 @@ void GraphDefaults() {
 
 void CloseGraph() {
   if (!Session.open) return;
-  const std::string& path = CurrentRuntime().snapshot_path;
-  std::string why;
-  if (!path.empty() && !WritePngSnapshot(CurrentSurface(), path, why)) {
-    ReportError("cannot write the snapshot " + Printable(path) + ": " + why);
-    CurrentRuntime().snapshot_failed = true;
-  }
+  if (ScreenCloseHook* hook = CurrentRuntime().close_hook) hook->ScreenClosing(CurrentSurface());
   if (ScreenView* view = View()) view->Close();
   Session.open = false;
   ClrScr();

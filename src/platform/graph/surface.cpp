@@ -2,10 +2,11 @@
 #include <array>
 
 #include "platform/graph/coordinates.h"
-#include "platform/graph/font.h"
+#include "platform/graph/current_surface.h"
 #include "platform/graph/graph.h"
-#include "platform/graph/surface.h"
 #include "platform/graph/surface_writes.h"
+#include "platform/screen/font.h"
+#include "platform/screen/surface.h"
 
 namespace murvex {
 

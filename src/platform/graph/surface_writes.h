@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/graph/surface.h"
+#include "platform/screen/surface.h"
 
 namespace murvex {
 

@@ -2,9 +2,9 @@
 
 #include "platform/graph/coordinates.h"
 #include "platform/graph/drawing_state.h"
-#include "platform/graph/font.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/surface_writes.h"
+#include "platform/screen/font.h"
 
 namespace murvex {
 

@@ -1,8 +1,8 @@
 #include "platform/keyboard/key_decoder.h"
 
-#include "platform/console/cp437.h"
-#include "platform/console/utf8.h"
-#include "platform/keyboard/pc_keyboard.h"
+#include "platform/characters/cp437.h"
+#include "platform/characters/pc_keyboard.h"
+#include "platform/characters/utf8.h"
 
 #include <optional>
 #include <utility>

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/seams/timed_bytes.h"
+
 namespace murvex {
 
 // How long a started sequence waits for its next byte before its bytes count as typed keys. Far
@@ -24,13 +26,6 @@ inline constexpr uint64_t kEscapeTimeoutMs = 30;
 inline constexpr uint64_t kReplyTimeoutMs = 200;
 // The most a begun reply is held; a longer one comes out as keys.
 inline constexpr size_t kLongestReply = 4096;
-
-// Terminal bytes and when they came, for a decoder that reads them later than that.
-struct TimedBytes {
-  std::string bytes;
-  uint64_t at_ms = 0;
-  bool operator==(const TimedBytes&) const = default;
-};
 
 class KeyDecoder {
  public:

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph/surface.h"
+#include "platform/screen/surface.h"
 
 namespace murvex {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/host.h"
+#include "platform/seams/host.h"
 
 namespace murvex {
 

@@ -108,7 +108,7 @@ void PosixHost::WriteOutput(std::string_view bytes) {
 // Asked at each line end: the user may have changed the settings while the program ran.
 bool PosixHost::OutputAddsCarriageReturns() {
   termios settings{};
-  return output_is_terminal_ && tcgetattr(STDOUT_FILENO, &settings) == 0 &&
+  return output_is_terminal_ && tcgetattr(output_fd_, &settings) == 0 &&
          (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
 }
 
@@ -135,7 +135,7 @@ bool PosixHost::TerminalSize(int& columns, int& rows) {
 bool PosixHost::TerminalPixelSize(int& width, int& height) {
   if (!output_is_terminal_) return false;
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_xpixel == 0 || size.ws_ypixel == 0) {
+  if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0 || size.ws_xpixel == 0 || size.ws_ypixel == 0) {
     return false;
   }
   width = size.ws_xpixel;
@@ -145,7 +145,7 @@ bool PosixHost::TerminalPixelSize(int& width, int& height) {
 
 bool PosixHost::InTerminalForeground() {
   if (!output_is_terminal_) return false;
-  const pid_t foreground = tcgetpgrp(STDOUT_FILENO);
+  const pid_t foreground = tcgetpgrp(output_fd_);
   return foreground != -1 && foreground == getpgrp();
 }
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <utility>
 
-#include "platform/host.h"
-#include "platform/posix/drive_table.h"
-#include "platform/posix/standard_streams.h"
+#include "platform/drives/drive_table.h"
+#include "platform/seams/host.h"
+#include "platform/streams/standard_streams.h"
 
 namespace murvex {
 

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/console/terminal_sequences.h"
 #include "platform/posix/wake_pipe.h"
+#include "platform/terminal_codes/terminal_sequences.h"
 
 namespace murvex {
 

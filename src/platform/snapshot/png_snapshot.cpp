@@ -1,4 +1,5 @@
 #include "platform/snapshot/png_snapshot.h"
+#include "platform/screen/shown_colors.h"
 
 #include <vector>
 

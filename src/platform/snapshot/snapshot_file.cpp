@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/posix/standard_streams.h"
+#include "platform/streams/standard_streams.h"
 
 namespace murvex {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graph/current_surface.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
 

@@ -1,4 +1,5 @@
 #include "platform/graph/graph_fixture.h"
+#include "platform/graph/current_surface.h"
 
 #include <algorithm>
 
@@ -9,7 +10,7 @@ namespace murvex::testing {
 
 void GraphTest::SetUp() {
   saved_ = CurrentRuntime();
-  CurrentRuntime() = Runtime{.host = &host, .view = &view, .snapshot_path = {}};
+  CurrentRuntime() = Runtime{.host = &host, .view = &view};
   FreshScreen();
   ASSERT_TRUE(GraphicsScreenOpen());
 }

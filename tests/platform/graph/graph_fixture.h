@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph/surface.h"
-#include "platform/runtime.h"
-#include "platform/views/screen_view.h"
+#include "platform/run/run_registry.h"
+#include "platform/screen/surface.h"
+#include "platform/seams/screen_view.h"
 #include "support/scripted_host.h"
 
 namespace murvex::testing {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/console/text_console.h"
+#include "platform/graph/current_surface.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
 #include "support/program_run.h"
@@ -18,7 +19,7 @@ class ClosedScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = CurrentRuntime();
-    CurrentRuntime() = Runtime{.host = &host, .view = &view, .snapshot_path = {}};
+    CurrentRuntime() = Runtime{.host = &host, .view = &view};
     ResetGraphics();
     ResetTextConsole();
   }
@@ -137,10 +138,16 @@ TEST_F(ClosedScreenTest, CloseGraphReturnsToAClearedTextScreen) {
   EXPECT_EQ(view.close_calls, 1);
 }
 
-TEST_F(ClosedScreenTest, ResetGraphicsClosesAnOpenViewWithoutASnapshot) {
-  const std::string path = ::testing::TempDir() + "/murvex-reset-snapshot.png";
-  std::filesystem::remove(path);
-  CurrentRuntime().snapshot_path = path;
+// Counts the screens CloseGraph hands over.
+struct CountingCloseHook final : ScreenCloseHook {
+  void ScreenClosing(const Surface&) override { ++screens; }
+  bool Failed() const override { return false; }
+  int screens = 0;
+};
+
+TEST_F(ClosedScreenTest, ResetGraphicsClosesAnOpenViewWithoutTheCloseHook) {
+  CountingCloseHook hook;
+  CurrentRuntime().close_hook = &hook;
   int16_t driver = EGA, mode = EGAHi;
   InitGraph(driver, mode, "");
   SetColor(Red);
@@ -149,7 +156,8 @@ TEST_F(ClosedScreenTest, ResetGraphicsClosesAnOpenViewWithoutASnapshot) {
   EXPECT_FALSE(GraphicsScreenOpen());
   EXPECT_EQ(view.close_calls, 1);
   EXPECT_EQ(CountColor(Black), 640 * 350);
-  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(hook.screens, 0);
+  CurrentRuntime().close_hook = nullptr;
 }
 
 // The one failure the program meets: the view cannot start, so GraphDefaults reports the screen

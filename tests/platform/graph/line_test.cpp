@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/graph/current_surface.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
 

@@ -3,8 +3,10 @@
 
 #include <array>
 
+#include "platform/graph/current_surface.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
+#include "platform/screen/shown_colors.h"
 
 namespace murvex::testing {
 namespace {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/graph/current_surface.h"
 #include "platform/graph/ellipse.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph/font.h"
+#include "platform/graph/current_surface.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
+#include "platform/screen/font.h"
 
 namespace murvex::testing {
 namespace {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console/terminal_sequences.h"
+#include "platform/events/event_pump.h"
 #include "platform/graph/graph.h"
-#include "platform/runtime.h"
-#include "platform/views/terminal_pixels/terminal_probe.h"
-#include "platform/views/view_choice.h"
+#include "platform/probe/terminal_probe.h"
+#include "platform/run/run_registry.h"
+#include "platform/terminal_codes/terminal_sequences.h"
+#include "platform/view_choice/terminal_view.h"
+#include "platform/view_choice/view_choice.h"
 #include "support/scripted_host.h"
 
 namespace murvex::testing {
@@ -16,7 +18,7 @@ namespace {
 class Keyboard : public ::testing::Test {
  protected:
   void SetUp() override {
-    CurrentRuntime().host = &host;
+    CurrentRuntime() = Runtime{.host = &host, .input = &pump};
     ResetKeyboard();
   }
   void TearDown() override { CurrentRuntime() = Runtime{}; }
@@ -30,6 +32,7 @@ class Keyboard : public ::testing::Test {
   }
 
   ScriptedHost host;
+  EventPump pump;
 };
 
 TEST_F(Keyboard, KeyTestConsumesNothing) {
@@ -138,7 +141,7 @@ class KeyboardOnATerminal : public ::testing::Test {
     host.terminal_rows = 50;
     host.terminal_width_px = 1440;
     host.terminal_height_px = 1000;
-    CurrentRuntime() = Runtime{.host = &host, .view = &view, .snapshot_path = {}};
+    CurrentRuntime() = Runtime{.host = &host, .view = &view, .input = &pump};
     ResetKeyboard();
     ResetGraphics();
   }
@@ -155,6 +158,7 @@ class KeyboardOnATerminal : public ::testing::Test {
 
   ScriptedHost host;
   TerminalView view{host, TerminalGraphics::Auto};
+  EventPump pump;
 };
 
 struct ProbeKeysCase {

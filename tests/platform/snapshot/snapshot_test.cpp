@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
+#include "platform/snapshot/snapshot_on_close.h"
 #include "support/program_run.h"
 #include "support/surface_picture.h"
 
@@ -63,15 +65,22 @@ class SnapshotTest : public GraphTest {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     path_ = (dir_ / "screen.png").string();
-    CurrentRuntime().snapshot_path = path_;
+    UseSnapshot(path_);
   }
   void TearDown() override {
     GraphTest::TearDown();
     fs::remove_all(dir_);
   }
 
+  // CloseGraph hands the screen to a snapshot of `path`, as --snapshot does.
+  void UseSnapshot(const std::string& path) {
+    snapshot_.emplace(host, path);
+    CurrentRuntime().close_hook = &*snapshot_;
+  }
+
   fs::path dir_;
   std::string path_;
+  std::optional<SnapshotOnClose> snapshot_;
 };
 
 // The colours of the test drawing, from the colour table: light cyan background, red, yellow,
@@ -153,7 +162,7 @@ TEST_F(SnapshotTest, ReplacesTheFileWholeAndLeavesNothingElse) {
 // A file that cannot be written is reported in one line; the screen still closes as ever.
 TEST_F(SnapshotTest, AFileThatCannotBeWrittenIsOneLineOnStandardError) {
   const std::string path = (dir_ / "missing" / "screen.png").string();
-  CurrentRuntime().snapshot_path = path;
+  UseSnapshot(path);
   CloseGraph();
   EXPECT_FALSE(GraphicsScreenOpen());
   EXPECT_EQ(view.close_calls, 1);

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/console/terminal_sequences.h"
 #include "platform/png/png_encoder.h"
+#include "platform/terminal_codes/terminal_sequences.h"
 
 namespace murvex {
 

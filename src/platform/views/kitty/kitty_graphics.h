@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/graph/surface.h"
+#include "platform/screen/surface.h"
 
 namespace murvex {
 

@@ -1,9 +1,10 @@
 #include "platform/views/kitty/kitty_view.h"
+#include "platform/screen/shown_colors.h"
 
 #include <algorithm>
 
-#include "platform/console/terminal_sequences.h"
 #include "platform/png/libpng_functions.h"
+#include "platform/terminal_codes/terminal_sequences.h"
 #include "platform/views/kitty/kitty_graphics.h"
 
 namespace murvex {

@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "platform/graph/surface.h"
+#include "platform/screen/surface.h"
 
 namespace murvex {
 

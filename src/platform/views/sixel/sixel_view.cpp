@@ -1,6 +1,7 @@
 #include "platform/views/sixel/sixel_view.h"
+#include "platform/screen/shown_colors.h"
 
-#include "platform/console/terminal_sequences.h"
+#include "platform/terminal_codes/terminal_sequences.h"
 #include "platform/views/sixel/sixel_encoder.h"
 
 namespace murvex {

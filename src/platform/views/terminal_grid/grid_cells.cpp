@@ -1,10 +1,11 @@
 #include "platform/views/terminal_grid/grid_cells.h"
+#include "platform/screen/shown_colors.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/console/cp437.h"
-#include "platform/graph/font.h"
+#include "platform/characters/cp437.h"
+#include "platform/screen/font.h"
 
 namespace murvex {
 

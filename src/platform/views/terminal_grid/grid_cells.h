@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/graph/surface.h"
+#include "platform/screen/surface.h"
 
 namespace murvex {
 

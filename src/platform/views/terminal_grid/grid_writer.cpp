@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/console/terminal_sequences.h"
-#include "platform/console/utf8.h"
+#include "platform/characters/utf8.h"
+#include "platform/terminal_codes/terminal_sequences.h"
 
 namespace murvex {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/graph/font.h"
+#include "platform/screen/font.h"
 #include "platform/views/terminal_grid/grid_cells.h"
 
 namespace murvex {

@@ -1,9 +1,10 @@
 #include "platform/views/terminal_grid/terminal_colors.h"
+#include "platform/screen/shown_colors.h"
 
 #include <array>
 
-#include "platform/console/terminal_sequences.h"
-#include "platform/host.h"
+#include "platform/seams/host.h"
+#include "platform/terminal_codes/terminal_sequences.h"
 
 namespace murvex {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/graph/surface.h"
+#include "platform/screen/surface.h"
 
 namespace murvex {
 

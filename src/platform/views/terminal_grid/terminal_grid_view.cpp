@@ -1,8 +1,8 @@
 #include "platform/views/terminal_grid/terminal_grid_view.h"
 
-#include "platform/console/terminal_sequences.h"
-#include "platform/graph/surface.h"
-#include "platform/host.h"
+#include "platform/screen/surface.h"
+#include "platform/seams/host.h"
+#include "platform/terminal_codes/terminal_sequences.h"
 
 namespace murvex {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/views/screen_view.h"
+#include "platform/seams/screen_view.h"
 #include "platform/views/terminal_grid/grid_cells.h"
 #include "platform/views/terminal_grid/grid_writer.h"
 #include "platform/views/terminal_grid/surface_changes.h"

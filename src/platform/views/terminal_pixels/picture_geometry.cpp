@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/views/window/picture_area.h"
+#include "platform/screen/picture_area.h"
 
 namespace murvex {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/graph/surface.h"
-#include "platform/views/terminal_pixels/terminal_replies.h"
+#include "platform/probe/terminal_replies.h"
+#include "platform/screen/surface.h"
 
 namespace murvex {
 

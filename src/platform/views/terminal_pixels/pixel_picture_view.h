@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/views/screen_view.h"
+#include "platform/seams/screen_view.h"
 #include "platform/views/terminal_grid/terminal_grid_view.h"
 #include "platform/views/terminal_pixels/picture_geometry.h"
 

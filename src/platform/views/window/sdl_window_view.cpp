@@ -1,4 +1,5 @@
 #include "platform/views/window/sdl_window_view.h"
+#include "platform/screen/shown_colors.h"
 
 #include <SDL_syswm.h>
 
@@ -9,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/views/window/picture_area.h"
+#include "platform/screen/picture_area.h"
 #include "platform/views/window/window_icon.h"
 #include "platform/views/window/window_keys.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph/surface.h"
-#include "platform/views/screen_view.h"
+#include "platform/screen/surface.h"
+#include "platform/seams/screen_view.h"
 
 namespace murvex {
 

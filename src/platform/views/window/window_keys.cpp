@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "platform/console/cp437.h"
-#include "platform/console/utf8.h"
-#include "platform/keyboard/pc_keyboard.h"
+#include "platform/characters/cp437.h"
+#include "platform/characters/pc_keyboard.h"
+#include "platform/characters/utf8.h"
 
 namespace murvex {
 

@@ -1,6 +1,6 @@
 // What the window module exports: the window view, started.
+#include "platform/seams/window_module.h"
 #include "platform/views/window/sdl_window_view.h"
-#include "platform/views/window/window_module.h"
 
 #include <type_traits>
 

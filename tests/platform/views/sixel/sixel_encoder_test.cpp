@@ -3,6 +3,7 @@
 // allow; small pictures pin the bytes, and the real chart's sizes stay within what a terminal
 // link carries comfortably.
 #include "platform/views/sixel/sixel_encoder.h"
+#include "platform/screen/shown_colors.h"
 
 #include <gtest/gtest.h>
 #include <sixel.h>

@@ -1,6 +1,8 @@
 // The 80 x 25 cells that stand for the graphics screen on a terminal: characters where the chart
 // wrote them, and half blocks whose colours keep thin outlines visible.
 #include "platform/views/terminal_grid/grid_cells.h"
+#include "platform/graph/current_surface.h"
+#include "platform/screen/shown_colors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The rows of the grid that a change of the surface touches: the terminal view builds only those
 // again, so a row missed here would show stale cells.
 #include "platform/views/terminal_grid/surface_changes.h"
+#include "platform/graph/current_surface.h"
 
 #include <gtest/gtest.h>
 

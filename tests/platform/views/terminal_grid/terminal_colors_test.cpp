@@ -1,6 +1,8 @@
 // How the terminal is asked for the screen's colours: 24-bit, the 256-colour palette or the 16
 // ANSI colours, chosen from the environment.
 #include "platform/views/terminal_grid/terminal_colors.h"
+#include "platform/graph/current_surface.h"
+#include "platform/screen/shown_colors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The chart on the terminal itself: the 80 x 25 grid on the alternate screen, placed in the
 // terminal, and only the cells that changed sent again, checked through a real terminal emulator.
 #include "platform/views/terminal_grid/terminal_grid_view.h"
+#include "platform/graph/current_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/terminal_sequences.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
+#include "platform/terminal_codes/terminal_sequences.h"
 #include "support/program_run.h"
 #include "support/terminal_bytes.h"
 #include "support/vterm_screen.h"

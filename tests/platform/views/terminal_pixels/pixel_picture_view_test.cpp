@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console/terminal_sequences.h"
+#include "platform/terminal_codes/terminal_sequences.h"
 #include "platform/views/kitty/kitty_view.h"
 #include "platform/views/sixel/sixel_view.h"
 #include "support/chart_frames.h"

@@ -5,7 +5,8 @@
 
 #include <memory>
 
-#include "platform/console/terminal_sequences.h"
+#include "platform/screen/shown_colors.h"
+#include "platform/terminal_codes/terminal_sequences.h"
 #include "platform/views/kitty/kitty_view.h"
 #include "platform/views/sixel/sixel_view.h"
 #include "platform/views/terminal_pixels/picture_geometry.h"

@@ -4,6 +4,8 @@
 #ifdef MURVEX_WITH_WINDOW
 
 #include "platform/views/window/sdl_window_view.h"
+#include "platform/graph/current_surface.h"
+#include "platform/screen/shown_colors.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -20,7 +22,7 @@
 
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
-#include "platform/views/window/picture_area.h"
+#include "platform/screen/picture_area.h"
 #include "platform/views/window/window_keys.h"
 #include "support/rgb_image.h"
 #include "support/surface_picture.h"

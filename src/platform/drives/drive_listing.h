@@ -1,0 +1,24 @@
+// The text of --drives: every drive of the table with its path and the figures the program would
+// be given for it, for people or, as JSON, for scripts.
+#pragma once
+
+#include <string>
+
+#include "platform/drives/drive_table.h"
+#include "platform/seams/host.h"
+
+namespace murvex {
+
+// One line a drive, the current drive first, then A to E: the letter, the path ("-" for no
+// drive; control characters escaped, see Printable), the capacity and the free bytes as the
+// free-space service answers them, and the used share in whole per cent; "unreadable" when the
+// service rejects the drive.
+std::string DriveListing(const DriveTable& table, Host& host);
+
+// The same drives and figures for --drives --json: an array, one object a line, the current drive
+// first (its "letter" null), then A to E: {"letter", "path", "readable", "capacity", "free",
+// "used", "used_percent"}. Bytes are exact numbers; "path" is null for no drive, the numbers are
+// null when the drive cannot be read, "used_percent" (to the nearest) also without capacity.
+std::string DriveListingJson(const DriveTable& table, Host& host);
+
+}  // namespace murvex

@@ -1,0 +1,136 @@
+#include "platform/drives/drive_table.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace murvex {
+
+namespace {
+
+// The mount table writes blanks, tabs, newlines and backslashes in a path as \ooo.
+std::string Unescape(std::string_view field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      std::string_view digits = field.substr(i + 1, 3);
+      bool octal = true;
+      for (char d : digits) octal = octal && d >= '0' && d <= '7';
+      if (octal) {
+        out +=
+            static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
+  }
+  return out;
+}
+
+// The fields of one line, split at blanks and tabs (the table escapes those inside a field).
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  size_t at = 0;
+  while (true) {
+    at = line.find_first_not_of(" \t\r", at);
+    if (at == std::string_view::npos) return fields;
+    const size_t end = std::min(line.find_first_of(" \t\r", at), line.size());
+    fields.push_back(line.substr(at, end - at));
+    at = end;
+  }
+}
+
+// The whole of a file the kernel makes up as it is read; empty when it cannot be read. Plain
+// reads: a stream would set up the C++ locale machinery for one table in every run.
+std::string ReadWholeFile(const char* path) {
+  std::string text;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[8192];
+  while (true) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    text.append(buffer, static_cast<size_t>(count));
+  }
+  close(fd);
+  return text;
+}
+
+std::string CurrentDirectory() {
+  std::string path(4096, '\0');
+  if (getcwd(path.data(), path.size()) == nullptr) return ".";
+  path.resize(path.find('\0'));
+  return path;
+}
+
+}  // namespace
+
+std::vector<MountEntry> ParseMountTable(std::string_view text) {
+  std::vector<MountEntry> entries;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    const std::vector<std::string_view> fields = Fields(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (fields.size() < 3) continue;
+    entries.push_back(MountEntry{.source = Unescape(fields[0]),
+                                 .mount_point = Unescape(fields[1]),
+                                 .type = Unescape(fields[2]),
+                                 .device = std::nullopt});
+  }
+  return entries;
+}
+
+void FindBlockDevices(std::vector<MountEntry>& entries) {
+  // Only the sources are looked at, never the mount points: a hung network mount would hang a
+  // look at its mount point.
+  for (MountEntry& entry : entries) {
+    struct stat status {};
+    if (entry.source.starts_with("/") && stat(entry.source.c_str(), &status) == 0 &&
+        S_ISBLK(status.st_mode)) {
+      entry.device = status.st_rdev;
+    }
+  }
+}
+
+std::vector<std::string> OtherDrivePaths(const std::vector<MountEntry>& entries) {
+  std::vector<dev_t> taken;
+  // The last mount on "/" is the one in force.
+  for (const MountEntry& entry : entries) {
+    if (entry.mount_point == "/" && entry.device) taken = {*entry.device};
+  }
+  std::vector<std::string> paths;
+  for (const MountEntry& entry : entries) {
+    if (paths.size() == 2) break;
+    if (!entry.device || entry.mount_point == "/") continue;
+    bool seen = false;
+    for (dev_t device : taken) seen = seen || device == *entry.device;
+    if (seen) continue;
+    taken.push_back(*entry.device);
+    paths.push_back(entry.mount_point);
+  }
+  return paths;
+}
+
+DriveTable BuildDriveTable(const std::vector<DriveMapping>& mappings,
+                           const std::vector<MountEntry>& mounts, std::string current_directory) {
+  DriveTable table;
+  table.paths[0] = std::move(current_directory);
+  table.paths[3] = "/";
+  std::vector<std::string> others = OtherDrivePaths(mounts);
+  for (size_t i = 0; i < others.size(); ++i) table.paths[4 + i] = others[i];
+  for (const DriveMapping& mapping : mappings) table.paths[mapping.letter - 'A' + 1] = mapping.path;
+  return table;
+}
+
+DriveTable BuildDriveTable(const std::vector<DriveMapping>& mappings) {
+  std::vector<MountEntry> mounts = ParseMountTable(ReadWholeFile("/proc/self/mounts"));
+  FindBlockDevices(mounts);
+  return BuildDriveTable(mappings, mounts, CurrentDirectory());
+}
+
+}  // namespace murvex

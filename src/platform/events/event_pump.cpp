@@ -1,0 +1,71 @@
+#include "platform/events/event_pump.h"
+
+#include <string>
+
+#include "platform/console/text_console.h"
+#include "platform/events/key_test_wait.h"
+#include "platform/graph/current_surface.h"
+#include "platform/graph/graph.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/run/run_registry.h"
+
+namespace murvex {
+
+namespace {
+
+// The view showing the graphics screen, or null while the screen is closed.
+ScreenView* ShowingView() {
+  ScreenView* view = CurrentRuntime().view;
+  return view != nullptr && GraphicsScreenOpen() ? view : nullptr;
+}
+
+}  // namespace
+
+bool EventPump::EndOfInputIsAKey() {
+  if (!CurrentHost().InputEnded()) return false;
+  ScreenView* view = ShowingView();
+  return view == nullptr || !view->TakesKeys();
+}
+
+void EventPump::TakeInput() {
+  Host& host = CurrentHost();
+  KeyTestFacts facts;
+  if (ScreenView* view = ShowingView()) {
+    // Keys typed while the view was asking the terminal come first, decoded as if read then.
+    for (const TimedBytes& typed : view->TakeTypedWhileOpening()) {
+      FeedTerminalBytes(typed.bytes, typed.at_ms);
+    }
+    std::string keys;
+    view->Refresh(CurrentSurface(), keys);
+    AddKeys(keys);
+    const uint64_t version = CurrentSurface().version;
+    facts.screen_changed = version != seen_version_;
+    seen_version_ = version;
+    facts.view = view->WakeupSource();
+  } else if (host.TakeTerminalResized()) {
+    // In text mode (a disk prompt) the screen is the console's: back from a stop or resized, it
+    // is drawn again.
+    RedrawTextConsole();
+  }
+  facts.keys_waiting = KeysWaiting() || EndOfInputIsAKey();
+  facts.sequence_pending = SequenceHeld();
+  facts.sequence_deadline_ms = HeldSequenceDeadlineMs();
+  facts.now_ms = host.MonotonicMs();
+
+  char buffer[256];
+  size_t count = host.ReadInputUntil(buffer, sizeof buffer, KeyTestWait(facts));
+  uint64_t now_ms = host.MonotonicMs();
+  if (count > 0) {
+    FeedTerminalBytes(std::string_view(buffer, count), now_ms);
+  } else {
+    TickKeyboard(now_ms);
+  }
+  // Nothing will complete a sequence begun once input has ended.
+  if (host.InputEnded()) FlushKeyboard();
+  // The next key test's Refresh shows what the terminal may have wiped while it had no focus.
+  if (TakeFocusRegained()) {
+    if (ScreenView* view = ShowingView()) view->FocusRegained();
+  }
+}
+
+}  // namespace murvex

@@ -1,0 +1,130 @@
+#include "platform/options/platform_options.h"
+
+#include <string_view>
+
+#include "platform/characters/printable.h"
+
+namespace murvex {
+
+namespace {
+
+// An option of ours is the exact name, or the name and "=" with a value.
+bool Names(std::string_view word, std::string_view name) {
+  if (!word.starts_with(name)) return false;
+  return word.size() == name.size() || word[name.size()] == '=';
+}
+
+// The value after "name=", or nothing when there is no "=".
+std::optional<std::string_view> ValueOf(std::string_view word, std::string_view name) {
+  if (word.size() == name.size()) return std::nullopt;
+  return word.substr(name.size() + 1);
+}
+
+std::optional<DisplayChoice> ParseDisplay(std::string_view value) {
+  if (value == "auto") return DisplayChoice::Auto;
+  if (value == "window") return DisplayChoice::Window;
+  if (value == "terminal") return DisplayChoice::Terminal;
+  if (value == "none") return DisplayChoice::None;
+  return std::nullopt;
+}
+
+std::optional<TerminalGraphics> ParseTerminalGraphics(std::string_view value) {
+  if (value == "auto") return TerminalGraphics::Auto;
+  if (value == "kitty") return TerminalGraphics::Kitty;
+  if (value == "sixel") return TerminalGraphics::Sixel;
+  if (value == "blocks") return TerminalGraphics::Blocks;
+  return std::nullopt;
+}
+
+std::optional<DriveMapping> ParseDrive(std::string_view value) {
+  if (value.size() < 3 || value[1] != ':') return std::nullopt;
+  char letter = value[0];
+  if (letter >= 'a' && letter <= 'e') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'E') return std::nullopt;
+  return DriveMapping{.letter = letter, .path = std::string(value.substr(2))};
+}
+
+bool Fail(std::string& error, std::string_view why) {
+  error = "murvex: " + Printable(why) + " (see --help)";
+  return false;
+}
+
+// Takes one word that begins with "--" into `options`; false with `error` when it is unknown or
+// malformed.
+bool TakeOption(std::string_view word, PlatformOptions& options, std::string& error) {
+  auto fail = [&](std::string_view why) { return Fail(error, why); };
+  for (auto [name, flag] :
+       {std::pair{"--help", &options.show_help}, std::pair{"--version", &options.show_version},
+        std::pair{"--drives", &options.list_drives}, std::pair{"--json", &options.json}}) {
+    if (!Names(word, name)) continue;
+    // A value where none belongs is a mistake to point out, not one to guess the meaning of.
+    if (ValueOf(word, name))
+      return fail(std::string(name) + " takes no value: " + std::string(word));
+    *flag = true;
+    return true;
+  }
+  if (Names(word, "--drive")) {
+    auto value = ValueOf(word, "--drive");
+    auto mapping = value ? ParseDrive(*value) : std::nullopt;
+    if (!mapping) return fail("--drive needs L:PATH with L from A to E: " + std::string(word));
+    options.drive_mappings.push_back(*mapping);
+    return true;
+  }
+  if (Names(word, "--display")) {
+    auto value = ValueOf(word, "--display");
+    auto display = value ? ParseDisplay(*value) : std::nullopt;
+    if (!display) {
+      return fail("--display needs auto, window, terminal or none: " + std::string(word));
+    }
+    options.display = *display;
+    return true;
+  }
+  if (Names(word, "--terminal-graphics")) {
+    auto value = ValueOf(word, "--terminal-graphics");
+    auto graphics = value ? ParseTerminalGraphics(*value) : std::nullopt;
+    if (!graphics) {
+      return fail("--terminal-graphics needs auto, kitty, sixel or blocks: " + std::string(word));
+    }
+    options.terminal_graphics = *graphics;
+    return true;
+  }
+  if (Names(word, "--snapshot")) {
+    auto value = ValueOf(word, "--snapshot");
+    if (!value || value->empty()) return fail("--snapshot needs a file name: " + std::string(word));
+    options.snapshot_path = std::string(*value);
+    return true;
+  }
+  return fail("unknown option '" + std::string(word) + "'");
+}
+
+}  // namespace
+
+std::optional<PlatformOptions> ParsePlatformOptions(const std::vector<std::string>& arguments,
+                                                    std::string& error) {
+  PlatformOptions options;
+  bool options_ended = false;
+  for (const std::string& word : arguments) {
+    if (options_ended) {
+      options.parameter_words.push_back(word);
+    } else if (word == "--") {
+      options_ended = true;
+    } else if (word == "-h") {
+      options.show_help = true;
+    } else if (word == "-V") {
+      options.show_version = true;
+    } else if (word.starts_with("--")) {
+      // Words beginning with "--" are ours, so a mistyped option is an error rather than a DOS
+      // word that is quietly ignored; every other word goes to the program's command line.
+      if (!TakeOption(word, options, error)) return std::nullopt;
+    } else {
+      options.parameter_words.push_back(word);
+    }
+  }
+  if (options.json && !options.list_drives) {
+    Fail(error, "--json goes with --drives");
+    return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace murvex

@@ -1,0 +1,60 @@
+#include "platform/options/usage_text.h"
+
+namespace murvex {
+
+std::string UsageText() {
+  return R"(Usage: murvex [OPTION]... [--] [DRIVE] [/m] [/w]
+Shows how full a drive is: a capacity bar, a free and used bar, a disk
+cylinder, the figures, the date and a running clock. Any key ends the chart;
+then murvex tells how long it ran.
+
+Parameters, read as a DOS command line:
+  A to E         the drive to show: a word whose first character is A, B, C,
+                 D or E, either case (a:, C:\, d); the last one wins. Without
+                 one, the current drive
+  /m, /M         monochrome: areas told apart by fill patterns
+  /w, /W         first ask for a disk to be inserted and wait for a key
+Any other word is ignored, but one beginning with -- is an option; after a
+bare --, every word is a parameter.
+
+Options:
+  --drive=L:PATH   drive L (A to E) is the file system that holds PATH;
+                   repeatable
+  --drives         list the drive table and exit
+  --json           with --drives: the table as JSON, one drive a line
+  --display=MODE   where the chart is shown: auto (the default), window,
+                   terminal or none
+  --terminal-graphics=KIND
+                   how a terminal shows it: auto (the default: the exact
+                   picture where the terminal answers that it shows kitty
+                   graphics or sixel, else character blocks), kitty, sixel
+                   or blocks
+  --snapshot=FILE  write the chart as a PNG image when it closes; a device,
+                   FIFO or socket is written into; - is standard output, and
+                   the report then goes to standard error
+  -h, --help       show this text and exit
+  -V, --version    show the version and exit
+
+Drives: the current drive is the file system of the current directory; C is
+/; D and E are the first two other mounted file systems on block devices; A
+and B are none unless --drive gives them one. A drive without a file system,
+or one that does not answer within 2 seconds, is an invalid drive.
+
+A background job (murvex ... &) leaves the terminal to the shell: it reads no
+keys there, so every wait for a key ends at once, as at the end of input.
+
+Exit status:
+  0      the chart ended by a key or by closing the window; "Invalid drive
+         given as parameter"; --help, --version, --drives
+  1      the graphics screen cannot be opened (the "BGI Error" line), or the
+         display was lost while it showed the chart
+  2      a malformed or unknown option
+  3      output could not be written: the snapshot, or standard output (help,
+         version, drive table, report)
+  128+n  ended by signal n, after the terminal was handed back
+)";
+}
+
+std::string VersionText() { return std::string("murvex ") + MURVEX_VERSION + "\n"; }
+
+}  // namespace murvex

@@ -1,0 +1,72 @@
+#include "platform/probe/terminal_probe.h"
+
+#include "platform/seams/host.h"
+#include "platform/terminal_codes/terminal_sequences.h"
+
+#include <utility>
+
+namespace murvex {
+
+namespace {
+
+void ReadReplies(Host& host, TerminalReplyReader& reader, std::vector<TimedBytes>& typed) {
+  char buffer[512];
+  uint64_t now_ms = host.MonotonicMs();
+  while (!reader.Finished(now_ms) && !host.InputEnded()) {
+    const size_t count = host.ReadInput(buffer, sizeof buffer, reader.WaitMs(now_ms));
+    now_ms = host.MonotonicMs();
+    reader.Feed(std::string_view(buffer, count), now_ms);
+  }
+  for (TimedBytes& bytes : reader.TakeTyped()) typed.push_back(std::move(bytes));
+}
+
+}  // namespace
+
+std::string ProbeQuestions(bool with_kitty_query) {
+  std::string questions(with_kitty_query ? seq::kKittyGraphicsQuery : "");
+  questions += seq::kVersionQuery;
+  questions += seq::kSixelGeometryQuery;
+  questions += seq::kCellSizeQuery;
+  questions += seq::kTextAreaSizeQuery;
+  questions += seq::kPrimaryAttributesQuery;
+  return questions;
+}
+
+ProbeAnswer ProbeTerminal(Host& host) {
+  ProbeAnswer answer;
+  const bool tmux_named = !host.Environment("TMUX").empty();
+  host.WriteOutput(ProbeQuestions(!tmux_named));
+  TerminalReplyReader direct(host.MonotonicMs() + kProbeDeadlineMs, 1);
+  ReadReplies(host, direct, answer.typed);
+  answer.answered = direct.Complete();
+  answer.replies = direct.Replies();
+  // TMUX may have leaked from an outer session: the name XTVERSION gives decides, TMUX only
+  // where the terminal gives none.
+  const std::optional<std::string>& version = answer.replies.version;
+  answer.inside_tmux = version ? version->starts_with("tmux") : tmux_named;
+  if (!answer.answered) return answer;
+  if (!answer.inside_tmux) {
+    // TMUX leaked: the terminal itself has still to be asked for kitty graphics.
+    if (tmux_named) {
+      host.WriteOutput(std::string(seq::kKittyGraphicsQuery) +
+                       std::string(seq::kPrimaryAttributesQuery));
+      TerminalReplyReader kitty(host.MonotonicMs() + kProbeDeadlineMs, 1);
+      ReadReplies(host, kitty, answer.typed);
+      answer.replies.kitty_graphics = kitty.Complete() && kitty.Replies().kitty_graphics;
+    }
+    return answer;
+  }
+  // tmux answers the plain DA1 itself; the outer terminal's DA1 comes only through passthrough.
+  host.WriteOutput(seq::TmuxPassthrough(ProbeQuestions()) +
+                   std::string(seq::kPrimaryAttributesQuery));
+  TerminalReplyReader outer(host.MonotonicMs() + kProbeDeadlineMs, 2);
+  ReadReplies(host, outer, answer.typed);
+  answer.outer = outer.Replies();
+  // An answer to a question that went only through tmux proves the passthrough even where the
+  // outer terminal's DA1 did not come: tmux may take that DA1 for an answer to itself.
+  answer.passthrough =
+      outer.Complete() || answer.outer.kitty_graphics || answer.outer.sixel_geometry.has_value();
+  return answer;
+}
+
+}  // namespace murvex

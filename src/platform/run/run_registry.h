@@ -1,0 +1,36 @@
+// What the platform's services know about the run in progress: the host it stands on, the view
+// that shows the graphics screen, what takes in input for the keyboard, who takes the screen as it
+// closes, and how the program ends. It starts nothing: RunProgram fills it in.
+#pragma once
+
+#include "platform/seams/host.h"
+#include "platform/seams/input_pump.h"
+#include "platform/seams/screen_close_hook.h"
+#include "platform/seams/screen_view.h"
+
+namespace murvex {
+
+struct Runtime {
+  Host* host = nullptr;
+  ScreenView* view = nullptr;             // never null while the program runs
+  InputPump* input = nullptr;             // null: no input comes (a run without a keyboard)
+  ScreenCloseHook* close_hook = nullptr;  // null: nobody keeps the closing screen
+};
+
+// The exit code of a run whose output could not be written: the snapshot, or standard output.
+inline constexpr int kWriteFailedExitCode = 3;
+
+// The platform state of the current run. Set by RunProgram, read by every platform service.
+Runtime& CurrentRuntime();
+Host& CurrentHost();
+
+// Thrown by Halt and caught by RunProgram: ending the program unwinds to the entry point, so that
+// the terminal is handed back and tests can run the whole program in-process.
+struct ProgramHalt {
+  int exit_code;
+};
+
+// Ends the program with an exit code, the way DOS's terminate call does: never returns.
+[[noreturn]] void Halt(int exit_code);
+
+}  // namespace murvex

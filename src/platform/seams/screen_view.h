@@ -1,0 +1,60 @@
+// A way of showing the graphics screen to a person: a desktop window, the terminal grid, or none.
+// Views only read the surface; nothing in the chart knows which one is in use.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/seams/timed_bytes.h"
+
+namespace murvex {
+
+struct Surface;
+
+class ScreenView {
+ public:
+  virtual ~ScreenView() = default;
+
+  // DetectGraph's question: can this view show a graphics screen at all?
+  virtual bool CanShowGraphics() = 0;
+  // InitGraph: starts showing. False, with a one-line reason, when it cannot.
+  virtual bool Open(std::string& why) = 0;
+  // Called from every key test while the screen is open: show the surface if it changed since the
+  // last call, and append keys typed into the view as PC characters (0 and a scan code for cursor
+  // and function keys). Must be cheap when nothing changed.
+  virtual void Refresh(const Surface& surface, std::string& keys) = 0;
+  // CloseGraph: stops showing and hands back what it took (the window, the alternate screen).
+  virtual void Close() = 0;
+  // True for a view that draws on the terminal of the host's output, so nothing else (an image
+  // sent there) may write into that terminal while it shows.
+  virtual bool ShowsOnTheTerminal() const { return false; }
+
+  // True while the view shows the chart and takes keys of its own (a window): the end of standard
+  // input is no key then, as a launcher gives the program an empty one.
+  virtual bool TakesKeys() { return false; }
+  // What a key test that sleeps must also wake for, once Refresh has taken every event the view
+  // already holds: a descriptor that is readable when the view has new events (-1: none), and how
+  // long the view may be left untended at most (-1: as long as nothing arrives).
+  struct Wakeup {
+    int fd = -1;
+    int max_wait_ms = -1;
+  };
+  virtual Wakeup WakeupSource() { return {}; }
+
+  // Bytes the terminal sent while the view was opening that were no reply to it (keys typed
+  // meanwhile), each with when it came; the keyboard decodes them before anything read later.
+  virtual std::vector<TimedBytes> TakeTypedWhileOpening() { return {}; }
+  // The terminal reported that it has the focus again: what it shows may have been wiped.
+  virtual void FocusRegained() {}
+};
+
+// Shows nothing: the screen exists in memory only.
+class NoScreenView final : public ScreenView {
+ public:
+  bool CanShowGraphics() override { return false; }
+  bool Open(std::string&) override { return true; }
+  void Refresh(const Surface&, std::string&) override {}
+  void Close() override {}
+};
+
+}  // namespace murvex

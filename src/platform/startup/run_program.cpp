@@ -1,0 +1,41 @@
+#include "platform/startup/run_program.h"
+
+#include "platform/console/text_console.h"
+#include "platform/dos/command_tail.h"
+#include "platform/events/event_pump.h"
+#include "platform/graph/graph.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/run/run_registry.h"
+
+namespace murvex {
+
+int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*main_sequence)()) {
+  EventPump pump;
+  CurrentRuntime() =
+      Runtime{.host = &host, .view = &view, .input = &pump, .close_hook = setup.close_hook};
+  SetCommandTail(setup.command_tail);
+  ResetTextConsole();
+  ResetKeyboard();
+  ResetGraphics();
+  int exit_code = 0;
+  try {
+    main_sequence();
+  } catch (const ProgramHalt& halt) {
+    exit_code = halt.exit_code;
+  }
+  // A run that ended with the graphics screen still open (an error) hands the view back too.
+  EndGraphics();
+  FinishTextConsole();
+  const std::string output_failure = host.OutputFailure();
+  if (!output_failure.empty())
+    host.WriteError("murvex: cannot write standard output: " + output_failure);
+  const bool close_hook_failed = setup.close_hook != nullptr && setup.close_hook->Failed();
+  // The graphics library's own failure (1) says more than a write that failed with it.
+  if (exit_code == 0 && (!output_failure.empty() || close_hook_failed)) {
+    exit_code = kWriteFailedExitCode;
+  }
+  CurrentRuntime() = Runtime{};
+  return exit_code;
+}
+
+}  // namespace murvex

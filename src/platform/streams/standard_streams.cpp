@@ -1,0 +1,49 @@
+#include "platform/streams/standard_streams.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace murvex {
+
+namespace {
+
+bool WasClosed[3] = {false, false, false};
+
+}  // namespace
+
+void SecureStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    WasClosed[fd] = true;
+    // open takes the lowest free descriptor, which is this one: the lower ones are open by now.
+    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
+bool StandardStreamWasClosed(int fd) { return fd >= 0 && fd <= 2 && WasClosed[fd]; }
+
+std::string WriteFully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) {
+      pollfd ready{fd, POLLOUT, 0};
+      poll(&ready, 1, 100);
+      continue;
+    }
+    if (written < 0) return std::strerror(errno);
+    if (written == 0) return "nothing could be written";
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return {};
+}
+
+}  // namespace murvex

@@ -1,0 +1,106 @@
+#include "platform/view_choice/terminal_view.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/terminal_codes/terminal_sequences.h"
+#include "platform/views/kitty/kitty_view.h"
+#include "platform/views/sixel/sixel_view.h"
+#include "platform/views/terminal_grid/terminal_grid_view.h"
+
+namespace murvex {
+
+namespace {
+
+bool HasSixelAttribute(const std::vector<int>& attributes) {
+  return attributes.size() > 1 &&
+         std::find(attributes.begin() + 1, attributes.end(), 4) != attributes.end();
+}
+
+}  // namespace
+
+bool TerminalView::CanShowGraphics() { return TerminalGridView(host_).CanShowGraphics(); }
+
+bool TerminalView::Open(std::string& why) {
+  if (!chosen_) chosen_ = Choose();
+  return chosen_->Open(why);
+}
+
+void TerminalView::Refresh(const Surface& surface, std::string& keys) {
+  if (chosen_) chosen_->Refresh(surface, keys);
+}
+
+std::vector<TimedBytes> TerminalView::TakeTypedWhileOpening() { return std::exchange(typed_, {}); }
+
+void TerminalView::FocusRegained() {
+  if (chosen_) chosen_->FocusRegained();
+}
+
+void TerminalView::Close() {
+  if (chosen_) chosen_->Close();
+}
+
+std::unique_ptr<ScreenView> TerminalView::Choose() {
+  if (forced_ == TerminalGraphics::Blocks || !PixelsWorthAsking(host_)) {
+    return std::make_unique<TerminalGridView>(host_);
+  }
+  // The questions are asked on the alternate screen, which is cleared after them: whatever a
+  // terminal that does not know one shows for it goes with it.
+  host_.SetTerminalRestore(std::string(seq::kStringTerminator) +
+                           std::string(seq::kLeaveAlternateScreen) + std::string(seq::kShowCursor));
+  host_.WriteOutput(std::string(seq::kEnterAlternateScreen) + std::string(seq::kHideCursor));
+  ProbeAnswer answer = ProbeTerminal(host_);
+  host_.WriteOutput(std::string(seq::kStringTerminator) + std::string(seq::kClearScreen));
+  typed_ = std::move(answer.typed);
+  const TerminalChoice choice = ChooseTerminalKind(answer, forced_);
+  switch (choice.kind) {
+    case TerminalKind::Kitty:
+      return std::make_unique<KittyView>(host_, choice.terminal);
+    case TerminalKind::Sixel:
+      return std::make_unique<SixelView>(host_, choice.terminal);
+    case TerminalKind::Blocks:
+      break;
+  }
+  return std::make_unique<TerminalGridView>(host_);
+}
+
+bool PixelsWorthAsking(Host& host) {
+  // The answers come on the terminal's input: read from elsewhere, they would only be waited for.
+  if (!host.OutputIsTerminal() || !host.InputIsTerminal()) return false;
+  const std::string term = host.Environment("TERM");
+  if (term == "dumb" || term == "linux") return false;
+  return host.InTerminalForeground();
+}
+
+TerminalChoice ChooseTerminalKind(const ProbeAnswer& answer, TerminalGraphics forced) {
+  TerminalChoice choice;
+  const bool outer = answer.inside_tmux && answer.passthrough;
+  const TerminalReplies& replies = outer ? answer.outer : answer.replies;
+  PixelTerminal& terminal = choice.terminal;
+  terminal.cell_size = replies.cell_size;
+  terminal.text_area = replies.text_area;
+  terminal.through_tmux = answer.inside_tmux;
+  // konsole shows kitty images but ignores edits of them; kitty names itself.
+  terminal.frame_edits = replies.version && replies.version->starts_with("kitty");
+  terminal.sixel_limit = replies.sixel_geometry.value_or(kAssumedSixelLimit);
+  const bool sixel_fits = terminal.sixel_limit.width >= kSmallestPicture.width &&
+                          terminal.sixel_limit.height >= kSmallestPicture.height;
+  if (forced == TerminalGraphics::Kitty) {
+    choice.kind = TerminalKind::Kitty;
+  } else if (forced == TerminalGraphics::Sixel) {
+    choice.kind = TerminalKind::Sixel;
+  } else if (forced == TerminalGraphics::Blocks || !answer.answered ||
+             (answer.inside_tmux && !answer.passthrough)) {
+    choice.kind = TerminalKind::Blocks;
+  } else if (replies.kitty_graphics) {
+    choice.kind = TerminalKind::Kitty;
+  } else if (!replies.primary_attributes.empty() &&
+             HasSixelAttribute(replies.primary_attributes.back()) && sixel_fits) {
+    choice.kind = TerminalKind::Sixel;
+  }
+  if (choice.kind != TerminalKind::Sixel) terminal.sixel_limit = {};
+  if (choice.kind == TerminalKind::Blocks) terminal = {};
+  return choice;
+}
+
+}  // namespace murvex

@@ -1,0 +1,62 @@
+// The terminal as a view: it asks the terminal, as the screen opens, what it can show, and shows
+// the chart that way (kitty graphics, sixel, or character blocks).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/options/platform_options.h"
+#include "platform/probe/terminal_probe.h"
+#include "platform/seams/host.h"
+#include "platform/seams/screen_view.h"
+#include "platform/views/terminal_pixels/pixel_picture_view.h"
+
+namespace murvex {
+
+// The terminal is worth asking for pixels: standard output and input are a terminal, TERM is not
+// dumb or linux (the console), and the program is in the terminal's foreground process group.
+bool PixelsWorthAsking(Host& host);
+
+enum class TerminalKind { Blocks, Kitty, Sixel };
+
+struct TerminalChoice {
+  TerminalKind kind = TerminalKind::Blocks;
+  PixelTerminal terminal;
+  bool operator==(const TerminalChoice&) const = default;
+};
+
+// Sixel where the terminal does not say its largest image.
+inline constexpr PixelSize kAssumedSixelLimit{1000, 1000};
+
+// From the terminal's answers: kitty graphics when its query was answered OK; else sixel when one
+// of DA1's parameters after the first (the terminal's class) is 4 and the smallest picture fits
+// the sixel limit; else the grid. No DA1 in time means the grid. Inside tmux the answers that
+// count are the outer terminal's, through the passthrough; without it, the grid. `forced`, when
+// not Auto, is the kind whatever the answers.
+TerminalChoice ChooseTerminalKind(const ProbeAnswer& answer, TerminalGraphics forced);
+
+// The terminal: asks it, as the screen opens, what it can show (see ChooseTerminalKind), and
+// shows the chart that way.
+class TerminalView final : public ScreenView {
+ public:
+  TerminalView(Host& host, TerminalGraphics forced) : host_(host), forced_(forced) {}
+
+  bool CanShowGraphics() override;
+  bool Open(std::string& why) override;
+  void Refresh(const Surface& surface, std::string& keys) override;
+  void Close() override;
+  bool ShowsOnTheTerminal() const override { return true; }
+  std::vector<TimedBytes> TakeTypedWhileOpening() override;
+  void FocusRegained() override;
+
+ private:
+  std::unique_ptr<ScreenView> Choose();
+
+  Host& host_;
+  TerminalGraphics forced_;
+  std::unique_ptr<ScreenView> chosen_;
+  std::vector<TimedBytes> typed_;  // keys typed while the terminal was being asked
+};
+
+}  // namespace murvex

@@ -1,0 +1,130 @@
+#include "platform/drives/drive_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/scripted_host.h"
+
+namespace murvex::testing {
+namespace {
+
+// The listing over scripted answers: its layout and its arithmetic, for counts far beyond 32 bits.
+TEST(DriveListing, ShowsEveryDriveWithExactFigures) {
+  ScriptedHost host;
+  host.disks[0] = Drive(1457664, 1213952);
+  host.disks[3] = DiskAnswer{.SectorsPerCluster = 1,
+                             .FreeClusters = 1ull << 40,
+                             .BytesPerSector = 4096,
+                             .TotalClusters = 3ull << 40};
+  // D has a path, but the service rejects it.
+  DriveTable table{{"/work", "", "", "/", "/mnt/gone", ""}};
+  EXPECT_EQ(DriveListing(table, host),
+            "Drive    Path                Capacity              Free  Used\n"
+            "current  /work                1457664           1213952   17%\n"
+            "A:       -\n"
+            "B:       -\n"
+            "C:       /          13510798882111488  4503599627370496   67%\n"
+            "D:       /mnt/gone         unreadable\n"
+            "E:       -\n");
+  // Drives without a path are not asked.
+  EXPECT_EQ(host.disk_queries, (std::vector<uint8_t>{0, 3, 4}));
+}
+
+TEST(DriveListing, UsedShareIsRoundedToTheNearestPerCent) {
+  ScriptedHost host;
+  host.disks[1] = Drive(1000, 5);    // 99.5 % used: 100
+  host.disks[2] = Drive(1000, 996);  // 0.4 % used: 0
+  host.disks[3] = Drive(0, 0);       // no capacity: no share
+  DriveTable table{{"", "/a", "/b", "/c", "", ""}};
+  EXPECT_EQ(DriveListing(table, host),
+            "Drive    Path  Capacity  Free  Used\n"
+            "current  -\n"
+            "A:       /a        1000     5  100%\n"
+            "B:       /b        1000   996    0%\n"
+            "C:       /c           0     0     -\n"
+            "D:       -\n"
+            "E:       -\n");
+}
+
+// A path with a newline or an escape keeps the table whole and sends the terminal nothing.
+TEST(DriveListing, ControlCharactersInAPathAreEscaped) {
+  ScriptedHost host;
+  host.disks[1] = Drive(1000, 5);
+  DriveTable table{{"", "/mnt/a\nb\x1b[2J", "", "", "", ""}};
+  EXPECT_EQ(DriveListing(table, host),
+            "Drive    Path            Capacity  Free  Used\n"
+            "current  -\n"
+            "A:       /mnt/a\\nb\\e[2J      1000     5  100%\n"
+            "B:       -\n"
+            "C:       -\n"
+            "D:       -\n"
+            "E:       -\n");
+}
+
+// For scripts: the same figures as JSON, every kind of drive, numbers beyond 32 bits exact.
+TEST(DriveListingJson, ShowsEveryDriveWithExactFigures) {
+  ScriptedHost host;
+  host.disks[0] = Drive(1457664, 1213952);
+  host.disks[3] = DiskAnswer{.SectorsPerCluster = 1,
+                             .FreeClusters = 1ull << 40,
+                             .BytesPerSector = 4096,
+                             .TotalClusters = 3ull << 40};
+  host.disks[5] = Drive(0, 0);
+  DriveTable table{{"/work", "", "", "/", "/mnt/gone", "/empty"}};
+  const std::string json = DriveListingJson(table, host);
+  EXPECT_EQ(json,
+            "[\n"
+            R"({"letter":null,"path":"/work","readable":true,"capacity":1457664,"free":1213952,)"
+            R"("used":243712,"used_percent":17},)"
+            "\n"
+            R"({"letter":"A","path":null,"readable":false,"capacity":null,"free":null,)"
+            R"("used":null,"used_percent":null},)"
+            "\n"
+            R"({"letter":"B","path":null,"readable":false,"capacity":null,"free":null,)"
+            R"("used":null,"used_percent":null},)"
+            "\n"
+            R"({"letter":"C","path":"/","readable":true,"capacity":13510798882111488,)"
+            R"("free":4503599627370496,"used":9007199254740992,"used_percent":67},)"
+            "\n"
+            R"({"letter":"D","path":"/mnt/gone","readable":false,"capacity":null,"free":null,)"
+            R"("used":null,"used_percent":null},)"
+            "\n"
+            R"({"letter":"E","path":"/empty","readable":true,"capacity":0,"free":0,"used":0,)"
+            R"("used_percent":null})"
+            "\n]\n");
+  EXPECT_EQ(host.disk_queries, (std::vector<uint8_t>{0, 3, 4, 5}));
+}
+
+// A path is any bytes but a NUL: control characters, quotes and backslashes are escaped, UTF-8
+// passes, and bytes that are no UTF-8 become U+FFFD, so a JSON reader always takes the output.
+TEST(DriveListingJson, EscapesEveryPath) {
+  struct Case {
+    std::string path;
+    std::string shown;  // as the JSON text spells it
+    std::string read;   // as a JSON reader gets it back
+  };
+  const std::vector<Case> cases = {
+      {"/mnt/a\"b\\c", R"("/mnt/a\"b\\c")", "/mnt/a\"b\\c"},
+      {"/mnt/line\nbreak\ttab\r", R"("/mnt/line\nbreak\ttab\r")", "/mnt/line\nbreak\ttab\r"},
+      {"/mnt/\x01\x1b[31m\x1f", R"("/mnt/\u0001\u001b[31m\u001f")", "/mnt/\x01\x1b[31m\x1f"},
+      {"/mnt/caf\xc3\xa9 \xe2\x96\xba", "\"/mnt/caf\xc3\xa9 \xe2\x96\xba\"",
+       "/mnt/caf\xc3\xa9 \xe2\x96\xba"},
+      {"/mnt/latin1-\xe9", "\"/mnt/latin1-\xef\xbf\xbd\"", "/mnt/latin1-\xef\xbf\xbd"},
+  };
+  for (const Case& c : cases) {
+    ScriptedHost host;
+    host.disks[1] = Drive(1024, 512);
+    DriveTable table{{"", c.path, "", "", "", ""}};
+    const std::string json = DriveListingJson(table, host);
+    EXPECT_NE(json.find("\"path\":" + c.shown + ","), std::string::npos) << json;
+    auto parsed = nlohmann::json::parse(json, nullptr, false);
+    ASSERT_FALSE(parsed.is_discarded()) << json;
+    ASSERT_EQ(parsed.size(), 6u);
+    EXPECT_EQ(parsed[1]["path"], c.read);
+    EXPECT_EQ(parsed[1]["used_percent"], 50);
+  }
+}
+
+}  // namespace
+}  // namespace murvex::testing

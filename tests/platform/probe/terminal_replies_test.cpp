@@ -1,0 +1,244 @@
+// The reader of a terminal's replies: what each reply tells, what is typed, and when it stops.
+#include "platform/probe/terminal_replies.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace murvex {
+// Shows the bytes escaped, so that a failure is readable.
+void PrintTo(const TimedBytes& typed, std::ostream* out) {
+  *out << '"' << ::testing::PrintToString(typed.bytes) << "\" at " << typed.at_ms << " ms";
+}
+}  // namespace murvex
+
+namespace murvex::testing {
+namespace {
+
+constexpr uint64_t kDeadline = 1000;
+
+struct Arrival {
+  uint64_t at_ms;
+  std::string bytes;
+};
+
+struct ReplyCase {
+  const char* name;
+  std::vector<Arrival> arrivals;
+  int sentinels;
+  bool complete;
+  TerminalReplies replies;
+  std::string typed;
+};
+
+void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Joined(const std::vector<TimedBytes>& typed) {
+  std::string bytes;
+  for (const TimedBytes& part : typed) bytes += part.bytes;
+  return bytes;
+}
+
+TerminalReplies Replies(bool kitty, std::optional<std::string> version,
+                        std::optional<PixelSize> sixel, std::optional<PixelSize> cell,
+                        std::optional<PixelSize> area, std::vector<std::vector<int>> da1) {
+  return TerminalReplies{.kitty_graphics = kitty,
+                         .version = std::move(version),
+                         .sixel_geometry = sixel,
+                         .cell_size = cell,
+                         .text_area = area,
+                         .primary_attributes = std::move(da1)};
+}
+
+const std::string kKittyOk = "\x1b_Gi=31;OK\x1b\\";
+const std::string kKittyVersion = "\x1bP>|kitty(0.26.5)\x1b\\";
+const std::string kCell = "\x1b[6;20;9t";
+const std::string kArea = "\x1b[4;960;720t";
+const std::string kSixel = "\x1b[?2;0;1000;1000S";
+
+const ReplyCase kCases[] = {
+    {"Kitty",
+     {{5, kKittyOk + kKittyVersion + kCell + kArea + "\x1b[?62;c"}},
+     1,
+     true,
+     Replies(true, "kitty(0.26.5)", {}, PixelSize{9, 20}, PixelSize{720, 960}, {{62}}),
+     ""},
+    {"XtermVt340",
+     {{3, "\x1bP>|XTerm(379)\x1b\\" + kSixel + kCell + kArea + "\x1b[?63;1;2;4;6;9;15;22c"}},
+     1,
+     true,
+     Replies(false, "XTerm(379)", PixelSize{1000, 1000}, PixelSize{9, 20}, PixelSize{720, 960},
+             {{63, 1, 2, 4, 6, 9, 15, 22}}),
+     ""},
+    {"Silence", {}, 1, false, {}, ""},
+    {"OnlyDa1", {{1, "\x1b[?64;1;2c"}}, 1, true, Replies(false, {}, {}, {}, {}, {{64, 1, 2}}), ""},
+    {"ReplyAfterTheDeadlineIsNotRead", {{kDeadline, kKittyOk + "\x1b[?62;c"}}, 1, false, {}, ""},
+    {"SplitAcrossReadsByteByByte",
+     {{1, "\x1b"},
+      {2, "_Gi=31;O"},
+      {3, "K\x1b"},
+      {4, "\\\x1b[6;1"},
+      {5, "3;6t\x1b["},
+      {6, "?6"},
+      {7, "2;c"}},
+     1,
+     true,
+     Replies(true, {}, {}, PixelSize{6, 13}, {}, {{62}}),
+     ""},
+    {"KittyErrorIsNoOk",
+     {{1, "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;c"}},
+     1,
+     true,
+     Replies(false, {}, {}, {}, {}, {{62}}),
+     ""},
+    {"SixelGeometryFailureIsUnknown",
+     {{1, "\x1b[?2;3;0;0S\x1b[?63;4c"}},
+     1,
+     true,
+     Replies(false, {}, {}, {}, {}, {{63, 4}}),
+     ""},
+    {"KeysTypedMeanwhileAndCursorKeysAreKept",
+     {{1, "q\x1b[A"}, {2, "\x1b[?1;2c"}, {3, "zz"}},
+     1,
+     true,
+     Replies(false, {}, {}, {}, {}, {{1, 2}}),
+     "q\x1b[A"},
+    {"BytesAfterTheSentinelInTheSameReadAreTyped",
+     {{1, "\x1b[?1;2cxy"}},
+     1,
+     true,
+     Replies(false, {}, {}, {}, {}, {{1, 2}}),
+     "xy"},
+    {"GarbageIsTypedAndTheDeadlineEndsIt",
+     {{1, std::string("\x01\xff garbage \x1bZ", 13)}},
+     1,
+     false,
+     {},
+     std::string("\x01\xff garbage \x1bZ", 13)},
+    {"OscEndedByBellAndOtherRepliesAreSwallowed",
+     {{1, "\x1b]11;rgb:0000/0000/0000\x07\x1b[>1;10;0c\x1b[?1u\x1b[I\x1b[?62;4c"}},
+     1,
+     true,
+     Replies(false, {}, {}, {}, {}, {{62, 4}}),
+     ""},
+    {"AReplyBegunButNotEndedIsTypedAtTheDeadline",
+     {{1, "\x1bP>|half"}},
+     1,
+     false,
+     {},
+     "\x1bP>|half"},
+    {"TmuxThenTheOuterTerminalThroughPassthrough",
+     {{1, "\x1b[?1;2c"}, {40, kKittyOk + "\x1b[?62;c"}},
+     2,
+     true,
+     Replies(true, {}, {}, {}, {}, {{1, 2}, {62}}),
+     ""},
+    {"TmuxWithoutPassthroughOnlyItsOwn",
+     {{1, "\x1b[?1;2c"}},
+     2,
+     false,
+     Replies(false, {}, {}, {}, {}, {{1, 2}}),
+     ""},
+};
+
+class TerminalReplyCases : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(TerminalReplyCases, ReadsWhatTheTerminalSaid) {
+  const ReplyCase& c = GetParam();
+  TerminalReplyReader reader(kDeadline, c.sentinels);
+  for (const Arrival& arrival : c.arrivals) reader.Feed(arrival.bytes, arrival.at_ms);
+  EXPECT_EQ(reader.Complete(), c.complete);
+  EXPECT_TRUE(reader.Finished(c.complete ? 0 : kDeadline));
+  const TerminalReplies& got = reader.Replies();
+  EXPECT_EQ(got.kitty_graphics, c.replies.kitty_graphics);
+  EXPECT_EQ(got.version, c.replies.version);
+  EXPECT_EQ(got.sixel_geometry, c.replies.sixel_geometry);
+  EXPECT_EQ(got.cell_size, c.replies.cell_size);
+  EXPECT_EQ(got.text_area, c.replies.text_area);
+  EXPECT_EQ(got.primary_attributes, c.replies.primary_attributes);
+  EXPECT_EQ(Joined(reader.TakeTyped()), c.typed);
+}
+
+// A reply may arrive in any number of reads: byte by byte it reads the same.
+TEST_P(TerminalReplyCases, ReadsTheSameByteByByte) {
+  const ReplyCase& c = GetParam();
+  TerminalReplyReader whole(kDeadline, c.sentinels);
+  TerminalReplyReader bytes(kDeadline, c.sentinels);
+  // Bytes read after the last sentinel, in the read that brought it, are typed; byte by byte
+  // they are never read here, and the caller gives them to the key decoder instead.
+  std::string not_read;
+  for (const Arrival& arrival : c.arrivals) {
+    const bool complete_before = bytes.Complete();
+    whole.Feed(arrival.bytes, arrival.at_ms);
+    for (char byte : arrival.bytes) {
+      if (!bytes.Complete()) {
+        bytes.Feed(std::string_view(&byte, 1), arrival.at_ms);
+      } else if (!complete_before) {
+        not_read += byte;
+      }
+    }
+  }
+  EXPECT_EQ(bytes.Complete(), whole.Complete());
+  EXPECT_EQ(bytes.Replies().kitty_graphics, whole.Replies().kitty_graphics);
+  EXPECT_EQ(bytes.Replies().version, whole.Replies().version);
+  EXPECT_EQ(bytes.Replies().cell_size, whole.Replies().cell_size);
+  EXPECT_EQ(bytes.Replies().primary_attributes, whole.Replies().primary_attributes);
+  EXPECT_EQ(Joined(bytes.TakeTyped()) + not_read, Joined(whole.TakeTyped()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalReplyCases, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Typed bytes keep the time each came, so that the key decoder still tells a lone Esc from a
+// sequence; a sequence that was no reply keeps the times of its parts.
+TEST(TerminalReplyReader, TypedBytesKeepWhenTheyCame) {
+  TerminalReplyReader reader(kDeadline, 1);
+  reader.Feed("a\x1b", 10);
+  reader.Feed("[A", 300);
+  reader.Feed("\x1b[6;20;9t\x1bx\x1b[?62;c\x1bP", 400);
+  reader.Feed(">|", 500);
+  EXPECT_EQ(reader.TakeTyped(),
+            (std::vector<TimedBytes>{{"a\x1b", 10}, {"[A", 300}, {"\x1bx\x1bP", 400}}))
+      << "nothing is read after the sentinel";
+  EXPECT_EQ(reader.TakeTyped(), std::vector<TimedBytes>{}) << "taken once";
+
+  TerminalReplyReader cut(kDeadline, 1);
+  cut.Feed("\x1bP>", 10);
+  cut.Feed("|half", 20);
+  EXPECT_EQ(cut.TakeTyped(), (std::vector<TimedBytes>{{"\x1bP>", 10}, {"|half", 20}}))
+      << "a reply cut off by the deadline, as its parts came";
+}
+
+TEST(TerminalReplyReader, WaitsNoLongerThanTheDeadline) {
+  TerminalReplyReader reader(kDeadline, 1);
+  EXPECT_EQ(reader.WaitMs(0), 1000);
+  EXPECT_EQ(reader.WaitMs(999), 1);
+  EXPECT_EQ(reader.WaitMs(1000), 0);
+  reader.Feed("\x1b[?1c", 10);
+  EXPECT_EQ(reader.WaitMs(10), 0);
+}
+
+// A string that never ends is read to its terminator without keeping it all.
+TEST(TerminalReplyReader, AnEndlessStringIsNotKept) {
+  TerminalReplyReader reader(kDeadline, 1);
+  reader.Feed("\x1bP>|" + std::string(100000, 'x') + "\x1b\\\x1b[?1c", 1);
+  EXPECT_TRUE(reader.Complete());
+  ASSERT_TRUE(reader.Replies().version.has_value());
+  EXPECT_LE(reader.Replies().version->size(), 4096u);
+}
+
+// A control sequence that never reaches its final byte is no reply: held only up to the longest
+// reply, then handed on as typed, and the DA1 behind it still counts.
+TEST(TerminalReplyReader, AnEndlessControlSequenceIsTypedNotHeld) {
+  TerminalReplyReader reader(kDeadline, 1);
+  const std::string endless = "\x1b[" + std::string(100000, '1');
+  reader.Feed(endless, 1);
+  reader.Feed("\x1b[?1c", 2);
+  EXPECT_TRUE(reader.Complete());
+  std::string typed;
+  for (const TimedBytes& bytes : reader.TakeTyped()) typed += bytes.bytes;
+  EXPECT_EQ(typed, endless);
+}
+
+}  // namespace
+}  // namespace murvex::testing

@@ -1,0 +1,301 @@
+// Choosing how a terminal shows the chart, from what scripted terminals answer to the probe.
+#include <gtest/gtest.h>
+
+#include "platform/probe/terminal_probe.h"
+#include "platform/terminal_codes/terminal_sequences.h"
+#include "platform/view_choice/terminal_view.h"
+#include "platform/view_choice/view_choice.h"
+#include "support/scripted_host.h"
+
+namespace murvex::testing {
+namespace {
+
+const std::string kOk = "\x1b_Gi=31;OK\x1b\\";
+const std::string kTmuxDa1 = "\x1b[?1;2c";
+const std::string kTmuxVersion = "\x1bP>|tmux 3.3a\x1b\\";
+// What the probe asks through tmux: the questions, every ESC doubled.
+const std::string kThroughTmux = "\x1bPtmux;";
+
+struct ChoiceCase {
+  const char* name;
+  std::map<std::string, std::string> environment;
+  // Each reply becomes readable when the output holds its question; several for one question
+  // arrive in that many reads.
+  std::vector<ScriptedHost::Answer> answers;
+  // Bytes that arrive on their own, after this many reads (1 ms each): a late reply.
+  int late_after_reads;
+  std::string late;
+  TerminalKind kind;
+  bool frame_edits;
+  bool through_tmux;
+  PixelSize sixel_limit;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
+
+ScriptedHost::Answer Reply(std::string reply) { return {ProbeQuestions(), std::move(reply)}; }
+// Where TMUX is set the first questions leave out kitty's, which tmux would take for a title.
+ScriptedHost::Answer ReplyWithTmuxSet(std::string reply) {
+  return {ProbeQuestions(false), std::move(reply)};
+}
+
+const ChoiceCase kCases[] = {
+    {"Kitty",
+     {},
+     {Reply(kOk + "\x1bP>|kitty(0.26.5)\x1b\\\x1b[6;20;9t\x1b[?62;c")},
+     0,
+     "",
+     TerminalKind::Kitty,
+     true,
+     false,
+     {}},
+    {"KonsoleEditsNoFrames",
+     {},
+     {Reply(kOk + "\x1bP>|Konsole 22.12.3\x1b\\\x1b[?62;1;4c")},
+     0,
+     "",
+     TerminalKind::Kitty,
+     false,
+     false,
+     {}},
+    {"XtermVt340",
+     {},
+     {Reply("\x1bP>|XTerm(379)\x1b\\\x1b[?2;0;1000;1000S\x1b[?63;1;2;4;6;9;15;22c")},
+     0,
+     "",
+     TerminalKind::Sixel,
+     false,
+     false,
+     {1000, 1000}},
+    {"SixelLimitTooSmallForThePicture",
+     {},
+     {Reply("\x1b[?2;0;300;200S\x1b[?63;1;2;4c")},
+     0,
+     "",
+     TerminalKind::Blocks,
+     false,
+     false,
+     {}},
+    {"FootWithoutGeometryAssumesTheVt340Limit",
+     {},
+     {Reply("\x1b[?62;4;22c")},
+     0,
+     "",
+     TerminalKind::Sixel,
+     false,
+     false,
+     {1000, 1000}},
+    {"FourAsTheClassIsNoSixel",
+     {},
+     {Reply("\x1b[?4;1c")},
+     0,
+     "",
+     TerminalKind::Blocks,
+     false,
+     false,
+     {}},
+    {"XtermDefault",
+     {},
+     {Reply("\x1b[?64;1;2;6;9;15;18;21;22c")},
+     0,
+     "",
+     TerminalKind::Blocks,
+     false,
+     false,
+     {}},
+    {"Vte", {}, {Reply("\x1b[?65;1;9c")}, 0, "", TerminalKind::Blocks, false, false, {}},
+    {"Silence", {}, {}, 0, "", TerminalKind::Blocks, false, false, {}},
+    {"ReplyAfterTheDeadline",
+     {},
+     {},
+     1500,
+     kOk + "\x1b[?62;c",
+     TerminalKind::Blocks,
+     false,
+     false,
+     {}},
+    {"Garbage",
+     {},
+     {Reply("\x01\x02garbage\x1b[Zmore")},
+     0,
+     "",
+     TerminalKind::Blocks,
+     false,
+     false,
+     {}},
+    {"SplitReply",
+     {},
+     {Reply("\x1b_Gi=31;O"), Reply("K\x1b\\\x1b[?6"), Reply("2;c")},
+     0,
+     "",
+     TerminalKind::Kitty,
+     false,
+     false,
+     {}},
+    {"TmuxWithoutPassthrough",
+     {{"TMUX", "/tmp/tmux-0/default,1,0"}},
+     {ReplyWithTmuxSet(kTmuxVersion + kTmuxDa1), {kThroughTmux, kTmuxDa1}},
+     0,
+     "",
+     TerminalKind::Blocks,
+     false,
+     false,
+     {}},
+    {"TmuxWithPassthroughInKitty",
+     {{"TMUX", "/tmp/tmux-0/default,1,0"}},
+     {ReplyWithTmuxSet(kTmuxVersion + kTmuxDa1),
+      {kThroughTmux, kTmuxDa1 + kOk + "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c"}},
+     0,
+     "",
+     TerminalKind::Kitty,
+     true,
+     true,
+     {}},
+    // tmux took the outer terminal's DA1 for an answer to itself: kitty's OK came only through.
+    {"TmuxKeptTheOuterDa1",
+     {{"TMUX", "/tmp/tmux-0/default,1,0"}},
+     {ReplyWithTmuxSet(kTmuxVersion + kTmuxDa1),
+      {kThroughTmux, kTmuxDa1 + kOk + "\x1bP>|kitty(0.26.5)\x1b\\"}},
+     0,
+     "",
+     TerminalKind::Kitty,
+     true,
+     true,
+     {}},
+    // A terminal's name alone, as tmux may hand on its own terminal's late answer, proves no
+    // passthrough.
+    {"TmuxWithoutPassthroughAndAStrayName",
+     {{"TMUX", "/tmp/tmux-0/default,1,0"}},
+     {ReplyWithTmuxSet(kTmuxVersion + kTmuxDa1),
+      {kThroughTmux, kTmuxDa1 + "\x1bP>|kitty(0.26.5)\x1b\\"}},
+     0,
+     "",
+     TerminalKind::Blocks,
+     false,
+     false,
+     {}},
+    {"TmuxWithPassthroughInXterm",
+     {},
+     {Reply(kTmuxVersion + kTmuxDa1),
+      {kThroughTmux, kTmuxDa1 + "\x1b[?2;0;800;600S\x1b[?63;1;2;4c"}},
+     0,
+     "",
+     TerminalKind::Sixel,
+     false,
+     true,
+     {800, 600}},
+    // TMUX leaked from an outer session into a terminal that names itself: kitty's question
+    // follows on its own.
+    {"TmuxVariableLeakedIntoKitty",
+     {{"TMUX", "/tmp/tmux-0/default,1,0"}},
+     {ReplyWithTmuxSet("\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c"),
+      {std::string(seq::kKittyGraphicsQuery) + std::string(seq::kPrimaryAttributesQuery),
+       kOk + "\x1b[?62;c"}},
+     0,
+     "",
+     TerminalKind::Kitty,
+     true,
+     false,
+     {}},
+};
+
+class TerminalChoiceCases : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(TerminalChoiceCases, ChoosesFromTheAnswers) {
+  const ChoiceCase& c = GetParam();
+  ScriptedHost host;
+  host.environment = c.environment;
+  host.answers = c.answers;
+  if (!c.late.empty()) host.keys.push_back({c.late_after_reads, c.late});
+  const ProbeAnswer answer = ProbeTerminal(host);
+  const TerminalChoice choice = ChooseTerminalKind(answer, TerminalGraphics::Auto);
+  EXPECT_EQ(choice.kind, c.kind);
+  EXPECT_EQ(choice.terminal.frame_edits, c.frame_edits);
+  EXPECT_EQ(choice.terminal.through_tmux, c.through_tmux);
+  EXPECT_EQ(choice.terminal.sixel_limit, c.sixel_limit);
+  // No answer is waited for longer than the deadline, twice inside tmux.
+  EXPECT_LE(host.monotonic_ms, 2 * kProbeDeadlineMs);
+  // Where TMUX is set, kitty is asked only through tmux or once the terminal has named itself.
+  const bool tmux_named = c.environment.contains("TMUX");
+  EXPECT_EQ(host.output.find(ProbeQuestions(!tmux_named)), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalChoiceCases, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalChoice, AForcedKindHoldsWhateverTheTerminalSaid) {
+  ProbeAnswer silent;
+  EXPECT_EQ(ChooseTerminalKind(silent, TerminalGraphics::Kitty).kind, TerminalKind::Kitty);
+  EXPECT_EQ(ChooseTerminalKind(silent, TerminalGraphics::Sixel).kind, TerminalKind::Sixel);
+  ProbeAnswer kitty;
+  kitty.answered = true;
+  kitty.replies.kitty_graphics = true;
+  EXPECT_EQ(ChooseTerminalKind(kitty, TerminalGraphics::Blocks).kind, TerminalKind::Blocks);
+}
+
+struct AskingCase {
+  const char* name;
+  std::string term;
+  bool foreground;
+  bool terminal;
+  bool input_is_terminal;
+  bool asked;
+};
+
+void PrintTo(const AskingCase& c, std::ostream* out) { *out << c.name; }
+
+const AskingCase kAskingCases[] = {
+    {"Xterm", "xterm-256color", true, true, true, true},
+    {"LinuxConsole", "linux", true, true, true, false},
+    {"Dumb", "dumb", true, true, true, false},
+    {"InTheBackground", "xterm-256color", false, true, true, false},
+    {"NoTerminal", "xterm-256color", true, false, true, false},
+    {"InputFromAFile", "xterm-256color", true, true, false, false},
+};
+
+class PixelsAsking : public ::testing::TestWithParam<AskingCase> {};
+
+// Only a terminal in front of the program is asked; the questions' answers would otherwise reach
+// whatever reads the terminal then.
+TEST_P(PixelsAsking, OnlyAForegroundTerminalIsAsked) {
+  const AskingCase& c = GetParam();
+  ScriptedHost host;
+  host.environment["TERM"] = c.term;
+  host.in_terminal_foreground = c.foreground;
+  host.output_is_terminal = c.terminal;
+  host.input_is_terminal = c.input_is_terminal;
+  host.answers = {Reply(kOk + "\x1b[?62;c")};
+  EXPECT_EQ(PixelsWorthAsking(host), c.asked);
+  std::string why;
+  auto view = MakeScreenView(DisplayChoice::Terminal, host, why);
+  std::string open_why;
+  view->Open(open_why);
+  EXPECT_EQ(host.output.find(ProbeQuestions()) != std::string::npos, c.asked);
+  view->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PixelsAsking, ::testing::ValuesIn(kAskingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The probe is asked on the alternate screen, which is cleared after it, and before anything is
+// drawn; the terminal is handed back with an image cut off half-way ended first.
+TEST(TerminalChoice, TheProbeLeavesNothingOnScreen) {
+  ScriptedHost host;
+  host.environment["TERM"] = "xterm-256color";
+  host.input_is_terminal = true;
+  std::string why;
+  auto view = MakeScreenView(DisplayChoice::Terminal, host, why);
+  ASSERT_TRUE(view->Open(why)) << why;
+  const size_t alternate = host.output.find(seq::kEnterAlternateScreen);
+  const size_t probe = host.output.find(ProbeQuestions());
+  const size_t clear = host.output.find(seq::kClearScreen, probe);
+  ASSERT_NE(alternate, std::string::npos);
+  ASSERT_NE(probe, std::string::npos);
+  EXPECT_LT(alternate, probe);
+  EXPECT_NE(clear, std::string::npos);
+  view->Close();
+  EXPECT_EQ(host.terminal_restore, "");
+}
+
+}  // namespace
+}  // namespace murvex::testing
