@@ -107,6 +107,28 @@ std::string ScriptedHost::Environment(const char* name) {
   return found == environment.end() ? std::string() : found->second;
 }
 
+bool ScriptedHost::AskTmux(const std::vector<std::string>& arguments, std::string& answer) {
+  tmux_commands.push_back(arguments);
+  answer.clear();
+  if (arguments.empty()) return false;
+  auto found = tmux_answers.find(arguments.front());
+  if (found == tmux_answers.end()) return false;
+  answer = found->second;
+  return true;
+}
+
+int ScriptedHost::StartTmuxWatch(const std::vector<std::string>& arguments) {
+  tmux_watch_arguments = arguments;
+  tmux_watching = tmux_watch_fd >= 0;
+  return tmux_watch_fd;
+}
+
+bool ScriptedHost::TakeTmuxNotices(std::string& notices) {
+  notices = std::exchange(tmux_notices, {});
+  if (tmux_watch_ended) tmux_watching = false;
+  return tmux_watching;
+}
+
 WallClock At(int hour, int minute, int second, int hundredths) {
   return WallClock{.Year = 2026,
                    .Month = 10,

@@ -54,6 +54,14 @@ class ScriptedHost : public Host {
   std::map<std::string, std::string> environment;
   uint64_t monotonic_ms = 0;
   uint64_t ms_per_input_wait = 1;  // how far each read moves the monotonic clock, at most
+  // What tmux answers, by the command (the first argument); a command missing here fails, as
+  // where no tmux server answers.
+  std::map<std::string, std::string> tmux_answers;
+  // The control-mode client's descriptor (-1: it cannot start), what it has printed and not yet
+  // been read, and whether it has ended.
+  int tmux_watch_fd = 50;
+  std::string tmux_notices;
+  bool tmux_watch_ended = false;
 
   // What the program sent.
   std::string output;
@@ -67,6 +75,9 @@ class ScriptedHost : public Host {
   std::vector<int> input_waits_ms;     // the longest wait asked for by each read (-1: no limit)
   std::vector<InputWait> input_waits;  // the whole wait asked for by each read
   int input_reads_at_first_disk_query = -1;
+  std::vector<std::vector<std::string>> tmux_commands;  // every tmux command, as asked
+  std::vector<std::string> tmux_watch_arguments;        // the control-mode client's, once started
+  bool tmux_watching = false;
 
   WallClock ReadWallClock() override;
   uint64_t MonotonicMs() override { return monotonic_ms; }
@@ -90,6 +101,10 @@ class ScriptedHost : public Host {
   bool TakeTerminalResized() override;
   void SetTerminalRestore(std::string_view bytes) override { terminal_restore = bytes; }
   std::string Environment(const char* name) override;
+  bool AskTmux(const std::vector<std::string>& arguments, std::string& answer) override;
+  int StartTmuxWatch(const std::vector<std::string>& arguments) override;
+  bool TakeTmuxNotices(std::string& notices) override;
+  void StopTmuxWatch() override { tmux_watching = false; }
 
  private:
   void AnswerQuestionsIn(std::string_view bytes);

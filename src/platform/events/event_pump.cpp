@@ -63,8 +63,11 @@ void EventPump::TakeInput() {
   // Nothing will complete a sequence begun once input has ended.
   if (host.InputEnded()) FlushKeyboard();
   // The next key test's Refresh shows what the terminal may have wiped while it had no focus.
-  if (TakeFocusRegained()) {
-    if (ScreenView* view = ShowingView()) view->FocusRegained();
+  const bool focus_lost = TakeFocusLost();
+  const bool focus_regained = TakeFocusRegained();
+  if (ScreenView* view = ShowingView()) {
+    if (focus_lost) view->FocusLost();
+    if (focus_regained) view->FocusRegained();
   }
 }
 

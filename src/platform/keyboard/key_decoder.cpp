@@ -216,6 +216,8 @@ uint64_t KeyDecoder::DeadlineMs() const {
 
 bool KeyDecoder::TakeFocusRegained() { return std::exchange(focus_regained_, false); }
 
+bool KeyDecoder::TakeFocusLost() { return std::exchange(focus_lost_, false); }
+
 bool KeyDecoder::HoldingReply() const {
   if (held_.size() < 2 || held_[0] != kEsc) return false;
   if (IsStringIntroducer(held_[1])) return true;
@@ -330,6 +332,7 @@ void KeyDecoder::TakeEscaped(char byte, std::string& out) {
   if (IsFinal(byte) || (byte == '$' && !private_sequence)) {
     if (IsReply(body, byte)) {
       if (body.empty() && byte == 'I') focus_regained_ = true;
+      if (body.empty() && byte == 'O') focus_lost_ = true;
       held_.clear();
       return;
     }

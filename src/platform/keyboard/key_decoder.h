@@ -47,6 +47,8 @@ class KeyDecoder {
   // True once after the terminal reported that it has the focus again (CSI I, sent only while
   // focus events are on): no key, but what it shows may have been wiped meanwhile.
   bool TakeFocusRegained();
+  // True once after the terminal reported that it lost the focus (CSI O).
+  bool TakeFocusLost();
 
  private:
   // Takes one byte; appends what it completes to `out`.
@@ -67,6 +69,7 @@ class KeyDecoder {
   uint64_t now_ms_ = 0;     // the time of the bytes being taken
   bool replaying_ = false;  // released bytes are being decoded again: no reply begins
   bool focus_regained_ = false;
+  bool focus_lost_ = false;
 };
 
 }  // namespace murvex

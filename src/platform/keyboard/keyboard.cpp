@@ -65,4 +65,6 @@ uint64_t HeldSequenceDeadlineMs() { return Keyboard.decoder.DeadlineMs(); }
 
 bool TakeFocusRegained() { return Keyboard.decoder.TakeFocusRegained(); }
 
+bool TakeFocusLost() { return Keyboard.decoder.TakeFocusLost(); }
+
 }  // namespace murvex

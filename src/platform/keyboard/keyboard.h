@@ -38,5 +38,7 @@ bool SequenceHeld();
 uint64_t HeldSequenceDeadlineMs();
 // True once after the terminal reported that it has the focus again.
 bool TakeFocusRegained();
+// True once after the terminal reported that it lost the focus.
+bool TakeFocusLost();
 
 }  // namespace murvex

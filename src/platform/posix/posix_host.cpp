@@ -158,4 +158,12 @@ std::string PosixHost::Environment(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
+bool PosixHost::AskTmux(const std::vector<std::string>& arguments, std::string& answer) {
+  return RunTmuxCommand(TmuxSocketOf(Environment("TMUX")), arguments, kTmuxAnswerMs, answer);
+}
+
+int PosixHost::StartTmuxWatch(const std::vector<std::string>& arguments) {
+  return tmux_watch_.Start(TmuxSocketOf(Environment("TMUX")), arguments);
+}
+
 }  // namespace murvex

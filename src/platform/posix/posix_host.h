@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/drives/drive_table.h"
+#include "platform/posix/tmux_command.h"
 #include "platform/seams/host.h"
 #include "platform/streams/standard_streams.h"
 
@@ -50,6 +51,10 @@ class PosixHost final : public Host {
   bool TakeTerminalResized() override;
   void SetTerminalRestore(std::string_view bytes) override;
   std::string Environment(const char* name) override;
+  bool AskTmux(const std::vector<std::string>& arguments, std::string& answer) override;
+  int StartTmuxWatch(const std::vector<std::string>& arguments) override;
+  bool TakeTmuxNotices(std::string& notices) override { return tmux_watch_.Take(notices); }
+  void StopTmuxWatch() override { tmux_watch_.Stop(); }
 
   const DriveTable& Drives() const { return drives_; }
 
@@ -64,6 +69,7 @@ class PosixHost final : public Host {
   bool output_was_closed_;
   std::string output_failure_;
   bool input_ended_ = false;
+  TmuxWatch tmux_watch_;
 };
 
 }  // namespace murvex

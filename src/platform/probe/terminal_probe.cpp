@@ -32,10 +32,19 @@ std::string ProbeQuestions(bool with_kitty_query) {
   return questions;
 }
 
+bool MultiplexerNamed(Host& host) {
+  const std::string term = host.Environment("TERM");
+  return !host.Environment("TMUX").empty() || !host.Environment("STY").empty() ||
+         term.starts_with("screen") || term.starts_with("tmux");
+}
+
 ProbeAnswer ProbeTerminal(Host& host) {
   ProbeAnswer answer;
   const bool tmux_named = !host.Environment("TMUX").empty();
-  host.WriteOutput(ProbeQuestions(!tmux_named));
+  const bool multiplexer_named = MultiplexerNamed(host);
+  // Asked once here; the views ask again only on events (a resize, the focus, tmux's notices).
+  if (tmux_named) answer.pane = AskTmuxPane(host);
+  host.WriteOutput(ProbeQuestions(!multiplexer_named));
   TerminalReplyReader direct(host.MonotonicMs() + kProbeDeadlineMs, 1);
   ReadReplies(host, direct, answer.typed);
   answer.answered = direct.Complete();
@@ -46,8 +55,9 @@ ProbeAnswer ProbeTerminal(Host& host) {
   answer.inside_tmux = version ? version->starts_with("tmux") : tmux_named;
   if (!answer.answered) return answer;
   if (!answer.inside_tmux) {
-    // TMUX leaked: the terminal itself has still to be asked for kitty graphics.
-    if (tmux_named) {
+    // A multiplexer was named, but the terminal named itself: it has still to be asked for kitty
+    // graphics. Where nothing named itself, a multiplexer may be there: it is not asked.
+    if (multiplexer_named && version) {
       host.WriteOutput(std::string(seq::kKittyGraphicsQuery) +
                        std::string(seq::kPrimaryAttributesQuery));
       TerminalReplyReader kitty(host.MonotonicMs() + kProbeDeadlineMs, 1);
@@ -56,6 +66,8 @@ ProbeAnswer ProbeTerminal(Host& host) {
     }
     return answer;
   }
+  // tmux said its pane passes nothing on: nothing would answer through it.
+  if (answer.pane && !answer.pane->passthrough) return answer;
   // tmux answers the plain DA1 itself; the outer terminal's DA1 comes only through passthrough.
   host.WriteOutput(seq::TmuxPassthrough(ProbeQuestions()) +
                    std::string(seq::kPrimaryAttributesQuery));

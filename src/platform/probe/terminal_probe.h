@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/probe/terminal_replies.h"
+#include "platform/probe/tmux_pane.h"
 
 namespace murvex {
 
@@ -24,12 +25,19 @@ struct ProbeAnswer {
   // terminal's.
   bool passthrough = false;
   TerminalReplies outer;
+  // The pane, where tmux could be asked about it (TMUX and TMUX_PANE set, its server answered).
+  std::optional<TmuxPane> pane;
   std::vector<TimedBytes> typed;  // bytes that were no reply: keys typed meanwhile
 };
 
-// The questions, in the order sent. Without the kitty graphics query where TMUX is set: tmux takes
-// an APC string it does not know for the pane's title, which its status line then shows.
+// The questions, in the order sent. Without the kitty graphics query where a multiplexer may be in
+// between: tmux takes an APC string it does not know for the pane's title, which its status line
+// then shows, and GNU screen for its hardstatus.
 std::string ProbeQuestions(bool with_kitty_query = true);
+
+// TMUX, STY or TERM (screen*, tmux*) say that a multiplexer may stand between the program and the
+// terminal. Either may have leaked from elsewhere: XTVERSION's answer, where one comes, decides.
+bool MultiplexerNamed(Host& host);
 
 ProbeAnswer ProbeTerminal(Host& host);
 

@@ -46,6 +46,8 @@ class ScreenView {
   virtual std::vector<TimedBytes> TakeTypedWhileOpening() { return {}; }
   // The terminal reported that it has the focus again: what it shows may have been wiped.
   virtual void FocusRegained() {}
+  // The terminal reported that it lost the focus: inside a multiplexer, the pane may be hidden.
+  virtual void FocusLost() {}
 };
 
 // Shows nothing: the screen exists in memory only.

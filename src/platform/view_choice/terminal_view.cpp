@@ -36,6 +36,14 @@ void TerminalView::FocusRegained() {
   if (chosen_) chosen_->FocusRegained();
 }
 
+void TerminalView::FocusLost() {
+  if (chosen_) chosen_->FocusLost();
+}
+
+ScreenView::Wakeup TerminalView::WakeupSource() {
+  return chosen_ ? chosen_->WakeupSource() : Wakeup{};
+}
+
 void TerminalView::Close() {
   if (chosen_) chosen_->Close();
 }
@@ -80,6 +88,9 @@ TerminalChoice ChooseTerminalKind(const ProbeAnswer& answer, TerminalGraphics fo
   terminal.cell_size = replies.cell_size;
   terminal.text_area = replies.text_area;
   terminal.through_tmux = answer.inside_tmux;
+  if (answer.inside_tmux) terminal.tmux_pane = answer.pane;
+  // tmux inside tmux: the outer one answers for itself, and passes on nothing it does not know.
+  const bool nested_tmux = outer && replies.version && replies.version->starts_with("tmux");
   // konsole shows kitty images but ignores edits of them; kitty names itself.
   terminal.frame_edits = replies.version && replies.version->starts_with("kitty");
   terminal.sixel_limit = replies.sixel_geometry.value_or(kAssumedSixelLimit);
@@ -90,7 +101,7 @@ TerminalChoice ChooseTerminalKind(const ProbeAnswer& answer, TerminalGraphics fo
   } else if (forced == TerminalGraphics::Sixel) {
     choice.kind = TerminalKind::Sixel;
   } else if (forced == TerminalGraphics::Blocks || !answer.answered ||
-             (answer.inside_tmux && !answer.passthrough)) {
+             (answer.inside_tmux && !answer.passthrough) || nested_tmux) {
     choice.kind = TerminalKind::Blocks;
   } else if (replies.kitty_graphics) {
     choice.kind = TerminalKind::Kitty;

@@ -49,6 +49,8 @@ class TerminalView final : public ScreenView {
   bool ShowsOnTheTerminal() const override { return true; }
   std::vector<TimedBytes> TakeTypedWhileOpening() override;
   void FocusRegained() override;
+  void FocusLost() override;
+  Wakeup WakeupSource() override;
 
  private:
   std::unique_ptr<ScreenView> Choose();

@@ -19,6 +19,7 @@ struct DecoderCase {
   std::string expected;
   uint64_t end_ms = 1000;       // when the test stops looking; later than every timeout unless set
   bool focus_regained = false;  // the terminal reported that it has the focus again
+  bool focus_lost = false;      // and that it lost it
 };
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const DecoderCase& c, std::ostream* out) { *out << c.name; }
@@ -26,17 +27,20 @@ void PrintTo(const DecoderCase& c, std::ostream* out) { *out << c.name; }
 // The PC's two characters for an extended key.
 std::string Scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
-std::string Decode(const DecoderCase& c, bool& focus_regained) {
+std::string Decode(const DecoderCase& c, bool& focus_regained, bool& focus_lost) {
   KeyDecoder decoder;
   std::string out;
   focus_regained = false;
+  focus_lost = false;
   for (const Arrival& arrival : c.arrivals) {
     out += decoder.Tick(arrival.at_ms);
     out += decoder.Feed(arrival.bytes, arrival.at_ms);
     focus_regained = decoder.TakeFocusRegained() || focus_regained;
+    focus_lost = decoder.TakeFocusLost() || focus_lost;
   }
   out += decoder.Tick(c.end_ms);
   EXPECT_FALSE(decoder.TakeFocusRegained()) << "reported once";
+  EXPECT_FALSE(decoder.TakeFocusLost()) << "reported once";
   return out;
 }
 
@@ -55,8 +59,10 @@ class KeyDecoderTable : public ::testing::TestWithParam<DecoderCase> {};
 TEST_P(KeyDecoderTable, DeliversThePcCharacters) {
   const DecoderCase& c = GetParam();
   bool focus_regained = false;
-  EXPECT_EQ(Show(Decode(c, focus_regained)), Show(c.expected));
+  bool focus_lost = false;
+  EXPECT_EQ(Show(Decode(c, focus_regained, focus_lost)), Show(c.expected));
   EXPECT_EQ(focus_regained, c.focus_regained);
+  EXPECT_EQ(focus_lost, c.focus_lost);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<DecoderCase>& info) { return info.param.name; }
@@ -234,8 +240,13 @@ INSTANTIATE_TEST_SUITE_P(
         {"KeyboardFlags", {{0, kEsc + "[?0u"}}, ""},
         {"ModeReport", {{0, kEsc + "[?1004;1$y"}}, ""},
         {"FocusIn", {{0, kEsc + "[I"}}, "", 1000, true},
-        {"FocusOut", {{0, kEsc + "[O"}}, ""},
-        {"FocusOutThenInAmongKeys", {{0, "a" + kEsc + "[O"}, {50, kEsc + "[Ib"}}, "ab", 1000, true},
+        {"FocusOut", {{0, kEsc + "[O"}}, "", 1000, false, true},
+        {"FocusOutThenInAmongKeys",
+         {{0, "a" + kEsc + "[O"}, {50, kEsc + "[Ib"}},
+         "ab",
+         1000,
+         true,
+         true},
         {"FocusInSplitAcrossReads", {{0, kEsc + "["}, {10, "I"}}, "", 1000, true},
         // Typed slowly, the same bytes are Esc, '[' and 'I': no report.
         {"FocusInBytesTypedSlowly", {{0, kEsc}, {100, "[I"}}, kEsc + "[I"},

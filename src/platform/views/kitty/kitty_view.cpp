@@ -46,9 +46,10 @@ std::string KittyView::DrawWhole(const Surface& surface, const PicturePlacement&
   overlay_ = {};
   const PixelRect whole{0, 0, placement.picture.width, placement.picture.height};
   // C=1: the cursor stays, so that the terminal never scrolls for the image.
-  return ToTerminal(seq::KittyDelete(kOverlayId)) +
-         ToTerminal(KittyPngCommands("a=T,q=2,C=1" + Key("i", kPictureId) + Key("p", 1),
-                                     Png(surface, placement.picture, whole)));
+  return ToTerminalAt(placement.column, placement.row,
+                      seq::KittyDelete(kOverlayId) +
+                          KittyPngCommands("a=T,q=2,C=1" + Key("i", kPictureId) + Key("p", 1),
+                                           Png(surface, placement.picture, whole)));
 }
 
 std::string KittyView::DrawPart(const Surface& surface, const PicturePlacement& placement,
@@ -64,12 +65,11 @@ std::string KittyView::DrawPart(const Surface& surface, const PicturePlacement& 
   const PixelRect part = PicturePartShowing(overlay_, size);
   const PixelSize& cell = placement.cell;
   // Placed at the cell that holds its corner, shifted within it by the pixels left over.
-  return seq::MoveCursor(placement.column + part.x / cell.width,
-                         placement.row + part.y / cell.height) +
-         ToTerminal(KittyPngCommands("a=T,q=2,C=1,z=1" + Key("i", kOverlayId) + Key("p", 1) +
-                                         Key("X", part.x % cell.width) +
-                                         Key("Y", part.y % cell.height),
-                                     Png(surface, size, part)));
+  return ToTerminalAt(
+      placement.column + part.x / cell.width, placement.row + part.y / cell.height,
+      KittyPngCommands("a=T,q=2,C=1,z=1" + Key("i", kOverlayId) + Key("p", 1) +
+                           Key("X", part.x % cell.width) + Key("Y", part.y % cell.height),
+                       Png(surface, size, part)));
 }
 
 // An image sent in chunks waits for its last (m=0): an empty one ends it, as an image that cannot

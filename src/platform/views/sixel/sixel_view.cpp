@@ -20,7 +20,7 @@ std::string Sixel(const Surface& surface, const PixelSize& size, const PixelRect
 
 std::string SixelView::DrawWhole(const Surface& surface, const PicturePlacement& placement) {
   const PixelRect whole{0, 0, placement.picture.width, placement.picture.height};
-  return ToTerminal(Sixel(surface, placement.picture, whole));
+  return ToTerminalAt(placement.column, placement.row, Sixel(surface, placement.picture, whole));
 }
 
 std::string SixelView::DrawPart(const Surface& surface, const PicturePlacement& placement,
@@ -29,9 +29,8 @@ std::string SixelView::DrawPart(const Surface& surface, const PicturePlacement& 
   const PixelSize& cell = placement.cell;
   const PixelRect part = WidenToCells(PicturePartShowing(screen_part, size), cell, size);
   if (part.Empty()) return {};
-  return seq::MoveCursor(placement.column + part.x / cell.width,
-                         placement.row + part.y / cell.height) +
-         ToTerminal(Sixel(surface, size, part));
+  return ToTerminalAt(placement.column + part.x / cell.width, placement.row + part.y / cell.height,
+                      Sixel(surface, size, part));
 }
 
 }  // namespace murvex

@@ -11,6 +11,33 @@ std::string PixelPictureView::ToTerminal(std::string_view sequence) const {
   return std::string(sequence);
 }
 
+std::string PixelPictureView::ToTerminalAt(int column, int row, std::string_view sequence) const {
+  if (terminal_.through_tmux && pane_) {
+    std::string moved = seq::MoveCursor(pane_->left + column, pane_->top + row);
+    moved += sequence;
+    return seq::TmuxPassthrough(moved);
+  }
+  return seq::MoveCursor(column, row) + ToTerminal(sequence);
+}
+
+void PixelPictureView::AskPane() {
+  if (!pane_) return;
+  const std::optional<TmuxPane> now = AskTmuxPane(host_);
+  // tmux did not answer in time: what it told last still holds best.
+  if (!now) return;
+  const bool could_draw = Drawable();
+  const bool moved = now->left != pane_->left || now->top != pane_->top;
+  pane_ = now;
+  if (moved || (!could_draw && Drawable())) drawn_ = false;
+}
+
+void PixelPictureView::TakeTmuxNotices() {
+  if (tmux_watch_fd_ < 0) return;
+  std::string notices;
+  if (!host_.TakeTmuxNotices(notices)) tmux_watch_fd_ = -1;
+  if (TmuxNoticesTellOfAChange(notices)) AskPane();
+}
+
 void PixelPictureView::TakeScreen() {
   // Written first on every way out: a string cut off half-way (an image) ends before anything
   // else, so that the rest is read as the sequences it is.
@@ -29,7 +56,13 @@ void PixelPictureView::TakeScreen() {
 }
 
 void PixelPictureView::FocusRegained() {
-  if (terminal_.through_tmux) drawn_ = false;
+  if (!terminal_.through_tmux) return;
+  AskPane();
+  drawn_ = false;
+}
+
+void PixelPictureView::FocusLost() {
+  if (terminal_.through_tmux) AskPane();
 }
 
 bool PixelPictureView::Open(std::string& /*why*/) {
@@ -38,6 +71,11 @@ bool PixelPictureView::Open(std::string& /*why*/) {
   host_.TakeTerminalResized();
   TakeScreen();
   open_ = true;
+  if (terminal_.through_tmux && terminal_.tmux_pane) {
+    pane_ = terminal_.tmux_pane;
+    // Read-only, of no size, and without the panes' output: it only listens.
+    tmux_watch_fd_ = host_.StartTmuxWatch(TmuxWatchArguments(pane_->session));
+  }
   Place();
   return true;
 }
@@ -80,8 +118,11 @@ void PixelPictureView::Place() {
 
 void PixelPictureView::Refresh(const Surface& surface, std::string& keys) {
   if (!open_) return;
+  TakeTmuxNotices();
   if (host_.TakeTerminalResized()) {
-    // After a stop the host handed the screen back: take it again, draw it all again.
+    // After a stop the host handed the screen back: take it again, draw it all again. tmux
+    // resizes a pane as its layout changes: where it now stands is asked first.
+    AskPane();
     if (!grid_open_) TakeScreen();
     Place();
   }
@@ -89,11 +130,17 @@ void PixelPictureView::Refresh(const Surface& surface, std::string& keys) {
     grid_.Refresh(surface, keys);
     return;
   }
+  // tmux passes nothing on from a pane it does not show: the whole picture goes when it shows
+  // again.
+  if (!Drawable()) {
+    drawn_ = false;
+    return;
+  }
   if (drawn_ && surface.version == drawn_version_) return;
   const PixelRect changed = changes_.Take(surface);
   std::string bytes;
   if (!drawn_) {
-    bytes = seq::MoveCursor(placement_->column, placement_->row) + DrawWhole(surface, *placement_);
+    bytes = DrawWhole(surface, *placement_);
   } else if (!changed.Empty()) {
     bytes = DrawPart(surface, *placement_, changed);
   }
@@ -105,6 +152,8 @@ void PixelPictureView::Refresh(const Surface& surface, std::string& keys) {
 void PixelPictureView::Close() {
   if (!open_) return;
   open_ = false;
+  if (tmux_watch_fd_ >= 0) host_.StopTmuxWatch();
+  tmux_watch_fd_ = -1;
   if (grid_open_) {
     grid_.Close();
     grid_open_ = false;

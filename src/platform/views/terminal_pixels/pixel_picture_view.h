@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/probe/tmux_pane.h"
 #include "platform/seams/screen_view.h"
 #include "platform/views/terminal_grid/terminal_grid_view.h"
 #include "platform/views/terminal_pixels/picture_geometry.h"
@@ -22,6 +23,9 @@ struct PixelTerminal {
   PixelSize sixel_limit;      // the largest sixel image; 0 x 0 for kitty
   bool frame_edits = false;   // kitty: the terminal edits a shown image in place (a=f)
   bool through_tmux = false;  // every image goes through tmux's passthrough
+  // The pane the program runs in, where tmux could be asked: images are placed in the outer
+  // terminal's cells, and nothing is drawn while the pane is not shown.
+  std::optional<TmuxPane> tmux_pane;
   bool operator==(const PixelTerminal&) const = default;
 };
 
@@ -38,13 +42,20 @@ class PixelPictureView : public ScreenView {
   void Close() override;
   bool ShowsOnTheTerminal() const override { return true; }
   // Through tmux, the whole picture is drawn again on the next Refresh: tmux redraws a pane that
-  // regains the focus from its own copy of the text, which holds no image.
+  // regains the focus from its own copy of the text, which holds no image. tmux is asked where
+  // the pane is and whether it shows, as the focus comes and goes.
   void FocusRegained() override;
+  void FocusLost() override;
+  // Through tmux, tmux's notices (a control-mode client's output): a window or pane chosen, a
+  // layout or mode changed.
+  Wakeup WakeupSource() override { return {tmux_watch_fd_, -1}; }
 
   // Where the picture stands now; nothing while the grid shows the chart.
   const std::optional<PicturePlacement>& Placement() const { return placement_; }
+  // The tmux pane as tmux last told it; nothing outside tmux or where tmux cannot be asked.
+  const std::optional<TmuxPane>& Pane() const { return pane_; }
 
-  // The bytes that draw the whole picture at its place (the cursor stands at its corner).
+  // The bytes that draw the whole picture at its place.
   virtual std::string DrawWhole(const Surface& surface, const PicturePlacement& placement) = 0;
   // The bytes that draw the part of the picture showing `screen_part` (screen pixels).
   virtual std::string DrawPart(const Surface& surface, const PicturePlacement& placement,
@@ -60,10 +71,21 @@ class PixelPictureView : public ScreenView {
 
   // An image sequence as the terminal must receive it: through tmux when inside it.
   std::string ToTerminal(std::string_view sequence) const;
+  // The same, with the cursor put first at 1-based cell (column, row) of the program's terminal.
+  // Through tmux the move travels inside the passthrough, in the outer terminal's cells: the
+  // outer cursor is wherever tmux last left it, in whichever pane is active.
+  std::string ToTerminalAt(int column, int row, std::string_view sequence) const;
   const PixelTerminal& Terminal() const { return terminal_; }
 
  private:
   void TakeScreen();
+  // Asks tmux again where the pane is and whether it shows; the whole picture is drawn again
+  // where it moved or shows again.
+  void AskPane();
+  // Reads tmux's notices; asks about the pane when they tell of a change.
+  void TakeTmuxNotices();
+  // Images can reach the terminal now: outside tmux, or its pane is shown with passthrough on.
+  bool Drawable() const { return !pane_ || (pane_->Shown() && pane_->passthrough); }
   // Places the picture in the terminal as it is now: the picture from scratch, or the grid.
   void Place();
 
@@ -76,6 +98,8 @@ class PixelPictureView : public ScreenView {
   bool drawn_ = false;
   uint64_t drawn_version_ = 0;
   ScreenChanges changes_;
+  std::optional<TmuxPane> pane_;
+  int tmux_watch_fd_ = -1;
 };
 
 }  // namespace murvex

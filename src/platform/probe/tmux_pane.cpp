@@ -1,0 +1,112 @@
+#include "platform/probe/tmux_pane.h"
+
+#include <charconv>
+
+#include "platform/seams/host.h"
+
+namespace murvex {
+
+namespace {
+
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find_first_of(" \n", at);
+    const size_t stop = end == std::string_view::npos ? text.size() : end;
+    if (stop > at) words.push_back(text.substr(at, stop - at));
+    at = stop + 1;
+  }
+  return words;
+}
+
+bool Number(std::string_view word, int& out) {
+  if (word.empty()) return false;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), out);
+  return error == std::errc() && end == word.data() + word.size() && out >= 0 && out <= 100000;
+}
+
+bool Flag(std::string_view word, bool& out) {
+  if (word != "0" && word != "1") return false;
+  out = word == "1";
+  return true;
+}
+
+// How many status lines `status` gives: off, on, or their number.
+bool StatusLines(std::string_view word, int& out) {
+  if (word == "off") {
+    out = 0;
+    return true;
+  }
+  if (word == "on") {
+    out = 1;
+    return true;
+  }
+  return Number(word, out);
+}
+
+}  // namespace
+
+std::optional<TmuxPane> ParseTmuxPane(std::string_view answer) {
+  const std::vector<std::string_view> words = Words(answer);
+  if (words.size() != 12 || !words[11].starts_with("$")) return std::nullopt;
+  TmuxPane pane;
+  bool window_active = false;
+  bool zoomed = false;
+  bool pane_active = false;
+  int status_lines = 0;
+  if (!Number(words[0], pane.left) || !Number(words[1], pane.top) ||
+      !Number(words[2], pane.columns) || !Number(words[3], pane.rows) ||
+      !Flag(words[4], window_active) || !Flag(words[5], zoomed) || !Flag(words[6], pane_active) ||
+      !Flag(words[7], pane.in_mode) || !StatusLines(words[9], status_lines) ||
+      (words[10] != "top" && words[10] != "bottom")) {
+    return std::nullopt;
+  }
+  // tmux 3.4 also knows "all": passthrough from panes that are not shown as well.
+  if (words[8] != "0" && words[8] != "1" && words[8] != "all") return std::nullopt;
+  pane.passthrough = words[8] != "0";
+  if (pane.columns == 0 || pane.rows == 0) return std::nullopt;
+  // The pane's top counts from the window's, which the status lines push down when on top.
+  if (words[10] == "top") pane.top += status_lines;
+  pane.visible = window_active && (!zoomed || pane_active);
+  pane.session = std::string(words[11]);
+  return pane;
+}
+
+std::vector<std::string> TmuxPaneCommand(const std::string& pane_id) {
+  return {"display-message", "-p", "-t", pane_id, std::string(kTmuxPaneFormat)};
+}
+
+std::vector<std::string> TmuxWatchArguments(const std::string& session) {
+  return {"attach-session", "-t", session, "-f", "no-output,ignore-size,read-only"};
+}
+
+bool TmuxNoticesTellOfAChange(std::string_view notices) {
+  bool in_answer = false;
+  size_t at = 0;
+  while (at < notices.size()) {
+    size_t end = notices.find('\n', at);
+    if (end == std::string_view::npos) end = notices.size();
+    const std::string_view line = notices.substr(at, end - at);
+    at = end + 1;
+    if (line.starts_with("%begin ")) {
+      in_answer = true;
+    } else if (line.starts_with("%end ") || line.starts_with("%error ")) {
+      in_answer = false;
+    } else if (!in_answer && line.starts_with("%") && !line.starts_with("%output ") &&
+               !line.starts_with("%extended-output ")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<TmuxPane> AskTmuxPane(Host& host) {
+  const std::string pane_id = host.Environment("TMUX_PANE");
+  if (pane_id.empty() || host.Environment("TMUX").empty()) return std::nullopt;
+  std::string answer;
+  if (!host.AskTmux(TmuxPaneCommand(pane_id), answer)) return std::nullopt;
+  return ParseTmuxPane(answer);
+}
+
+}  // namespace murvex

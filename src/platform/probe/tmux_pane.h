@@ -1,0 +1,58 @@
+// The tmux pane the program runs in, as tmux tells it: where the pane stands in the terminal
+// outside tmux, whether that terminal shows it, and whether images pass through to it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace murvex {
+
+class Host;
+
+struct TmuxPane {
+  // The pane's top-left cell in the outer terminal, 0-based, and its size in cells.
+  int left = 0;
+  int top = 0;
+  int columns = 0;
+  int rows = 0;
+  // The pane's window is its session's current one and no zoomed neighbour covers the pane:
+  // tmux passes nothing on from a pane that is not shown.
+  bool visible = false;
+  // Copy mode, or another of tmux's modes, covers the pane.
+  bool in_mode = false;
+  // The pane's allow-passthrough: tmux hands image sequences to the outer terminal.
+  bool passthrough = false;
+  std::string session;  // its session's id ("$0")
+  // The pane can be drawn on now.
+  bool Shown() const { return visible && !in_mode; }
+  bool operator==(const TmuxPane&) const = default;
+};
+
+// What is asked of tmux, one field a word.
+inline constexpr std::string_view kTmuxPaneFormat =
+    "#{pane_left} #{pane_top} #{pane_width} #{pane_height} #{window_active} "
+    "#{window_zoomed_flag} #{pane_active} #{pane_in_mode} #{allow-passthrough} #{status} "
+    "#{status-position} #{session_id}";
+
+// The pane from tmux's answer to kTmuxPaneFormat; nothing when the answer is not one.
+std::optional<TmuxPane> ParseTmuxPane(std::string_view answer);
+
+// The command that asks tmux about pane `pane_id` (as TMUX_PANE names it, "%3").
+std::vector<std::string> TmuxPaneCommand(const std::string& pane_id);
+
+// The arguments after -C of the client that listens for tmux's notices about `session`: it takes
+// no size, sends no keys, and is sent none of the panes' output. Given a session, not a pane:
+// attaching to a pane would also choose it.
+std::vector<std::string> TmuxWatchArguments(const std::string& session);
+
+// The notices tell of something that may move, hide or show the pane: a window or pane chosen, a
+// layout, a mode, a client come or gone. The answers to commands (%begin ... %end) do not.
+bool TmuxNoticesTellOfAChange(std::string_view notices);
+
+// Asks tmux about the pane TMUX_PANE names, within the host's bound; nothing where TMUX or
+// TMUX_PANE is unset or tmux does not answer.
+std::optional<TmuxPane> AskTmuxPane(Host& host);
+
+}  // namespace murvex
