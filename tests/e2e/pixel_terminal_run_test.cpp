@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "support/piped_process.h"
+#include "support/shown_picture.h"
 #include "support/surface_picture.h"
 #include "support/terminal_emulator.h"
 #include "support/x_window.h"
@@ -79,78 +80,9 @@ const Emulator kEmulators[] = {
     {"XtermVt340", "xterm", 3, XtermArguments},
 };
 
-struct Area {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
-// Where the terminal shows something other than its background.
-Area PictureIn(const RgbImage& image) {
-  int left = image.width, right = -1, top = image.height, bottom = -1;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      if (image.At(x, y) == kTerminalBackground) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = y;
-    }
-  }
-  if (right < 0) return {};
-  return Area{left, top, right - left + 1, bottom - top + 1};
-}
-
-// The picture shown at screen pixel (x, y), for the picture in `area`.
-Rgb At(const RgbImage& image, const Area& area, int x, int y) {
-  return image.At(area.x + x * area.width / 640, area.y + y * area.height / 350);
-}
-
-// A picture of 4:3 (to a pixel), at least the smallest the view shows, with the clock's line,
-// which the wait loop draws after the rest of the chart: its label stands out of the background.
+Area PictureIn(const RgbImage& image) { return testing::PictureIn(image, kTerminalBackground); }
 bool ShowsTheChart(const RgbImage& image) {
-  const Area area = PictureIn(image);
-  if (area.width < 320 || std::abs(area.width * 3 - area.height * 4) > 4) return false;
-  const Rgb background = At(image, area, 0, 0);
-  for (int y = 275; y <= 282; ++y) {
-    for (int x = 20; x < 130; ++x) {
-      if (At(image, area, x, y) != background) return true;
-    }
-  }
-  return false;
-}
-
-// The clock's line, in screen pixels, which may tick between a screenshot and the snapshot.
-bool InClockLine(int x, int y) { return x >= 130 && x <= 240 && y >= 270 && y <= 290; }
-
-int Distance(const Rgb& a, const Rgb& b) {
-  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-}
-
-// Every picture pixel shows the snapshot's pixel that nearest-neighbour scaling puts there.
-::testing::AssertionResult ShowsSnapshot(const RgbImage& shown, const RgbImage& snapshot,
-                                         int tolerance, const char* saved_as) {
-  const Area area = PictureIn(shown);
-  if (area.width == 0) return ::testing::AssertionFailure() << "no picture shown";
-  for (int y = 0; y < area.height; ++y) {
-    for (int x = 0; x < area.width; ++x) {
-      const int sx = x * 640 / area.width;
-      const int sy = y * 350 / area.height;
-      if (InClockLine(sx, sy)) continue;
-      const Rgb got = shown.At(area.x + x, area.y + y);
-      const Rgb want = snapshot.At(sx, sy);
-      if (Distance(got, want) > tolerance) {
-        WritePng(saved_as, shown);
-        return ::testing::AssertionFailure()
-               << "picture pixel (" << x << ", " << y << ") of " << area.width << " x "
-               << area.height << " shows " << int{got.r} << "," << int{got.g} << "," << int{got.b}
-               << " where the snapshot has " << int{want.r} << "," << int{want.g} << ","
-               << int{want.b} << " at (" << sx << ", " << sy << "); saved as " << saved_as;
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
+  return testing::ShowsTheChart(image, kTerminalBackground);
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -269,8 +201,10 @@ TEST_P(PixelTerminalRun, ShowsTheExactChartTicksInPlaceAndAKeyEndsIt) {
   const RgbImage expected = ReadPng(snapshot.string(), error);
   ASSERT_EQ(error, "");
   const std::string saved = std::string("pixels_") + emulator.name;
-  EXPECT_TRUE(ShowsSnapshot(*first, expected, emulator.tolerance, (saved + "_first.png").c_str()));
-  EXPECT_TRUE(ShowsSnapshot(*ticked, expected, emulator.tolerance, (saved + "_tick.png").c_str()));
+  EXPECT_TRUE(ShowsSnapshot(*first, kTerminalBackground, expected, emulator.tolerance,
+                            (saved + "_first.png").c_str()));
+  EXPECT_TRUE(ShowsSnapshot(*ticked, kTerminalBackground, expected, emulator.tolerance,
+                            (saved + "_tick.png").c_str()));
 }
 
 // A signal ends the chart as a key does: the picture goes, the terminal's own screen is back.

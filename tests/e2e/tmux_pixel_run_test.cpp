@@ -1,0 +1,254 @@
+// The chart in a tmux pane, in a real xterm as a VT340 (sixel) on a real X server, tmux's
+// passthrough on: the picture stands in the chart's own pane whichever pane is active and however
+// the layout moves, nothing of it shows on another pane, and it is gone while its pane is hidden.
+// The terminal's text and tmux's pane borders are drawn in the terminal's background colour, so
+// that only pictures show.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/piped_process.h"
+#include "support/shown_picture.h"
+#include "support/surface_picture.h"
+#include "support/terminal_emulator.h"
+#include "support/x_window.h"
+#include "support/xvfb_server.h"
+
+namespace murvex::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr seconds kPatience{60};
+constexpr char kTitle[] = "MURVEX-TMUX";
+constexpr Rgb kBackground{0x20, 0x40, 0x60};
+constexpr char kBackgroundText[] = "#204060";
+constexpr int kColumns = 120;
+constexpr int kRows = 44;
+// Sixel colours are given in percent: one step of 255/100 is as close as the protocol gets.
+constexpr int kTolerance = 3;
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+bool PollUntil(const std::function<bool()>& done, milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  return true;
+}
+
+// The screen pixels of the clock's line, where the picture in `area` shows them.
+bool InClockBand(const Area& area, int x, int y) {
+  return InClockLine((x - area.x) * 640 / area.width, (y - area.y) * 350 / area.height);
+}
+
+class TmuxPixelRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef MURVEX_SANITIZED
+    GTEST_SKIP() << "real terminal emulators run once, in the plain build, not again under the "
+                    "sanitizers";
+#endif
+    for (const char* program : {"xterm", "tmux"}) {
+      if (!OnPath(program)) {
+        GTEST_SKIP() << "SKIPPED LOUDLY: " << program
+                     << " is not installed (scripts/setup installs it)";
+      }
+    }
+    if (server.Absent()) GTEST_SKIP() << server.Error();
+    ASSERT_EQ(server.Error(), "");
+    directory = std::filesystem::temp_directory_path() /
+                ("murvex_tmux_" + std::to_string(getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(directory);
+    socket = directory / "socket";
+    snapshot = directory / "chart.png";
+    status = directory / "status";
+    std::ofstream(directory / "tmux.conf")
+        << "set -g allow-passthrough on\n"
+        << "set -g status off\n"
+        << "set -g pane-border-style fg=" << kBackgroundText << "\n"
+        << "set -g pane-active-border-style fg=" << kBackgroundText << "\n";
+  }
+  void TearDown() override {
+    if (!socket.empty()) Tmux({"kill-server"});
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+  }
+
+  // Runs a tmux command against the test's server; its output.
+  std::string Tmux(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {"tmux", "-S", socket.string()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return RunPiped(words, {}, seconds(10), "/usr/bin/env").output;
+  }
+
+  // xterm running tmux, whose first pane runs the chart.
+  void Start() {
+    const std::string chart = std::string(MURVEX_BINARY) +
+                              " --display=terminal --snapshot=" + snapshot.string() +
+                              "; echo $? > " + status.string() + "; sleep 1000";
+    const std::string command = "exec env -u TMUX -u TMUX_PANE tmux -S " + socket.string() +
+                                " -f " + (directory / "tmux.conf").string() +
+                                " new-session -s chart \"" + chart + "\"";
+    terminal.emplace(
+        std::vector<std::string>{"xterm", "-ti", "vt340", "-xrm", "XTerm*maxGraphicSize: 2000x2000",
+                                 "-b", "0", "-bg", kBackgroundText, "-fg", kBackgroundText,
+                                 "-geometry",
+                                 std::to_string(kColumns) + "x" + std::to_string(kRows), "-title",
+                                 kTitle, "-e", "sh", "-c", command},
+        server.Display(), std::map<std::string, std::string>{{"TERM", "xterm"}});
+    ASSERT_EQ(terminal->StartError(), "");
+    x.emplace(server.Display());
+    ASSERT_TRUE(x->Connected());
+    window = x->WaitForWindow(kTitle, kPatience);
+    ASSERT_TRUE(window.has_value()) << "xterm showed no window";
+  }
+
+  // The pixels of pane `pane` in the window, from tmux's cells and the window's size (with the
+  // status line off, tmux's window fills the terminal).
+  Area PaneArea(const std::string& pane) {
+    std::istringstream cells(
+        Tmux({"display-message", "-p", "-t", pane,
+              "#{pane_left} #{pane_top} #{pane_width} #{pane_height} #{window_width} "
+              "#{window_height}"}));
+    int left = 0, top = 0, width = 0, height = 0, columns = 0, rows = 0;
+    cells >> left >> top >> width >> height >> columns >> rows;
+    const auto size = x->SizeOf(*window);
+    if (!size || columns == 0 || rows == 0) return {};
+    const int cell_width = size->first / columns;
+    const int cell_height = size->second / rows;
+    return Area{left * cell_width, top * cell_height, width * cell_width, height * cell_height};
+  }
+
+  // The chart, whole and alone: inside the chart's pane, and nothing of a picture elsewhere.
+  std::function<bool(const RgbImage&)> ChartInItsPane() {
+    return [this](const RgbImage& image) {
+      return ShowsTheChart(image, kBackground) &&
+             PaneArea("%0").Holds(PictureIn(image, kBackground));
+    };
+  }
+
+  static bool NoPicture(const RgbImage& image) { return PictureIn(image, kBackground).Empty(); }
+
+  // The chart's pane shows the chart and no other pane shows anything, as `what` leaves it.
+  std::optional<RgbImage> WaitForTheChartAlone(const char* what) {
+    auto shown = x->WaitForPicture(*window, ChartInItsPane(), kPatience);
+    EXPECT_TRUE(shown && ChartInItsPane()(*shown))
+        << "after " << what << ": the picture is at " << PictureIn(*shown, kBackground).x << ","
+        << PictureIn(*shown, kBackground).y << " size " << PictureIn(*shown, kBackground).width
+        << " x " << PictureIn(*shown, kBackground).height << "; the pane at " << PaneArea("%0").x
+        << "," << PaneArea("%0").y << " size " << PaneArea("%0").width << " x "
+        << PaneArea("%0").height;
+    return shown;
+  }
+
+  // Nothing of the chart shows, also after two turns of the clock's second: a hidden pane gets
+  // no ticks.
+  void ExpectNothingWhileHidden(const char* what) {
+    auto cleared = x->WaitForPicture(*window, NoPicture, kPatience);
+    ASSERT_TRUE(cleared && NoPicture(*cleared)) << "the picture stayed after " << what;
+    std::this_thread::sleep_for(milliseconds(2200));
+    auto later = x->Capture(*window);
+    ASSERT_TRUE(later.has_value());
+    EXPECT_TRUE(NoPicture(*later)) << "a tick was drawn while " << what;
+  }
+
+  XvfbServer server;
+  std::filesystem::path directory;
+  std::filesystem::path socket;
+  std::filesystem::path snapshot;
+  std::filesystem::path status;
+  std::optional<TerminalEmulator> terminal;
+  std::optional<XWindowClient> x;
+  std::optional<XWindowClient::WindowId> window;
+};
+
+TEST_F(TmuxPixelRun, ThePictureStaysInItsPaneAndGoesWhileThePaneIsHidden) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  std::vector<std::pair<std::string, RgbImage>> shots;
+  auto first = WaitForTheChartAlone("the start");
+  ASSERT_TRUE(first.has_value());
+  shots.emplace_back("start", *first);
+
+  // The clock ticks in place: two shots a tick apart differ only in the clock's band.
+  const Area area = PictureIn(*first, kBackground);
+  auto ticked = x->WaitForPicture(
+      *window,
+      [&](const RgbImage& image) {
+        for (int y = area.y; y < area.y + area.height; ++y) {
+          for (int x_at = area.x; x_at < area.x + area.width; ++x_at) {
+            if (image.At(x_at, y) != first->At(x_at, y)) return true;
+          }
+        }
+        return false;
+      },
+      kPatience);
+  ASSERT_TRUE(ticked.has_value());
+  int outside_the_band = 0;
+  for (int y = 0; y < ticked->height; ++y) {
+    for (int x_at = 0; x_at < ticked->width; ++x_at) {
+      if (ticked->At(x_at, y) != first->At(x_at, y) && !InClockBand(area, x_at, y)) {
+        ++outside_the_band;
+      }
+    }
+  }
+  EXPECT_EQ(outside_the_band, 0) << "pixels outside the clock's band changed with a tick";
+
+  // The new pane is the active one: the picture is drawn in the chart's pane all the same.
+  Tmux({"split-window", "-h", "-t", "%0", "sleep 1000"});
+  auto split = WaitForTheChartAlone("split-window -h");
+  ASSERT_TRUE(split.has_value());
+  shots.emplace_back("split_h", *split);
+  Tmux({"select-pane", "-t", "%0"});
+  Tmux({"split-window", "-v", "-t", "%0", "sleep 1000"});
+  auto split_v = WaitForTheChartAlone("split-window -v");
+  ASSERT_TRUE(split_v.has_value());
+  shots.emplace_back("split_v", *split_v);
+
+  Tmux({"new-window", "-t", "chart", "sleep 1000"});
+  ExpectNothingWhileHidden("another window is shown");
+  Tmux({"select-window", "-t", "chart:0"});
+  auto back = WaitForTheChartAlone("select-window back");
+  ASSERT_TRUE(back.has_value());
+  shots.emplace_back("window_back", *back);
+
+  Tmux({"resize-pane", "-Z", "-t", "%1"});
+  ExpectNothingWhileHidden("a neighbour is zoomed");
+  Tmux({"resize-pane", "-Z", "-t", "%1"});
+  auto unzoomed = WaitForTheChartAlone("the zoom ended");
+  ASSERT_TRUE(unzoomed.has_value());
+  shots.emplace_back("unzoomed", *unzoomed);
+
+  x->Resize(*window, 1000, 700);
+  auto resized = WaitForTheChartAlone("the terminal's window was resized");
+  ASSERT_TRUE(resized.has_value());
+  shots.emplace_back("resized", *resized);
+
+  Tmux({"send-keys", "-t", "%0", "Space"});
+  ASSERT_TRUE(PollUntil([&] { return !ReadAll(status).empty(); }, kPatience))
+      << "the chart did not end on the key";
+  EXPECT_EQ(ReadAll(status), "0\n");
+  std::string error;
+  const RgbImage expected = ReadPng(snapshot.string(), error);
+  ASSERT_EQ(error, "");
+  for (const auto& [name, shot] : shots) {
+    const std::string saved = "tmux_pixels_" + name + ".png";
+    EXPECT_TRUE(ShowsSnapshot(shot, kBackground, expected, kTolerance, saved.c_str())) << name;
+  }
+}
+
+}  // namespace
+}  // namespace murvex::testing

@@ -1,0 +1,40 @@
+// Where a terminal window shows the chart's picture, and whether it is the snapshot scaled: for
+// screenshots of real terminals whose own background is a colour the chart never uses.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "support/rgb_image.h"
+
+namespace murvex::testing {
+
+// A rectangle of window pixels.
+struct Area {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool Empty() const { return width <= 0 || height <= 0; }
+  bool Holds(const Area& inner) const {
+    return inner.x >= x && inner.y >= y && inner.x + inner.width <= x + width &&
+           inner.y + inner.height <= y + height;
+  }
+};
+
+// Where `image` shows something other than `background`; empty when nowhere.
+Area PictureIn(const RgbImage& image, Rgb background);
+
+// A picture of 4:3 (to a pixel), at least the smallest the view shows, with the clock's line,
+// which the wait loop draws after the rest of the chart: its label stands out of the background.
+bool ShowsTheChart(const RgbImage& image, Rgb background);
+
+// The clock's line, in screen pixels, which may tick between a screenshot and the snapshot.
+bool InClockLine(int x, int y);
+
+// Every picture pixel shows the snapshot's pixel that nearest-neighbour scaling puts there, to
+// `tolerance` in each channel; the clock's line aside. A failing image is saved as `saved_as`.
+::testing::AssertionResult ShowsSnapshot(const RgbImage& shown, Rgb background,
+                                         const RgbImage& snapshot, int tolerance,
+                                         const char* saved_as);
+
+}  // namespace murvex::testing
