@@ -1,0 +1,123 @@
+// What tmux tells about the program's pane, read from its answers and notices.
+#include "platform/probe/tmux_pane.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scripted_host.h"
+
+namespace murvex::testing {
+namespace {
+
+struct PaneCase {
+  const char* name;
+  std::string answer;
+  std::optional<TmuxPane> pane;
+};
+
+void PrintTo(const PaneCase& c, std::ostream* out) { *out << c.name; }
+
+TmuxPane Pane(int left, int top, int columns, int rows, bool visible, bool in_mode,
+              bool passthrough) {
+  return TmuxPane{.left = left,
+                  .top = top,
+                  .columns = columns,
+                  .rows = rows,
+                  .visible = visible,
+                  .in_mode = in_mode,
+                  .passthrough = passthrough,
+                  .session = "$2"};
+}
+
+const PaneCase kPaneCases[] = {
+    {"ShownWithPassthrough", "61 0 59 44 1 0 1 0 1 on bottom $2\n",
+     Pane(61, 0, 59, 44, true, false, true)},
+    {"AnotherPaneActive", "0 0 60 44 1 0 0 0 1 on bottom $2\n",
+     Pane(0, 0, 60, 44, true, false, true)},
+    {"PassthroughOff", "0 0 80 23 1 0 1 0 0 on bottom $2\n",
+     Pane(0, 0, 80, 23, true, false, false)},
+    {"PassthroughForAllPanes", "0 0 80 23 1 0 1 0 all on bottom $2\n",
+     Pane(0, 0, 80, 23, true, false, true)},
+    {"WindowNotCurrent", "0 0 80 23 0 0 1 0 1 on bottom $2\n",
+     Pane(0, 0, 80, 23, false, false, true)},
+    {"ANeighbourZoomed", "0 0 80 23 1 1 0 0 1 on bottom $2\n",
+     Pane(0, 0, 80, 23, false, false, true)},
+    {"ItselfZoomed", "0 0 80 23 1 1 1 0 1 on bottom $2\n", Pane(0, 0, 80, 23, true, false, true)},
+    {"InCopyMode", "0 0 80 23 1 0 1 1 1 on bottom $2\n", Pane(0, 0, 80, 23, true, true, true)},
+    {"TwoStatusLinesOnTop", "0 3 80 20 1 0 1 0 1 2 top $2\n",
+     Pane(0, 5, 80, 20, true, false, true)},
+    {"StatusOffOnTop", "0 3 80 20 1 0 1 0 1 off top $2\n", Pane(0, 3, 80, 20, true, false, true)},
+    {"Empty", "", std::nullopt},
+    {"AFieldMissing", "0 0 80 23 1 0 1 0 1 on bottom\n", std::nullopt},
+    {"AFieldTooMany", "0 0 80 23 1 0 1 0 1 on bottom $2 x\n", std::nullopt},
+    // An older tmux leaves an option it does not know empty: the words no longer line up.
+    {"UnknownOption", "0 0 80 23 1 0 1 0  on bottom $2\n", std::nullopt},
+    {"NegativeOffset", "-1 0 80 23 1 0 1 0 1 on bottom $2\n", std::nullopt},
+    {"HugeOffset", "99999999999 0 80 23 1 0 1 0 1 on bottom $2\n", std::nullopt},
+    {"NoSize", "0 0 0 23 1 0 1 0 1 on bottom $2\n", std::nullopt},
+    {"FlagNotAFlag", "0 0 80 23 yes 0 1 0 1 on bottom $2\n", std::nullopt},
+    {"OddStatusPosition", "0 0 80 23 1 0 1 0 1 on left $2\n", std::nullopt},
+    {"NoSession", "0 0 80 23 1 0 1 0 1 on bottom chart\n", std::nullopt},
+};
+
+class TmuxPaneAnswers : public ::testing::TestWithParam<PaneCase> {};
+
+TEST_P(TmuxPaneAnswers, AreReadOrRefused) {
+  EXPECT_EQ(ParseTmuxPane(GetParam().answer), GetParam().pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, TmuxPaneAnswers, ::testing::ValuesIn(kPaneCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct NoticeCase {
+  const char* name;
+  std::string notices;
+  bool change;
+};
+
+void PrintTo(const NoticeCase& c, std::ostream* out) { *out << c.name; }
+
+const NoticeCase kNoticeCases[] = {
+    {"Nothing", "", false},
+    {"TheAttachAnswer", "%begin 1798175047 265 0\n%end 1798175047 265 0\n", false},
+    {"AnErrorAnswer", "%begin 1 2 0\nno such session\n%error 1 2 0\n", false},
+    {"AnAnswerThatLooksLikeANotice", "%begin 1 2 0\n%layout-change\n%end 1 2 0\n", false},
+    {"Output", "%output %1 hello\n", false},
+    {"WindowChosen", "%session-window-changed $0 @1\n", true},
+    {"PaneChosen", "%window-pane-changed @0 %1\n", true},
+    {"LayoutChanged", "%layout-change @0 6b8b,100x30,0,0 6b8b,100x30,0,0 *\n", true},
+    {"ModeChanged", "%pane-mode-changed %0\n", true},
+    {"AClientCame", "%client-session-changed /dev/pts/3 $0 chart\n", true},
+    {"AfterTheAttachAnswer", "%begin 1 2 0\n%end 1 2 0\n%session-changed $0 t\n", true},
+    {"CutOffInTheMiddle", "%window-pane-chan", true},
+};
+
+class TmuxNotices : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(TmuxNotices, TellOfAChangeOrNot) {
+  EXPECT_EQ(TmuxNoticesTellOfAChange(GetParam().notices), GetParam().change);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notices, TmuxNotices, ::testing::ValuesIn(kNoticeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// tmux is asked about the pane TMUX_PANE names, and only where TMUX names a server.
+TEST(TmuxPaneQuestion, AsksForThePaneTmuxPaneNames) {
+  ScriptedHost host;
+  host.tmux_answers["display-message"] = "3 4 50 20 1 0 1 0 1 on bottom $0\n";
+  EXPECT_EQ(AskTmuxPane(host), std::nullopt);
+  host.environment["TMUX_PANE"] = "%7";
+  EXPECT_EQ(AskTmuxPane(host), std::nullopt);
+  EXPECT_TRUE(host.tmux_commands.empty()) << "no server named: nothing is run";
+  host.environment["TMUX"] = "/tmp/tmux-1000/default,123,0";
+  const std::optional<TmuxPane> pane = AskTmuxPane(host);
+  ASSERT_TRUE(pane.has_value());
+  EXPECT_EQ(pane->left, 3);
+  ASSERT_EQ(host.tmux_commands.size(), 1u);
+  EXPECT_EQ(host.tmux_commands[0], TmuxPaneCommand("%7"));
+  EXPECT_EQ(host.tmux_commands[0][3], "%7");
+  host.tmux_answers.clear();
+  EXPECT_EQ(AskTmuxPane(host), std::nullopt) << "a failed command tells nothing";
+}
+
+}  // namespace
+}  // namespace murvex::testing

@@ -1,0 +1,252 @@
+// A pixel view in a tmux pane, against a table of what tmux answers as the run goes on: where the
+// pane stands in the outer terminal, whether it is shown, whether passthrough is on. Each image
+// carries its own cursor position, in the outer terminal's cells; a hidden pane gets nothing, a
+// pane shown again the whole picture; tmux is asked on events only, never on a tick.
+#include <gtest/gtest.h>
+
+#include "platform/terminal_codes/terminal_sequences.h"
+#include "platform/views/kitty/kitty_view.h"
+#include "platform/views/sixel/sixel_view.h"
+#include "support/chart_frames.h"
+#include "support/scripted_host.h"
+
+namespace murvex::testing {
+namespace {
+
+// What reaches the terminal after a step.
+enum class Drawn { Nothing, Whole, Part };
+
+struct Step {
+  const char* what = "";
+  // What tmux answers from this step on; empty: tmux does not answer.
+  std::string tmux_answer = {};
+  // The event: a resize of the pane (to these cells), a focus report, tmux's notices.
+  int resized_columns = 0;
+  bool focus_lost = false;
+  bool focus_regained = false;
+  std::string notices = {};
+  bool watch_ends = false;
+  // The screen changed by a tick of the clock since the step before.
+  bool tick = false;
+  // What is expected: how often tmux was asked in this step, what was drawn, and where the image
+  // begins: 1-based cell of the outer terminal.
+  int questions = 0;
+  Drawn drawn = Drawn::Nothing;
+  int outer_column = 0;
+  int outer_row = 0;
+};
+
+// The pane of 100 x 40 cells at (left, top), shown, passthrough on, unless told.
+std::string Answer(int left, int top, int columns = 100, int rows = 40, int window_active = 1,
+                   int zoomed = 0, int pane_active = 1, int in_mode = 0, int passthrough = 1) {
+  return std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(columns) + " " +
+         std::to_string(rows) + " " + std::to_string(window_active) + " " + std::to_string(zoomed) +
+         " " + std::to_string(pane_active) + " " + std::to_string(in_mode) + " " +
+         std::to_string(passthrough) + " on bottom $3\n";
+}
+
+// The picture in 100 x 40 cells of 9 x 20 is 900 x 675, at cell (1, 3) of the pane; in 120 x 50,
+// 1080 x 810 at (1, 5).
+const Step kSteps[] = {
+    {.what = "the first picture",
+     .tmux_answer = Answer(20, 3),
+     .drawn = Drawn::Whole,
+     .outer_column = 21,
+     .outer_row = 6},
+    {.what = "a tick", .tmux_answer = Answer(20, 3), .tick = true, .drawn = Drawn::Part},
+    {.what = "another pane chosen",
+     .tmux_answer = Answer(20, 3, 100, 40, 1, 0, 0),
+     .notices = "%window-pane-changed @0 %4\n",
+     .tick = true,
+     .questions = 1,
+     .drawn = Drawn::Part},
+    {.what = "a steady screen", .tmux_answer = Answer(20, 3)},
+    {.what = "the attach answer only",
+     .tmux_answer = Answer(20, 3),
+     .notices = "%begin 1 2 0\n%end 1 2 0\n"},
+    {.what = "another window shown",
+     .tmux_answer = Answer(20, 3, 100, 40, 0),
+     .notices = "%session-window-changed $3 @1\n",
+     .questions = 1},
+    {.what = "a tick while hidden", .tmux_answer = Answer(20, 3, 100, 40, 0), .tick = true},
+    {.what = "the window back",
+     .tmux_answer = Answer(20, 3),
+     .notices = "%session-window-changed $3 @0\n",
+     .questions = 1,
+     .drawn = Drawn::Whole,
+     .outer_column = 21,
+     .outer_row = 6},
+    {.what = "a neighbour zoomed",
+     .tmux_answer = Answer(20, 3, 100, 40, 1, 1, 0),
+     .focus_lost = true,
+     .questions = 1},
+    {.what = "the zoom ended, the pane moved",
+     .tmux_answer = Answer(0, 0),
+     .focus_regained = true,
+     .questions = 1,
+     .drawn = Drawn::Whole,
+     .outer_column = 1,
+     .outer_row = 3},
+    {.what = "copy mode",
+     .tmux_answer = Answer(0, 0, 100, 40, 1, 0, 1, 1),
+     .notices = "%pane-mode-changed %2\n",
+     .tick = true,
+     .questions = 1},
+    {.what = "copy mode ended",
+     .tmux_answer = Answer(0, 0),
+     .notices = "%pane-mode-changed %2\n",
+     .questions = 1,
+     .drawn = Drawn::Whole,
+     .outer_column = 1,
+     .outer_row = 3},
+    {.what = "passthrough turned off",
+     .tmux_answer = Answer(0, 0, 100, 40, 1, 0, 1, 0, 0),
+     .focus_lost = true,
+     .tick = true,
+     .questions = 1},
+    {.what = "passthrough on again",
+     .tmux_answer = Answer(0, 0),
+     .focus_regained = true,
+     .questions = 1,
+     .drawn = Drawn::Whole,
+     .outer_column = 1,
+     .outer_row = 3},
+    {.what = "the pane grew and moved",
+     .tmux_answer = Answer(5, 2, 120, 50),
+     .resized_columns = 120,
+     .questions = 1,
+     .drawn = Drawn::Whole,
+     .outer_column = 6,
+     .outer_row = 7},
+    // What tmux told last holds while it does not answer.
+    {.what = "tmux silent",
+     .tmux_answer = "",
+     .focus_regained = true,
+     .questions = 1,
+     .drawn = Drawn::Whole,
+     .outer_column = 6,
+     .outer_row = 7},
+    {.what = "the watch ended",
+     .tmux_answer = Answer(5, 2, 120, 50),
+     .watch_ends = true,
+     .tick = true,
+     .drawn = Drawn::Part},
+};
+
+// Where the first image in `output` puts the cursor, as the passthrough carries it.
+std::pair<int, int> FirstPosition(const std::string& output) {
+  const std::string start = "\x1bPtmux;\x1b\x1b[";
+  if (!output.starts_with(start)) return {0, 0};
+  int row = 0;
+  int column = 0;
+  if (std::sscanf(output.c_str() + start.size(), "%d;%dH", &row, &column) != 2) return {0, 0};
+  return {column, row};
+}
+
+template <typename View>
+class PixelViewInTmux : public ::testing::Test {};
+
+using Views = ::testing::Types<SixelView, KittyView>;
+TYPED_TEST_SUITE(PixelViewInTmux, Views);
+
+TYPED_TEST(PixelViewInTmux, FollowsWhatTmuxTellsOnEventsOnly) {
+  ScriptedHost host;
+  host.terminal_columns = 100;
+  host.terminal_rows = 40;
+  host.terminal_width_px = 900;
+  host.terminal_height_px = 800;
+  host.environment["TMUX"] = "/tmp/tmux-1000/default,99,3";
+  host.environment["TMUX_PANE"] = "%2";
+  murvex::PixelTerminal terminal;
+  terminal.cell_size = PixelSize{9, 20};
+  terminal.through_tmux = true;
+  terminal.frame_edits = true;
+  terminal.tmux_pane = ParseTmuxPane(kSteps[0].tmux_answer);
+  if (std::is_same_v<TypeParam, SixelView>) terminal.sixel_limit = PixelSize{2000, 2000};
+  ASSERT_TRUE(terminal.tmux_pane.has_value());
+  TypeParam view(host, terminal);
+  const ChartFrames frames = ChartAndTick(false);
+  const Surface* screens[2] = {&frames.first, &frames.ticked};
+  int shown = 0;
+  std::string why;
+  ASSERT_TRUE(view.Open(why)) << why;
+  EXPECT_EQ(host.tmux_watch_arguments, TmuxWatchArguments("$3"));
+  EXPECT_EQ(view.WakeupSource().fd, host.tmux_watch_fd);
+
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.what);
+    host.tmux_answers.clear();
+    if (!step.tmux_answer.empty()) host.tmux_answers["display-message"] = step.tmux_answer;
+    if (step.resized_columns > 0) {
+      host.terminal_columns = step.resized_columns;
+      host.terminal_rows = 50;
+      host.terminal_width_px = step.resized_columns * 9;
+      host.terminal_height_px = 50 * 20;
+      host.resized = true;
+    }
+    host.tmux_notices = step.notices;
+    host.tmux_watch_ended = step.watch_ends;
+    if (step.tick) shown = 1 - shown;
+    const size_t asked = host.tmux_commands.size();
+    host.output.clear();
+    if (step.focus_lost) view.FocusLost();
+    if (step.focus_regained) view.FocusRegained();
+    std::string keys;
+    view.Refresh(*screens[shown], keys);
+    EXPECT_EQ(host.tmux_commands.size() - asked, static_cast<size_t>(step.questions));
+    // Outside a resize, the view writes only images, each through the passthrough.
+    if (step.resized_columns == 0) {
+      EXPECT_TRUE(host.output.empty() || host.output.starts_with("\x1bPtmux;"));
+    }
+    const size_t whole_at = host.output.rfind("\x1bPtmux;\x1b\x1b[");
+    switch (step.drawn) {
+      case Drawn::Nothing:
+        EXPECT_EQ(host.output.find("\x1bPtmux;"), std::string::npos) << host.output.size();
+        break;
+      case Drawn::Whole: {
+        ASSERT_NE(whole_at, std::string::npos);
+        const std::string image = host.output.substr(whole_at);
+        EXPECT_EQ(FirstPosition(image), std::make_pair(step.outer_column, step.outer_row));
+        EXPECT_GT(image.size(), 5000u) << "the whole picture";
+        break;
+      }
+      case Drawn::Part:
+        EXPECT_FALSE(host.output.empty());
+        EXPECT_LT(host.output.size(), 5000u) << "only the clock's change";
+        break;
+    }
+  }
+  EXPECT_EQ(view.WakeupSource().fd, -1) << "an ended watch wakes nobody";
+  view.Close();
+  EXPECT_FALSE(host.tmux_watching);
+}
+
+// Where tmux could not be asked (TMUX unset, as over ssh from a pane), the images go through
+// tmux as before, the cursor moved outside them, and nothing is watched.
+TEST(PixelViewInTmuxUnasked, MovesTheCursorOutsideAndWatchesNothing) {
+  ScriptedHost host;
+  host.terminal_columns = 100;
+  host.terminal_rows = 40;
+  murvex::PixelTerminal terminal;
+  terminal.cell_size = PixelSize{9, 20};
+  terminal.sixel_limit = PixelSize{2000, 2000};
+  terminal.through_tmux = true;
+  SixelView view(host, terminal);
+  std::string why;
+  ASSERT_TRUE(view.Open(why));
+  EXPECT_TRUE(host.tmux_watch_arguments.empty());
+  EXPECT_EQ(view.WakeupSource().fd, -1);
+  host.output.clear();
+  std::string keys;
+  view.Refresh(ChartAndTick(false).first, keys);
+  ASSERT_TRUE(view.Placement().has_value());
+  EXPECT_TRUE(host.output.starts_with(
+      seq::MoveCursor(view.Placement()->column, view.Placement()->row) + "\x1bPtmux;"));
+  view.FocusLost();
+  view.FocusRegained();
+  EXPECT_TRUE(host.tmux_commands.empty());
+  view.Close();
+}
+
+}  // namespace
+}  // namespace murvex::testing
