@@ -29,9 +29,20 @@ struct ChoiceCase {
   bool frame_edits;
   bool through_tmux;
   PixelSize sixel_limit;
+  // What tmux answers about the pane (display-message); empty: no tmux answers.
+  std::string tmux_pane = {};
+  // How many reads of the terminal's answers the probe may take at most: a wait for an answer
+  // that cannot come would take the deadline's worth (one read a millisecond).
+  int most_reads = 2 * static_cast<int>(kProbeDeadlineMs);
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kScreenDa1 = "\x1b[?1;2c";
+const std::string kPaneWithPassthrough = "0 0 80 24 1 0 1 0 1 on bottom $0\n";
+const std::string kPaneWithoutPassthrough = "0 0 80 24 1 0 1 0 0 on bottom $0\n";
+const std::map<std::string, std::string> kInTmux = {
+    {"TMUX", "/tmp/tmux-0/default,1,0"}, {"TMUX_PANE", "%0"}, {"TERM", "screen"}};
 
 ScriptedHost::Answer Reply(std::string reply) { return {ProbeQuestions(), std::move(reply)}; }
 // Where TMUX is set the first questions leave out kitty's, which tmux would take for a title.
@@ -197,6 +208,75 @@ const ChoiceCase kCases[] = {
      true,
      false,
      {}},
+    // tmux's defaults: it says so, and nothing is asked through it nor waited for.
+    {"TmuxSaysPassthroughIsOff",
+     kInTmux,
+     {ReplyWithTmuxSet(kTmuxVersion + kTmuxDa1)},
+     0,
+     "",
+     TerminalKind::Blocks,
+     false,
+     false,
+     {},
+     kPaneWithoutPassthrough,
+     2},
+    {"TmuxSaysPassthroughIsOnInKitty",
+     kInTmux,
+     {ReplyWithTmuxSet(kTmuxVersion + kTmuxDa1),
+      {kThroughTmux, kTmuxDa1 + kOk + "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c"}},
+     0,
+     "",
+     TerminalKind::Kitty,
+     true,
+     true,
+     {},
+     kPaneWithPassthrough,
+     4},
+    // TMUX taken away (env -u TMUX, a container): TERM still names tmux's terminal, and tmux
+    // itself answers XTVERSION.
+    {"TmuxNamedOnlyByTerm",
+     {{"TERM", "tmux-256color"}},
+     {ReplyWithTmuxSet(kTmuxVersion + kTmuxDa1),
+      {kThroughTmux, kTmuxDa1 + kOk + "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c"}},
+     0,
+     "",
+     TerminalKind::Kitty,
+     true,
+     true,
+     {}},
+    // GNU screen answers DA1 for itself and gives no name: the blocks, and kitty is not asked.
+    {"GnuScreen",
+     {{"STY", "1234.pts-0.host"}, {"TERM", "screen.xterm-256color"}},
+     {ReplyWithTmuxSet(kScreenDa1)},
+     0,
+     "",
+     TerminalKind::Blocks,
+     false,
+     false,
+     {}},
+    {"ScreenVariableLeakedIntoKitty",
+     {{"STY", "1234.pts-0.host"}},
+     {ReplyWithTmuxSet("\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c"),
+      {std::string(seq::kKittyGraphicsQuery) + std::string(seq::kPrimaryAttributesQuery),
+       kOk + "\x1b[?62;c"}},
+     0,
+     "",
+     TerminalKind::Kitty,
+     true,
+     false,
+     {}},
+    // tmux in tmux: the outer tmux answers through the inner one's passthrough as itself.
+    {"NestedTmux",
+     kInTmux,
+     {ReplyWithTmuxSet(kTmuxVersion + kTmuxDa1),
+      {kThroughTmux, kTmuxDa1 + kTmuxVersion + kTmuxDa1}},
+     0,
+     "",
+     TerminalKind::Blocks,
+     false,
+     false,
+     {},
+     kPaneWithPassthrough},
 };
 
 class TerminalChoiceCases : public ::testing::TestWithParam<ChoiceCase> {};
@@ -206,6 +286,7 @@ TEST_P(TerminalChoiceCases, ChoosesFromTheAnswers) {
   ScriptedHost host;
   host.environment = c.environment;
   host.answers = c.answers;
+  if (!c.tmux_pane.empty()) host.tmux_answers["display-message"] = c.tmux_pane;
   if (!c.late.empty()) host.keys.push_back({c.late_after_reads, c.late});
   const ProbeAnswer answer = ProbeTerminal(host);
   const TerminalChoice choice = ChooseTerminalKind(answer, TerminalGraphics::Auto);
@@ -215,9 +296,23 @@ TEST_P(TerminalChoiceCases, ChoosesFromTheAnswers) {
   EXPECT_EQ(choice.terminal.sixel_limit, c.sixel_limit);
   // No answer is waited for longer than the deadline, twice inside tmux.
   EXPECT_LE(host.monotonic_ms, 2 * kProbeDeadlineMs);
-  // Where TMUX is set, kitty is asked only through tmux or once the terminal has named itself.
-  const bool tmux_named = c.environment.contains("TMUX");
-  EXPECT_EQ(host.output.find(ProbeQuestions(!tmux_named)), 0u);
+  EXPECT_LE(host.input_reads, c.most_reads);
+  // Where a multiplexer may be in between, kitty is asked only through tmux or once the terminal
+  // has named itself.
+  const std::string term = c.environment.contains("TERM") ? c.environment.at("TERM") : "";
+  const bool multiplexer_named = c.environment.contains("TMUX") || c.environment.contains("STY") ||
+                                 term.starts_with("screen") || term.starts_with("tmux");
+  EXPECT_EQ(host.output.find(ProbeQuestions(!multiplexer_named)), 0u);
+  // tmux is asked once, where the environment names its server and the pane, about that pane.
+  const bool tmux_asked = c.environment.contains("TMUX") && c.environment.contains("TMUX_PANE");
+  EXPECT_EQ(host.tmux_commands.size(), tmux_asked ? 1u : 0u);
+  if (tmux_asked && !c.tmux_pane.empty()) {
+    EXPECT_EQ(choice.terminal.tmux_pane.has_value(), c.through_tmux);
+  }
+  // tmux said its pane passes nothing on: nothing is asked through it.
+  if (c.tmux_pane == kPaneWithoutPassthrough) {
+    EXPECT_EQ(host.output.find(kThroughTmux), std::string::npos);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalChoiceCases, ::testing::ValuesIn(kCases),
