@@ -52,8 +52,7 @@ TEST(MultiplexerRun, ScreensHardstatusStaysAsItWas) {
   PtyProcess run(options);
   ASSERT_EQ(run.StartError(), "");
   ASSERT_TRUE(run.WaitForText("Current Date:", kPatience)) << run.Screen().Dump();
-  EXPECT_EQ(run.Screen().RowText(options.rows).find("status[]"), 0u)
-      << run.Screen().Dump();
+  EXPECT_EQ(run.Screen().RowText(options.rows).find("status[]"), 0u) << run.Screen().Dump();
   EXPECT_TRUE(NoQuestionShows(run.Screen().Dump()));
   run.Send("x");
   EXPECT_TRUE(run.WaitForText("[screen is terminating]", kPatience)) << run.Screen().Dump();

@@ -245,7 +245,7 @@ TEST_F(TmuxPixelRun, ThePictureStaysInItsPaneAndGoesWhileThePaneIsHidden) {
   const RgbImage expected = ReadPng(snapshot.string(), error);
   ASSERT_EQ(error, "");
   for (const auto& [name, shot] : shots) {
-    const std::string saved = "tmux_pixels_" + name + ".png";
+    const std::string saved = "tmux_pixels_" + name + "-actual.png";
     EXPECT_TRUE(ShowsSnapshot(shot, kBackground, expected, kTolerance, saved.c_str())) << name;
   }
 }

@@ -96,7 +96,6 @@ void PixelPictureView::Place() {
     }
   }
   drawn_ = false;
-  changes_.Forget();
   if (!placement_) {
     // Too small for pixels: the grid shows the chart, from scratch after every change of size;
     // it needs no focus reports, and its hand-back does not end them.
@@ -116,7 +115,8 @@ void PixelPictureView::Place() {
   host_.WriteOutput(EraseImages() + std::string(seq::kClearScreen));
 }
 
-void PixelPictureView::Refresh(const Surface& surface, std::string& keys) {
+void PixelPictureView::Refresh(const Surface& surface, const ScreenDelta& changes,
+                               std::string& keys) {
   if (!open_) return;
   TakeTmuxNotices();
   if (host_.TakeTerminalResized()) {
@@ -127,7 +127,7 @@ void PixelPictureView::Refresh(const Surface& surface, std::string& keys) {
     Place();
   }
   if (grid_open_) {
-    grid_.Refresh(surface, keys);
+    grid_.Refresh(surface, changes, keys);
     return;
   }
   // tmux passes nothing on from a pane it does not show: the whole picture goes when it shows
@@ -137,7 +137,7 @@ void PixelPictureView::Refresh(const Surface& surface, std::string& keys) {
     return;
   }
   if (drawn_ && surface.version == drawn_version_) return;
-  const PixelRect changed = changes_.Take(surface);
+  const PixelRect changed = changes.Bounds();
   std::string bytes;
   if (!drawn_) {
     bytes = DrawWhole(surface, *placement_);

@@ -4,6 +4,7 @@
 // pane shown again the whole picture; tmux is asked on events only, never on a tick.
 #include <gtest/gtest.h>
 
+#include "platform/screen/screen_changes.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 #include "platform/views/kitty/kitty_view.h"
 #include "platform/views/sixel/sixel_view.h"
@@ -167,6 +168,7 @@ TYPED_TEST(PixelViewInTmux, FollowsWhatTmuxTellsOnEventsOnly) {
   TypeParam view(host, terminal);
   const ChartFrames frames = ChartAndTick(false);
   const Surface* screens[2] = {&frames.first, &frames.ticked};
+  ScreenChanges changes;  // as the event pump keeps it
   int shown = 0;
   std::string why;
   ASSERT_TRUE(view.Open(why)) << why;
@@ -192,7 +194,7 @@ TYPED_TEST(PixelViewInTmux, FollowsWhatTmuxTellsOnEventsOnly) {
     if (step.focus_lost) view.FocusLost();
     if (step.focus_regained) view.FocusRegained();
     std::string keys;
-    view.Refresh(*screens[shown], keys);
+    view.Refresh(*screens[shown], changes.Take(*screens[shown]), keys);
     EXPECT_EQ(host.tmux_commands.size() - asked, static_cast<size_t>(step.questions));
     // Outside a resize, the view writes only images, each through the passthrough.
     if (step.resized_columns == 0) {
@@ -238,7 +240,9 @@ TEST(PixelViewInTmuxUnasked, MovesTheCursorOutsideAndWatchesNothing) {
   EXPECT_EQ(view.WakeupSource().fd, -1);
   host.output.clear();
   std::string keys;
-  view.Refresh(ChartAndTick(false).first, keys);
+  const ChartFrames frames = ChartAndTick(false);
+  ScreenChanges changes;
+  view.Refresh(frames.first, changes.Take(frames.first), keys);
   ASSERT_TRUE(view.Placement().has_value());
   EXPECT_TRUE(host.output.starts_with(
       seq::MoveCursor(view.Placement()->column, view.Placement()->row) + "\x1bPtmux;"));
