@@ -1,6 +1,8 @@
-// The chart in a tmux pane, in a real xterm as a VT340 (sixel) on a real X server, tmux's
-// passthrough on: the picture stands in the chart's own pane whichever pane is active and however
-// the layout moves, nothing of it shows on another pane, and it is gone while its pane is hidden.
+// The chart in a tmux pane, in a real xterm as a VT340 (sixel) and in kitty (kitty graphics) on a
+// real X server, tmux's passthrough on: the picture stands in the chart's own pane whichever pane
+// is active and however the layout moves, nothing of it shows on another pane, and while its pane
+// is hidden nothing is drawn: the sixel picture is gone with tmux's redraw, the kitty picture
+// stays as it was (tmux passes nothing from a hidden pane, so it cannot be taken off).
 // The terminal's text and tmux's pane borders are drawn in the terminal's background colour, so
 // that only pictures show.
 #include <gtest/gtest.h>
@@ -30,8 +32,67 @@ constexpr Rgb kBackground{0x20, 0x40, 0x60};
 constexpr char kBackgroundText[] = "#204060";
 constexpr int kColumns = 120;
 constexpr int kRows = 44;
-// Sixel colours are given in percent: one step of 255/100 is as close as the protocol gets.
-constexpr int kTolerance = 3;
+
+struct Emulator {
+  const char* name;
+  const char* program;
+  // Sixel colours are given in percent: one step of 255/100 is as close as the protocol gets.
+  int tolerance;
+  // What a hidden pane leaves: nothing (tmux's redraw wipes a sixel picture), or the picture as
+  // it was when the pane was hidden (a kitty image stands over the text).
+  bool hidden_picture_stays;
+  std::vector<std::string> (*arguments)(const std::string& command);
+};
+
+std::string Geometry() { return std::to_string(kColumns) + "x" + std::to_string(kRows); }
+
+std::vector<std::string> XtermArguments(const std::string& command) {
+  return {"xterm",
+          "-ti",
+          "vt340",
+          "-xrm",
+          "XTerm*maxGraphicSize: 2000x2000",
+          "-b",
+          "0",
+          "-bg",
+          kBackgroundText,
+          "-fg",
+          kBackgroundText,
+          "-geometry",
+          Geometry(),
+          "-title",
+          kTitle,
+          "-e",
+          "sh",
+          "-c",
+          command};
+}
+
+std::vector<std::string> KittyArguments(const std::string& command) {
+  return {"kitty",
+          "--title",
+          kTitle,
+          "-o",
+          std::string("background=") + kBackgroundText,
+          "-o",
+          std::string("foreground=") + kBackgroundText,
+          "-o",
+          std::string("cursor=") + kBackgroundText,
+          "-o",
+          "initial_window_width=1000",
+          "-o",
+          "initial_window_height=720",
+          "-o",
+          "remember_window_size=no",
+          "sh",
+          "-c",
+          command};
+}
+
+const Emulator kEmulators[] = {
+    {"XtermVt340", "xterm", 3, false, XtermArguments},
+    {"Kitty", "kitty", 0, true, KittyArguments},
+};
 
 std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -54,14 +115,14 @@ bool InClockBand(const Area& area, int x, int y) {
   return InClockLine((x - area.x) * 640 / area.width, (y - area.y) * 350 / area.height);
 }
 
-class TmuxPixelRun : public ::testing::Test {
+class TmuxPixelRun : public ::testing::TestWithParam<Emulator> {
  protected:
   void SetUp() override {
 #ifdef MURVEX_SANITIZED
     GTEST_SKIP() << "real terminal emulators run once, in the plain build, not again under the "
                     "sanitizers";
 #endif
-    for (const char* program : {"xterm", "tmux"}) {
+    for (const char* program : {GetParam().program, "tmux"}) {
       if (!OnPath(program)) {
         GTEST_SKIP() << "SKIPPED LOUDLY: " << program
                      << " is not installed (scripts/setup installs it)";
@@ -95,7 +156,7 @@ class TmuxPixelRun : public ::testing::Test {
     return RunPiped(words, {}, seconds(10), "/usr/bin/env").output;
   }
 
-  // xterm running tmux, whose first pane runs the chart.
+  // The terminal running tmux, whose first pane runs the chart.
   void Start() {
     const std::string chart = std::string(MURVEX_BINARY) +
                               " --display=terminal --snapshot=" + snapshot.string() +
@@ -103,18 +164,14 @@ class TmuxPixelRun : public ::testing::Test {
     const std::string command = "exec env -u TMUX -u TMUX_PANE tmux -S " + socket.string() +
                                 " -f " + (directory / "tmux.conf").string() +
                                 " new-session -s chart \"" + chart + "\"";
-    terminal.emplace(
-        std::vector<std::string>{"xterm", "-ti", "vt340", "-xrm", "XTerm*maxGraphicSize: 2000x2000",
-                                 "-b", "0", "-bg", kBackgroundText, "-fg", kBackgroundText,
-                                 "-geometry",
-                                 std::to_string(kColumns) + "x" + std::to_string(kRows), "-title",
-                                 kTitle, "-e", "sh", "-c", command},
-        server.Display(), std::map<std::string, std::string>{{"TERM", "xterm"}});
+    terminal.emplace(GetParam().arguments(command), server.Display(),
+                     std::map<std::string, std::string>{{"TERM", "xterm-256color"},
+                                                        {"LIBGL_ALWAYS_SOFTWARE", "1"}});
     ASSERT_EQ(terminal->StartError(), "");
     x.emplace(server.Display());
     ASSERT_TRUE(x->Connected());
     window = x->WaitForWindow(kTitle, kPatience);
-    ASSERT_TRUE(window.has_value()) << "xterm showed no window";
+    ASSERT_TRUE(window.has_value()) << GetParam().program << " showed no window";
   }
 
   // The pixels of pane `pane` in the window, from tmux's cells and the window's size (with the
@@ -155,15 +212,24 @@ class TmuxPixelRun : public ::testing::Test {
     return shown;
   }
 
-  // Nothing of the chart shows, also after two turns of the clock's second: a hidden pane gets
-  // no ticks.
-  void ExpectNothingWhileHidden(const char* what) {
-    auto cleared = x->WaitForPicture(*window, NoPicture, kPatience);
-    ASSERT_TRUE(cleared && NoPicture(*cleared)) << "the picture stayed after " << what;
+  // While the pane is hidden, nothing is drawn, also after two turns of the clock's second:
+  // the terminal shows nothing of the chart, or (kitty) the picture as it was, unticked.
+  void ExpectNothingDrawnWhileHidden(const char* what) {
+    std::optional<RgbImage> hidden;
+    if (GetParam().hidden_picture_stays) {
+      // tmux's redraw of the other window comes first; the picture stands over it.
+      std::this_thread::sleep_for(milliseconds(300));
+      hidden = x->Capture(*window);
+      ASSERT_TRUE(hidden && ShowsTheChart(*hidden, kBackground))
+          << "the kitty picture went after " << what << " (better than tmux 3.3a allowed)";
+    } else {
+      hidden = x->WaitForPicture(*window, NoPicture, kPatience);
+      ASSERT_TRUE(hidden && NoPicture(*hidden)) << "the picture stayed after " << what;
+    }
     std::this_thread::sleep_for(milliseconds(2200));
     auto later = x->Capture(*window);
     ASSERT_TRUE(later.has_value());
-    EXPECT_TRUE(NoPicture(*later)) << "a tick was drawn while " << what;
+    EXPECT_TRUE(later->pixels == hidden->pixels) << "something was drawn while " << what;
   }
 
   XvfbServer server;
@@ -176,7 +242,7 @@ class TmuxPixelRun : public ::testing::Test {
   std::optional<XWindowClient::WindowId> window;
 };
 
-TEST_F(TmuxPixelRun, ThePictureStaysInItsPaneAndGoesWhileThePaneIsHidden) {
+TEST_P(TmuxPixelRun, ThePictureStaysInItsPaneAndNothingIsDrawnWhileThePaneIsHidden) {
   ASSERT_NO_FATAL_FAILURE(Start());
   std::vector<std::pair<std::string, RgbImage>> shots;
   auto first = WaitForTheChartAlone("the start");
@@ -219,20 +285,20 @@ TEST_F(TmuxPixelRun, ThePictureStaysInItsPaneAndGoesWhileThePaneIsHidden) {
   shots.emplace_back("split_v", *split_v);
 
   Tmux({"new-window", "-t", "chart", "sleep 1000"});
-  ExpectNothingWhileHidden("another window is shown");
+  ExpectNothingDrawnWhileHidden("another window is shown");
   Tmux({"select-window", "-t", "chart:0"});
   auto back = WaitForTheChartAlone("select-window back");
   ASSERT_TRUE(back.has_value());
   shots.emplace_back("window_back", *back);
 
   Tmux({"resize-pane", "-Z", "-t", "%1"});
-  ExpectNothingWhileHidden("a neighbour is zoomed");
+  ExpectNothingDrawnWhileHidden("a neighbour is zoomed");
   Tmux({"resize-pane", "-Z", "-t", "%1"});
   auto unzoomed = WaitForTheChartAlone("the zoom ended");
   ASSERT_TRUE(unzoomed.has_value());
   shots.emplace_back("unzoomed", *unzoomed);
 
-  x->Resize(*window, 1000, 700);
+  x->Resize(*window, 900, 660);
   auto resized = WaitForTheChartAlone("the terminal's window was resized");
   ASSERT_TRUE(resized.has_value());
   shots.emplace_back("resized", *resized);
@@ -245,10 +311,15 @@ TEST_F(TmuxPixelRun, ThePictureStaysInItsPaneAndGoesWhileThePaneIsHidden) {
   const RgbImage expected = ReadPng(snapshot.string(), error);
   ASSERT_EQ(error, "");
   for (const auto& [name, shot] : shots) {
-    const std::string saved = "tmux_pixels_" + name + "-actual.png";
-    EXPECT_TRUE(ShowsSnapshot(shot, kBackground, expected, kTolerance, saved.c_str())) << name;
+    const std::string saved =
+        std::string("tmux_pixels_") + GetParam().name + "_" + name + "-actual.png";
+    EXPECT_TRUE(ShowsSnapshot(shot, kBackground, expected, GetParam().tolerance, saved.c_str()))
+        << name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Emulators, TmuxPixelRun, ::testing::ValuesIn(kEmulators),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace murvex::testing
