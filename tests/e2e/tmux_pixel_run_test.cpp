@@ -69,24 +69,12 @@ std::vector<std::string> XtermArguments(const std::string& command) {
 }
 
 std::vector<std::string> KittyArguments(const std::string& command) {
-  return {"kitty",
-          "--title",
-          kTitle,
-          "-o",
-          std::string("background=") + kBackgroundText,
-          "-o",
-          std::string("foreground=") + kBackgroundText,
-          "-o",
-          std::string("cursor=") + kBackgroundText,
-          "-o",
-          "initial_window_width=1000",
-          "-o",
-          "initial_window_height=720",
-          "-o",
-          "remember_window_size=no",
-          "sh",
-          "-c",
-          command};
+  return {"kitty", "--title", kTitle, "-o", std::string("background=") + kBackgroundText, "-o",
+          std::string("foreground=") + kBackgroundText, "-o",
+          std::string("cursor=") + kBackgroundText, "-o", "initial_window_width=1000", "-o",
+          "initial_window_height=720", "-o", "remember_window_size=no",
+          // The cells from the window's corner, as tmux's cells are counted here.
+          "-o", "placement_strategy=top-left", "sh", "-c", command};
 }
 
 const Emulator kEmulators[] = {
@@ -298,7 +286,15 @@ TEST_P(TmuxPixelRun, ThePictureStaysInItsPaneAndNothingIsDrawnWhileThePaneIsHidd
   ASSERT_TRUE(unzoomed.has_value());
   shots.emplace_back("unzoomed", *unzoomed);
 
-  x->Resize(*window, 900, 660);
+  // The other panes go: the chart's pane fills the window again.
+  Tmux({"kill-pane", "-t", "%1"});
+  Tmux({"kill-pane", "-t", "%2"});
+  auto alone = WaitForTheChartAlone("the other panes went");
+  ASSERT_TRUE(alone.has_value());
+  shots.emplace_back("alone", *alone);
+
+  // Smaller: nothing of the larger picture stays beside the new one.
+  x->Resize(*window, 600, 480);
   auto resized = WaitForTheChartAlone("the terminal's window was resized");
   ASSERT_TRUE(resized.has_value());
   shots.emplace_back("resized", *resized);

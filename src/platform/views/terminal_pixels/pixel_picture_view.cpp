@@ -139,8 +139,12 @@ void PixelPictureView::Refresh(const Surface& surface, const ScreenDelta& change
   if (drawn_ && surface.version == drawn_version_) return;
   const PixelRect changed = changes.Bounds();
   std::string bytes;
-  if (!drawn_) {
+  if (!drawn_ || again_at_next_change_) {
     bytes = DrawWhole(surface, *placement_);
+    // tmux drops what a pane sends while a redraw of it is pending, as after a change of its
+    // layout, and says nothing of it: a picture drawn on an event goes once more with the next
+    // change of the screen, by when that redraw is done.
+    again_at_next_change_ = !drawn_ && pane_.has_value();
   } else if (!changed.Empty()) {
     bytes = DrawPart(surface, *placement_, changed);
   }

@@ -99,6 +99,7 @@ class PixelPictureView : public ScreenView {
   uint64_t drawn_version_ = 0;
   std::optional<TmuxPane> pane_;
   int tmux_watch_fd_ = -1;
+  bool again_at_next_change_ = false;  // through tmux: the whole picture once more
 };
 
 }  // namespace murvex
