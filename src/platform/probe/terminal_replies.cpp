@@ -174,6 +174,8 @@ void TerminalReplyReader::EndControl() {
     std::vector<int> numbers = Numbers(body.substr(1));
     if (numbers.size() == 4 && numbers[0] == 2 && numbers[1] == 0) {
       replies_.sixel_geometry = Size(numbers[2], numbers[3]);
+    } else if (numbers.size() >= 2 && numbers[0] == 2 && numbers[1] != 0) {
+      replies_.sixel_geometry_refused = true;
     }
   } else if ((final_byte == 'u' || final_byte == 'y') && !body.empty()) {
     // Keyboard-protocol and mode reports.

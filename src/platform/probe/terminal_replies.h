@@ -24,8 +24,10 @@ struct TerminalReplies {
   bool kitty_graphics = false;              // kitty's graphics query was answered "OK"
   std::optional<std::string> version;       // XTVERSION, e.g. "kitty(0.26.5)" or "tmux 3.3a"
   std::optional<PixelSize> sixel_geometry;  // XTSMGRAPHICS: the largest sixel image now
-  std::optional<PixelSize> cell_size;       // CSI 16 t
-  std::optional<PixelSize> text_area;       // CSI 14 t
+  // XTSMGRAPHICS answered with an error status (mlterm): the terminal knows of no limit to say.
+  bool sixel_geometry_refused = false;
+  std::optional<PixelSize> cell_size;  // CSI 16 t
+  std::optional<PixelSize> text_area;  // CSI 14 t
   // The parameters of each DA1 reply, in the order they came; the first is the terminal's class.
   std::vector<std::vector<int>> primary_attributes;
 };

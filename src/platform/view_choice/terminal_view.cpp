@@ -93,9 +93,14 @@ TerminalChoice ChooseTerminalKind(const ProbeAnswer& answer, TerminalGraphics fo
   const bool nested_tmux = outer && replies.version && replies.version->starts_with("tmux");
   // konsole shows kitty images but ignores edits of them; kitty names itself.
   terminal.frame_edits = replies.version && replies.version->starts_with("kitty");
-  terminal.sixel_limit = replies.sixel_geometry.value_or(kAssumedSixelLimit);
-  const bool sixel_fits = terminal.sixel_limit.width >= kSmallestPicture.width &&
-                          terminal.sixel_limit.height >= kSmallestPicture.height;
+  // A terminal that refuses to tell its largest image shows what fits its window (0 x 0: no
+  // limit but the window's).
+  terminal.sixel_limit = replies.sixel_geometry_refused
+                             ? PixelSize{}
+                             : replies.sixel_geometry.value_or(kAssumedSixelLimit);
+  const bool sixel_fits =
+      replies.sixel_geometry_refused || (terminal.sixel_limit.width >= kSmallestPicture.width &&
+                                         terminal.sixel_limit.height >= kSmallestPicture.height);
   if (forced == TerminalGraphics::Kitty) {
     choice.kind = TerminalKind::Kitty;
   } else if (forced == TerminalGraphics::Sixel) {

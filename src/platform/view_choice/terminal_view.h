@@ -26,7 +26,8 @@ struct TerminalChoice {
   bool operator==(const TerminalChoice&) const = default;
 };
 
-// Sixel where the terminal does not say its largest image.
+// Sixel where the terminal does not answer for its largest image; one that answers with an error
+// gets what fits its window.
 inline constexpr PixelSize kAssumedSixelLimit{1000, 1000};
 
 // From the terminal's answers: kitty graphics when its query was answered OK; else sixel when one

@@ -20,7 +20,7 @@ struct PixelTerminal {
   // The replies that tell the cell size (CSI 16 t, CSI 14 t); the view asks the host first.
   std::optional<PixelSize> cell_size;
   std::optional<PixelSize> text_area;
-  PixelSize sixel_limit;      // the largest sixel image; 0 x 0 for kitty
+  PixelSize sixel_limit;      // the largest sixel image; 0 x 0: none but the window (kitty)
   bool frame_edits = false;   // kitty: the terminal edits a shown image in place (a=f)
   bool through_tmux = false;  // every image goes through tmux's passthrough
   // The pane the program runs in, where tmux could be asked: images are placed in the outer
