@@ -79,7 +79,7 @@ bool Encode(const LibPngFunctions& png, const PngPicture& picture,
   }
   if (picture.smallest) {
     png.set_filter(write, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png.set_compression_level(write, 9);
+    png.set_compression_level(write, 6);
   }
   png.write_info(write, info);
   // libpng takes row pointers to non-const bytes but only reads them when writing.

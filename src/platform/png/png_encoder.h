@@ -24,8 +24,8 @@ struct PngPicture {
   // The pixels' aspect as pixels per unit across and down (the pHYs chunk); 0: square, none.
   uint32_t x_per_unit = 0;
   uint32_t y_per_unit = 0;
-  // Smallest rather than quickest: no filter, the strongest compression. Palette pictures of flat
-  // areas gain most from it.
+  // Small and still quick: no filter, and zlib's level 6 rather than 9, a little larger and
+  // quicker for palette pictures of flat areas, whose first one the user waits for.
   bool smallest = false;
 
   size_t RowBytes() const;
