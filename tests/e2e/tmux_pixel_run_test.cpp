@@ -220,6 +220,17 @@ class TmuxPixelRun : public ::testing::TestWithParam<Emulator> {
     EXPECT_TRUE(later->pixels == hidden->pixels) << "something was drawn while " << what;
   }
 
+  // Nothing changes on the terminal over two turns of the clock's second.
+  void ExpectUnchanged(const char* what) {
+    std::this_thread::sleep_for(milliseconds(300));
+    auto before = x->Capture(*window);
+    ASSERT_TRUE(before.has_value());
+    std::this_thread::sleep_for(milliseconds(2200));
+    auto later = x->Capture(*window);
+    ASSERT_TRUE(later.has_value());
+    EXPECT_TRUE(later->pixels == before->pixels) << "something was drawn while " << what;
+  }
+
   XvfbServer server;
   std::filesystem::path directory;
   std::filesystem::path socket;
@@ -285,6 +296,15 @@ TEST_P(TmuxPixelRun, ThePictureStaysInItsPaneAndNothingIsDrawnWhileThePaneIsHidd
   auto unzoomed = WaitForTheChartAlone("the zoom ended");
   ASSERT_TRUE(unzoomed.has_value());
   shots.emplace_back("unzoomed", *unzoomed);
+
+  // Copy mode keeps what the terminal shows (and puts its position over it): no tick paints
+  // over it.
+  Tmux({"copy-mode", "-t", "%0"});
+  ExpectUnchanged("copy mode covers the pane");
+  Tmux({"send-keys", "-t", "%0", "-X", "cancel"});
+  auto copied = WaitForTheChartAlone("copy mode ended");
+  ASSERT_TRUE(copied.has_value());
+  shots.emplace_back("copy_mode_ended", *copied);
 
   // The other panes go: the chart's pane fills the window again.
   Tmux({"kill-pane", "-t", "%1"});
