@@ -137,27 +137,31 @@ TEST(TerminalViewRun, AfterTheKeyTheNormalScreenAndTheCursorComeBackWithTheRepor
   EXPECT_EQ(run.Screen().Text(10, 11, 22), "You were in MURVEX for") << run.Screen().Dump();
 }
 
+// Too few rows for a chart of 80 columns at 4:3: the text-mode grid, in the middle.
 TEST(TerminalViewRun, StandsCentredInALargerTerminal) {
-  PtyProcess run(OnTheTerminal(100, 31));
-  ASSERT_TRUE(ClockShown(run, 14, 23)) << run.Screen().Dump();
-  EXPECT_EQ(run.Screen().Text(15, 21, 21), "Total Disk Space is: ") << run.Screen().Dump();
+  PtyProcess run(OnTheTerminal(100, 30));
+  ASSERT_TRUE(ClockShown(run, 14, 22)) << run.Screen().Dump();
+  EXPECT_EQ(run.Screen().Text(15, 20, 21), "Total Disk Space is: ") << run.Screen().Dump();
   run.Send("x");
   ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
 }
 
-// The terminal window grows while the chart waits: the chart is drawn again in its middle.
+// The terminal window grows while the chart waits: the chart is drawn again, filling the new
+// size at 4:3 (98 x 37 cells in 100 x 38), each text at its place scaled.
 TEST(TerminalViewRun, AResizeDrawsTheChartAgainInItsNewPlace) {
   PtyProcess run(OnTheTerminal());
   ASSERT_TRUE(ClockShown(run, 4, 20)) << run.Screen().Dump();
-  run.Resize(100, 31);
+  run.Resize(100, 38);
+  // Column 2 is the grid's first; "Total" at (30, 245): column 34 * 98 / 640 = 5, row
+  // 249 * 37 / 350 = 26; the date at (20, 260): column 3, row 27; the clock at (20, 275): row 29.
   ASSERT_TRUE(run.WaitUntil(
       [](const VtermScreen& screen) {
-        return screen.Text(15, 21, 21) == "Total Disk Space is: " &&
-               screen.Text(14, 22, 14) == "Current Date: ";
+        return screen.Text(7, 27, 21) == "Total Disk Space is: " &&
+               screen.Text(5, 28, 14) == "Current Date: ";
       },
       kPatience))
       << run.Screen().Dump();
-  EXPECT_TRUE(ClockShown(run, 14, 23)) << run.Screen().Dump();
+  EXPECT_TRUE(ClockShown(run, 5, 30)) << run.Screen().Dump();
   run.Send("x");
   ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
 }

@@ -1,4 +1,5 @@
-// Shows the graphics screen on the terminal itself, as the 80 x 25 grid of character cells: for
+// Shows the graphics screen on the terminal itself, in its character cells (the largest chart that
+// fits, GridGeometry): for
 // terminals without pixel graphics, tmux, screen and SSH sessions.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include "platform/views/terminal_grid/changed_rows.h"
 #include "platform/views/terminal_grid/grid_cells.h"
 #include "platform/views/terminal_grid/grid_writer.h"
+#include "platform/views/terminal_grid/terminal_traits.h"
 
 namespace murvex {
 
@@ -16,7 +18,7 @@ class Host;
 
 class TerminalGridView final : public ScreenView {
  public:
-  explicit TerminalGridView(Host& host) : host_(host), writer_(TerminalColors::Palette16) {}
+  explicit TerminalGridView(Host& host) : host_(host), writer_(TerminalTraits{}) {}
 
   // Standard output is a terminal that can place characters.
   bool CanShowGraphics() override;

@@ -55,16 +55,35 @@ TEST(PlaceGrid, LeavesOutOnlyRowsBelowTheDrawing) {
       {80, 24, 99, {80, 24, 1, 1, 80, 23, true, 25}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PlaceGrid(c.columns, c.rows, c.drawn_rows), c.expected)
+    EXPECT_EQ(PlaceGrid(c.columns, c.rows, {}, c.drawn_rows), c.expected)
         << c.columns << " x " << c.rows << ", " << c.drawn_rows << " drawn";
   }
 }
 
-TEST(SmallTerminalHint, SaysWhatIsNeededAndFitsTheWidth) {
-  EXPECT_EQ(SmallTerminalHint(60, 20), "The chart needs 80 x 25 cells; this terminal has 60 x 20.");
-  EXPECT_EQ(SmallTerminalHint(80, 22, 23),
-            "The chart needs 80 x 23 cells; this terminal has 80 x 22.");
-  EXPECT_EQ(SmallTerminalHint(12, 5), "The chart ne");
+// The hint keeps the terminal's size in it whatever the width: wrapped, then shortened.
+TEST(SmallTerminalHint, SaysWhatIsNeededAndWhatTheTerminalHas) {
+  struct Case {
+    int columns, rows, needed_rows;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {60, 20, 25, {"The chart needs 80 x 25 cells; this terminal has 60 x 20."}},
+      {80, 22, 23, {"The chart needs 80 x 23 cells; this terminal has 80 x 22."}},
+      {49, 15, 23, {"The chart needs 80 x 23 cells; this terminal has", "49 x 15."}},
+      {30, 6, 23, {"The chart needs 80 x 23 cells;", "this terminal has 30 x 6."}},
+      {30, 3, 23, {"Needs 80 x 23; has 30 x 3."}},
+      {12, 5, 25, {"12 x 5 <"}},
+      {12, 2, 25, {"12 x 2 <"}},
+      {0, 0, 25, {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines =
+        SmallTerminalHint(c.columns, c.rows, kTextModeColumns, c.needed_rows);
+    EXPECT_EQ(lines, c.expected) << c.columns << " x " << c.rows;
+    for (const std::string& line : lines) {
+      EXPECT_LE(static_cast<int>(line.size()), c.columns) << line;
+    }
+  }
 }
 
 class TerminalGridViewTest : public GraphTest {
@@ -185,12 +204,12 @@ TEST_F(TerminalGridViewTest, SendsOnlyTheCellsThatChanged) {
 
   SetColor(White);
   SetFillStyle(SolidFill, White);
-  Bar(108, 258, 115, 268);  // the 'D' of "Date"
+  Bar(84, 258, 91, 268);  // the 'D' of "Date"
   SetColor(Blue);
   OutTextXY(20, 260, "Current Gate");
   Show();
   const std::string tick = host.output.substr(first);
-  EXPECT_EQ(RowsAddressed(tick), std::vector<int>{19});
+  EXPECT_EQ(RowsAddressed(tick), std::vector<int>{19}) << ::testing::PrintToString(tick);
   EXPECT_LE(tick.size(), 20U) << tick;
   const VtermScreen screen = Terminal();
   EXPECT_EQ(screen.Text(4, 19, 12), "Current Gate") << screen.Dump();
