@@ -129,9 +129,10 @@ PatternFit FitPattern(const Surface& surface, const InkMask* ink, int left, int 
         }
       }
     }
-    // Most of the pattern's bits there (the window may reach over the area's edge), and nearly
-    // every pixel of the colour one of them: a solid fill sets as many pixels off the pattern.
-    const bool fits = hit >= 2 && hit * 10 >= (hit + miss) * 6 && bad * 4 <= hit;
+    // Half the pattern's bits there at least (the window may reach over the area's edge), and
+    // nearly every pixel of the colour one of them: a solid fill sets as many pixels off the
+    // pattern.
+    const bool fits = hit >= 2 && hit * 2 >= hit + miss && bad * 4 <= hit;
     if (!fits) continue;
     if (best.pattern == kSolidPattern || bad < best_bad || (bad == best_bad && miss < best_miss)) {
       best = PatternFit{pattern, static_cast<uint8_t>(color)};
