@@ -381,5 +381,57 @@ TEST(TerminalGridRun, EachClockTickSendsOnlyTheClockCells) {
   EXPECT_EQ(screen.Text(5, 18, 34), "Total Disk Space is: 1457664 bytes") << screen.Dump();
 }
 
+// What the whole program sends at each size and colour depth: the first screen, and each tick of
+// the clock after it (one digit, or a few at the change of a minute, in place).
+TEST(TerminalGridRun, TheFirstScreenAndEachTickStayWithinTheirBytes) {
+  struct Case {
+    int columns, rows;
+    const char* term;
+    const char* colorterm;
+    size_t most_first, most_tick;
+  };
+  const Case cases[] = {
+      {80, 24, "xterm", "", 8 * 1024, 32},
+      {160, 50, "xterm-256color", "", 32 * 1024, 32},
+      {240, 70, "xterm-256color", "truecolor", 64 * 1024, 32},
+      {240, 70, "linux", "", 64 * 1024, 32},
+  };
+  for (const Case& c : cases) {
+    WriteRecordingHost host;
+    host.environment = {{"TERM", c.term}, {"COLORTERM", c.colorterm}};
+    host.terminal_columns = c.columns;
+    host.terminal_rows = c.rows;
+    host.disks[0] = Drive(1457664, 1213952);
+    host.clock_readings = {At(10, 15, 40), At(10, 15, 40)};
+    for (int second : {40, 41, 42, 59}) {
+      for (int i = 0; i < 3; ++i) host.clock_readings.push_back(At(10, 15, second));
+    }
+    host.clock_readings.push_back(At(10, 16, 0));
+    host.keys = {{.after_reads = 24, .bytes = "x"}};
+    TerminalGridView view(host);
+    ASSERT_EQ(RunMurvex(host, "", &view).exit_code, 0);
+    size_t open = 0;
+    while (open < host.writes.size() && host.writes[open] != "\x1b[?1049h\x1b[?25l") ++open;
+    size_t close = open;
+    while (close < host.writes.size() &&
+           host.writes[close].find("\x1b[?1049l") == std::string::npos) {
+      ++close;
+    }
+    // The chart, then the clock's first drawing: the first screen; each write after it a tick.
+    ASSERT_LT(open + 3, close) << c.columns << " x " << c.rows;
+    const std::string first = host.writes[open + 1] + host.writes[open + 2];
+    EXPECT_LE(first.size(), c.most_first) << c.columns << " x " << c.rows << " " << c.term;
+    for (size_t tick = open + 3; tick < close; ++tick) {
+      EXPECT_LE(host.writes[tick].size(), c.most_tick)
+          << c.columns << " x " << c.rows << " " << c.term << ": "
+          << ::testing::PrintToString(host.writes[tick]);
+    }
+    std::cout << c.columns << " x " << c.rows << " " << c.term << " " << c.colorterm
+              << ": first screen " << first.size() << " bytes, ticks";
+    for (size_t tick = open + 3; tick < close; ++tick) std::cout << " " << host.writes[tick].size();
+    std::cout << "\n";
+  }
+}
+
 }  // namespace
 }  // namespace murvex::testing
