@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/characters/cp437.h"
+#include "platform/characters/utf8.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 #include "support/program_run.h"
+#include "support/surface_picture.h"
 #include "support/terminal_bytes.h"
 #include "support/vterm_screen.h"
 
@@ -325,6 +329,53 @@ TEST_F(TerminalGridViewTest, WithoutColourShowsShapesAndText) {
   EXPECT_EQ(screen.CellText(22, 3), " ");
   EXPECT_EQ(std::regex_search(host.output, std::regex("\x1b\\[[0-9;]*[34][0-9]m")), false)
       << "no colour at all";
+}
+
+// The Linux console shows no bright colour behind a character and only the PC's characters: the
+// chart's white background comes as white characters, and every character is one its font holds.
+TEST(TerminalGridOnTheConsole, ShowsWhiteAsWhiteWithThePcCharactersOnly) {
+  std::set<std::string> pc_characters;
+  for (int code = 0; code < 256; ++code) {
+    std::string character;
+    AppendUtf8(character, Cp437ToUnicode(static_cast<uint8_t>(code)));
+    pc_characters.insert(character);
+  }
+  const std::regex bright_background("\x1b\\[([0-9;]*;)?10[0-7][;m]");
+  for (const char* tail : {"", "/m"}) {
+    for (auto [columns, rows] : {std::pair{80, 25}, std::pair{160, 50}}) {
+      ScriptedHost chart_host = ExampleHost();
+      chart_host.clock_readings = {At(10, 15, 40), At(10, 15, 40), At(10, 15, 41)};
+      chart_host.keys = {{.after_reads = 2, .bytes = "x"}};
+      const Surface surface = ChartScreen(chart_host, tail);
+      ScriptedHost host;
+      host.environment = {{"TERM", "linux"}};
+      host.terminal_columns = columns;
+      host.terminal_rows = rows;
+      TerminalGridView view(host);
+      std::string why;
+      ASSERT_TRUE(view.Open(why)) << why;
+      ScreenChanges changes;
+      std::string keys;
+      view.Refresh(surface, changes.Take(surface), keys);
+      EXPECT_FALSE(std::regex_search(host.output, bright_background))
+          << "a bright background asked of the console";
+      VtermScreen screen(columns, rows);
+      screen.Feed(host.output);
+      for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+          EXPECT_EQ(pc_characters.count(screen.CellText(column, row)), 1U)
+              << "\"" << screen.CellText(column, row) << "\" at " << column << ", " << row;
+        }
+      }
+      const GridGeometry geometry = ChartGeometry(columns, rows);
+      const int first_column = 1 + (columns - geometry.columns) / 2;
+      if (tail[0] == '\0') {
+        // The top left corner of the chart: its white background.
+        EXPECT_EQ(screen.CellText(first_column, 1), "█") << columns << " x " << rows;
+        EXPECT_EQ(screen.Foreground(first_column, 1), White) << columns << " x " << rows;
+      }
+    }
+  }
 }
 
 // A host that keeps each write apart: one write is what one key test sent.
