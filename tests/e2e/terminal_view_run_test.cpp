@@ -152,12 +152,12 @@ TEST(TerminalViewRun, AResizeDrawsTheChartAgainInItsNewPlace) {
   PtyProcess run(OnTheTerminal());
   ASSERT_TRUE(ClockShown(run, 4, 20)) << run.Screen().Dump();
   run.Resize(100, 38);
-  // Column 2 is the grid's first; "Total" at (30, 245): column 34 * 98 / 640 = 5, row
-  // 249 * 37 / 350 = 26; the date at (20, 260): column 3, row 27; the clock at (20, 275): row 29.
+  // Column 2 is the grid's first; "Total" at (30, 245), centre (34, 249): column 5 of the grid,
+  // row 26; the date at (20, 260): column 3, row 28; the clock at (20, 275): row 29.
   ASSERT_TRUE(run.WaitUntil(
       [](const VtermScreen& screen) {
         return screen.Text(7, 27, 21) == "Total Disk Space is: " &&
-               screen.Text(5, 28, 14) == "Current Date: ";
+               screen.Text(5, 29, 14) == "Current Date: ";
       },
       kPatience))
       << run.Screen().Dump();

@@ -26,9 +26,9 @@ struct GridGeometry {
   // The screen pixels of a column or row: from Left/Top of it to that of the next, excluded.
   int Left(int column) const { return column * kScreenWidth / columns; }
   int Top(int row) const { return row * kScreenHeight / rows; }
-  // The column and row that hold a screen pixel.
-  int ColumnOf(int x) const { return x * columns / kScreenWidth; }
-  int RowOf(int y) const { return y * rows / kScreenHeight; }
+  // The column and row that hold a screen pixel: the last whose Left or Top is not past it.
+  int ColumnOf(int x) const { return ((x + 1) * columns - 1) / kScreenWidth; }
+  int RowOf(int y) const { return ((y + 1) * rows - 1) / kScreenHeight; }
 };
 
 // The grid for a terminal of `columns` x `rows` cells, each `cell_width` x `cell_height` pixels
