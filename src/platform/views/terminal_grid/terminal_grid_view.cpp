@@ -54,6 +54,9 @@ void TerminalGridView::Restart() {
       height > 0) {
     cell_width = width / columns;
     cell_height = height / rows;
+  } else {
+    cell_width = answered_cell_width_;
+    cell_height = answered_cell_height_;
   }
   const GridGeometry geometry = ChartGeometry(columns, rows, cell_width, cell_height);
   if (geometry != grid_.geometry) grid_ = Grid(geometry);

@@ -30,6 +30,12 @@ class TerminalGridView final : public ScreenView {
   // Back to the normal screen, with the cursor shown.
   void Close() override;
   bool ShowsOnTheTerminal() const override { return true; }
+  // The cell's size in pixels as the terminal answered when asked (CSI 16 t), for a terminal that
+  // does not give its size in pixels with its size in cells.
+  void SetAnsweredCellSize(int width, int height) {
+    answered_cell_width_ = width;
+    answered_cell_height_ = height;
+  }
 
  private:
   // Why the terminal cannot show the grid; empty when it can.
@@ -45,6 +51,8 @@ class TerminalGridView final : public ScreenView {
   Grid grid_;
   bool rebuild_all_ = true;  // changes went by unseen (closed): every row is built again
   std::array<bool, 16> line_colors_{};
+  int answered_cell_width_ = 0;
+  int answered_cell_height_ = 0;
 };
 
 }  // namespace murvex

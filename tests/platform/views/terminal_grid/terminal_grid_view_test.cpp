@@ -280,6 +280,49 @@ TEST_F(TerminalGridViewTest, TheHintFollowsWhatIsDrawnBelowTheTerminal) {
   EXPECT_EQ(Terminal().Text(4, 19, 12), "Current Date");
 }
 
+// The chart fills the terminal at 4:3 in the cell's shape: as the window-size call says it, else
+// as the terminal answered, else a cell twice as tall as wide.
+TEST_F(TerminalGridViewTest, FillsTheTerminalInTheCellsShape) {
+  struct Case {
+    const char* name;
+    int width_px, height_px;  // the terminal's, from the window-size call; 0: not said
+    int answered_width, answered_height;
+    int grid_columns;  // centred in 160 columns
+  };
+  const Case cases[] = {
+      {"nothing said", 0, 0, 0, 0, 160},
+      {"square cells from the window-size call", 160 * 12, 70 * 12, 0, 0, 92},
+      {"square cells as answered", 0, 0, 12, 12, 92},
+      {"the window-size call before the answer", 160 * 10, 70 * 20, 12, 12, 160},
+  };
+  for (const Case& c : cases) {
+    ScriptedHost other;
+    other.environment = {{"TERM", "xterm"}};
+    other.terminal_columns = 160;
+    other.terminal_rows = 70;
+    other.terminal_width_px = c.width_px;
+    other.terminal_height_px = c.height_px;
+    TerminalGridView shaped(other);
+    shaped.SetAnsweredCellSize(c.answered_width, c.answered_height);
+    DrawDateLine();
+    std::string why;
+    ASSERT_TRUE(shaped.Open(why)) << why;
+    std::string keys;
+    ScreenChanges own_changes;
+    shaped.Refresh(CurrentSurface(), own_changes.Take(CurrentSurface()), keys);
+    VtermScreen screen(160, 70);
+    screen.Feed(other.output);
+    const int first = 1 + (160 - c.grid_columns) / 2;
+    // Row 35 is within every grid, however tall.
+    EXPECT_EQ(screen.Background(first, 35), White) << c.name;
+    EXPECT_EQ(screen.Background(first + c.grid_columns - 1, 35), White) << c.name;
+    if (first > 1) {
+      EXPECT_EQ(screen.Background(first - 1, 35), kDefaultColor) << c.name;
+      EXPECT_EQ(screen.Background(first + c.grid_columns, 35), kDefaultColor) << c.name;
+    }
+  }
+}
+
 // A resize, or a return from a stop (which handed the screen back), draws it all again.
 TEST_F(TerminalGridViewTest, ResizeRedrawsInTheNewPlace) {
   DrawDateLine();
