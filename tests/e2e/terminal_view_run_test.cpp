@@ -61,7 +61,10 @@ int ColumnOf(const VtermScreen& screen, int row, const std::string& text) {
 
 TEST(TerminalViewRun, LabelsDateAndClockStandAsTextInTheirCellsAndColours) {
   const std::time_t started = std::time(nullptr);
-  PtyProcess run(OnTheTerminal());
+  PtyOptions options = OnTheTerminal();
+  // Not asked, the terminal gets the 16 colours TERM names, which the emulator names back.
+  options.arguments.push_back("--terminal-graphics=blocks");
+  PtyProcess run(options);
   ASSERT_EQ(run.StartError(), "");
   ASSERT_TRUE(ClockShown(run, 4, 20)) << run.Screen().Dump();
   const VtermScreen& screen = run.Screen();
@@ -135,6 +138,18 @@ TEST(TerminalViewRun, AfterTheKeyTheNormalScreenAndTheCursorComeBackWithTheRepor
   EXPECT_FALSE(run.Screen().AlternateScreen());
   EXPECT_TRUE(run.Screen().CursorVisible());
   EXPECT_EQ(run.Screen().Text(10, 11, 22), "You were in MURVEX for") << run.Screen().Dump();
+}
+
+// A terminal whose name promises only 16 colours but that keeps a 24-bit colour when asked (as
+// this emulator does) gets the exact colours.
+TEST(TerminalViewRun, ATerminalThatKeeps24BitColourWhenAskedGetsIt) {
+  PtyProcess run(OnTheTerminal());
+  ASSERT_TRUE(ClockShown(run, 4, 20)) << run.Screen().Dump();
+  EXPECT_NE(run.Output().find("\x1b[48;2;255;255;255m"), std::string::npos)
+      << "the white background in 24-bit colour";
+  EXPECT_EQ(run.Screen().Foreground(5, 18), kOtherColor) << "blue as 0, 0, 170, no palette entry";
+  run.Send("x");
+  ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
 }
 
 // Too few rows for a chart of 80 columns at 4:3: the text-mode grid, in the middle.

@@ -64,6 +64,7 @@ std::unique_ptr<ScreenView> TerminalView::Choose() {
       break;
   }
   auto grid = std::make_unique<TerminalGridView>(host_);
+  if (replies.direct_color.value_or(false)) grid->SetAnsweredDirectColor(true);
   if (replies.cell_size)
     grid->SetAnsweredCellSize(replies.cell_size->width, replies.cell_size->height);
   return grid;

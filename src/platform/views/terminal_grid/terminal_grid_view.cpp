@@ -30,7 +30,11 @@ bool TerminalGridView::Open(std::string& why) {
     why = "cannot show the chart on the terminal: " + why;
     return false;
   }
-  writer_ = GridWriter(DetectTerminalTraits(host_));
+  TerminalTraits traits = DetectTerminalTraits(host_);
+  if (answered_direct_color_ && traits.colors != TerminalColors::None) {
+    traits.colors = TerminalColors::TrueColor;
+  }
+  writer_ = GridWriter(traits);
   // A resize noted before the screen opens is answered by the restart below. The flag is taken
   // first, so that a stop and continue after the screen was taken is still seen by Refresh.
   host_.TakeTerminalResized();

@@ -32,6 +32,8 @@ class TerminalGridView final : public ScreenView {
   bool ShowsOnTheTerminal() const override { return true; }
   // The cell's size in pixels as the terminal answered when asked (CSI 16 t), for a terminal that
   // does not give its size in pixels with its size in cells.
+  // The terminal answered, when asked, that it keeps 24-bit colour: the environment may not say.
+  void SetAnsweredDirectColor(bool keeps) { answered_direct_color_ = keeps; }
   void SetAnsweredCellSize(int width, int height) {
     answered_cell_width_ = width;
     answered_cell_height_ = height;
@@ -51,6 +53,7 @@ class TerminalGridView final : public ScreenView {
   Grid grid_;
   bool rebuild_all_ = true;  // changes went by unseen (closed): every row is built again
   std::array<bool, 16> line_colors_{};
+  bool answered_direct_color_ = false;
   int answered_cell_width_ = 0;
   int answered_cell_height_ = 0;
 };
