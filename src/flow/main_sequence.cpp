@@ -7,6 +7,7 @@
 #include "clock/date_line.h"
 #include "clock/live_clock.h"
 #include "disk/disk_figures.h"
+#include "disk/drive_watch.h"
 #include "flow/color_scheme.h"
 #include "flow/command_line.h"
 #include "flow/time_report.h"
@@ -22,6 +23,7 @@ void RunMainSequence() {
   InstallScheme(StandardScheme);
   ParseCommandLine();
   ResetClockState();
+  ResetWatchState();
   BuildDateLine();
   ChooseGraphMode();
   QueryDisk();
@@ -30,6 +32,7 @@ void RunMainSequence() {
   DrawCapacityBars();
   DrawDiskCylinder();
   DrawLabels();
+  StartWatch();
   WaitForKey();
   ReportTimeSpent();
 }
