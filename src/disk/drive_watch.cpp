@@ -27,7 +27,8 @@ void DrawWatchLine() {
   if (Watch.WatchLine == Watch.DrawnWatchLine) return;
   const int old_width = static_cast<int>(Watch.DrawnWatchLine.size()) * 8;
   if (old_width > 0) {
-    SetFillStyle(SolidFill, Scheme.BackgroundColor);
+    // Colour 0, the screen's own background: a line that goes leaves the chart as first drawn.
+    SetFillStyle(EmptyFill, 0);
     Bar(kWatchLineX, kWatchLineY, kWatchLineX + old_width - 1, kWatchLineY + 7);
   }
   SetColor(Scheme.DrawColor);
