@@ -585,20 +585,10 @@ WatchRow MeasureWatchHeadless(const Options& options, double& file_bytes) {
 }
 
 void PrintWatchTable(const std::vector<WatchRow>& rows, double file_bytes, const Options& options) {
-  std::printf("
-              MURVEX-- watch(% d s steady, then % d s with 64 KiB more each second)
-
-                  ",
-              options.seconds,
-              options.seconds);
-  std::printf(
-      "%-40s %-24s %-24s %-21s %-17s
-      ", " display ", " steady
-      : CPU(asker),
-        wk / s
-            ",
-            "changing: CPU, wk/s",
-        "bytes/s: steady, chg", "change to screen");
+  std::printf("\nMURVEX --watch (%d s steady, then %d s with 64 KiB more each second)\n\n",
+              options.seconds, options.seconds);
+  std::printf("%-40s %-26s %-20s %-22s %-17s\n", "display", "steady: CPU (asker), wk/s",
+              "changing: CPU, wk/s", "bytes/s: steady, chg", "change to screen");
   for (const WatchRow& row : rows) {
     char steady[64] = "-";
     char changing[64] = "-";
@@ -615,12 +605,8 @@ void PrintWatchTable(const std::vector<WatchRow>& rows, double file_bytes, const
       std::snprintf(bytes, sizeof bytes, "%.0f, %.0f", row.steady_bytes_per_s,
                     row.changing_bytes_per_s);
     }
-    std::printf(
-        "%-40s %-24s %-24s %-21s %-17s %s
-        ", row.display.c_str(), steady, changing, bytes,
-        MedianMax(row.delay_ms, "ms")
-            .c_str(),
-        row.note.c_str());
+    std::printf("%-40s %-26s %-20s %-22s %-17s %s\n", row.display.c_str(), steady, changing, bytes,
+                MedianMax(row.delay_ms, "ms").c_str(), row.note.c_str());
   }
   if (file_bytes >= 0) std::printf("headless snapshot file: %.0f B a rewrite\n", file_bytes);
 }
