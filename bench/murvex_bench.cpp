@@ -446,13 +446,18 @@ struct WatchRow {
   std::string note;
 };
 
-// The asker: the program's one child.
+// The asker: the program's child that runs (the start's free-space child may linger as a zombie).
 pid_t ChildOf(pid_t pid) {
   std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
                          "/children");
   pid_t child = -1;
-  children >> child;
-  return child;
+  while (children >> child) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string id, name, state;
+    stat >> id >> name >> state;
+    if (state != "Z") return child;
+  }
+  return -1;
 }
 
 // A second's worth of change: 64 KiB more on the drive.
@@ -594,7 +599,7 @@ void PrintWatchTable(const std::vector<WatchRow>& rows, double file_bytes, const
     char changing[64] = "-";
     char bytes[64] = "-";
     if (row.steady_cpu_percent >= 0) {
-      std::snprintf(steady, sizeof steady, "%.3f%% (%.3f%%), %.1f", row.steady_cpu_percent,
+      std::snprintf(steady, sizeof steady, "%.3f%% (%.4f%%), %.1f", row.steady_cpu_percent,
                     row.asker_steady_cpu_percent, row.steady_wakeups_per_s);
     }
     if (row.changing_cpu_percent >= 0) {
