@@ -1,7 +1,7 @@
 #include "flow/wait_for_key.h"
 
 #include "clock/live_clock.h"
-#include "disk/drive_watch.h"
+#include "flow/drive_watch.h"
 #include "platform/keyboard/keyboard.h"
 
 namespace murvex {

@@ -33,9 +33,13 @@ std::string WhyNotReplaceable(const std::string& path) {
   return {};
 }
 
-void SnapshotWatch::Refresh(const Surface& surface, std::string& /*keys*/) { Refresh(surface); }
+void SnapshotWatch::Refresh(const Surface& surface, const ScreenDelta& changes,
+                            std::string& /*keys*/) {
+  if (writes_ > 0 && changes.Empty()) return;
+  Write(surface);
+}
 
-void SnapshotWatch::Refresh(const Surface& surface) {
+void SnapshotWatch::Write(const Surface& surface) {
   if (surface.version == written_version_) return;
   written_version_ = surface.version;
   std::string why;

@@ -24,20 +24,21 @@ class SnapshotWatch final : public ScreenView, public ScreenCloseHook {
   bool CanShowGraphics() override { return true; }
   bool Open(std::string&) override { return true; }
   // Writes the picture when it changed since the last write.
-  void Refresh(const Surface& surface, std::string& keys) override;
+  void Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) override;
   void Close() override {}
   // Nobody at a keyboard looks at the file: the end of standard input is no key, so a service
   // can run it with </dev/null. A key on a terminal still ends it.
   bool TakesKeys() override { return true; }
 
   // The last picture, if it is not the one written last.
-  void ScreenClosing(const Surface& surface) override { Refresh(surface); }
+  void ScreenClosing(const Surface& surface) override { Write(surface); }
   bool Failed() const override { return failed_; }
 
   int Writes() const { return writes_; }
 
  private:
-  void Refresh(const Surface& surface);
+  // Writes `surface` unless it is the picture written last.
+  void Write(const Surface& surface);
 
   Host& host_;
   std::string path_;

@@ -1,4 +1,4 @@
-#include "disk/drive_watch.h"
+#include "flow/drive_watch.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // --watch over the scripted host: after each change of the drive the chart equals a fresh drawing
 // of the new figures outside the clock line and the watch's line; a steady drive draws and sends
 // nothing more than the clock; the rate line's text; a drive that stops answering or goes.
-#include "disk/drive_watch.h"
+#include "flow/drive_watch.h"
 
 #include <gtest/gtest.h>
 
