@@ -206,6 +206,19 @@ TEST(DriveWatch, AnAskerThatCannotStartIsADriveNotAnswering) {
             "Drive not answering");
 }
 
+TEST(DriveWatch, WithThePromptTheChartWatchesOnceTheKeyIsTyped) {
+  ScriptedHost host = ExampleHost();
+  host.disks[3] = Drive(kTotal, kFree);
+  host.clock_readings = {At(10, 15, 40), At(10, 15, 40), At(10, 15, 41), At(10, 15, 42)};
+  host.keys = {{.after_reads = 0, .bytes = "y"}, {.after_reads = 4, .bytes = "x"}};
+  host.watch_answers = {Watched(kTotal, kFree - 14577)};
+  CapturingView view;
+  ASSERT_EQ(RunMurvexWatching(host, "/w c", &view).exit_code, 0);
+  EXPECT_EQ(host.watched_drives, std::vector<uint8_t>{3});
+  EXPECT_GE(host.watch_questions, 1);
+  EXPECT_TRUE(SameOutsideClockAndWatchLines(view.closed(), FreshChart(kTotal, kFree - 14577, "")));
+}
+
 TEST(DriveWatch, WithoutWatchNothingIsAsked) {
   ScriptedHost host = ExampleHost();
   host.clock_readings = {At(10, 15, 40), At(10, 15, 40), At(10, 15, 41), At(10, 15, 42)};
