@@ -27,8 +27,9 @@ struct WatchState {
 
 extern WatchState Watch;
 
-// Where the watch's line stands: under the legend, in the empty strip above the grid's 23rd row
-// end, so it touches nothing else of the chart.
+// Where the watch's line stands: in the empty strip under the legend (which ends at row 308),
+// touching nothing else of the chart, and above row 322, so that the chart still fits the first
+// 23 rows of 14 pixels of the character grid.
 inline constexpr int kWatchLineX = 20;
 inline constexpr int kWatchLineY = 312;
 // How far back the rate looks.

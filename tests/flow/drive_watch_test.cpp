@@ -11,6 +11,7 @@
 #include "flow/color_scheme.h"
 #include "platform/views/kitty/kitty_view.h"
 #include "platform/views/sixel/sixel_view.h"
+#include "platform/views/terminal_grid/grid_cells.h"
 #include "platform/views/terminal_grid/terminal_grid_view.h"
 #include "support/program_run.h"
 #include "support/surface_picture.h"
@@ -100,6 +101,7 @@ TEST_P(DriveChanges, TheChartIsAFreshDrawingOfTheNewFigures) {
     EXPECT_TRUE(RegionIs(run.Closed(), 0, 309, std::vector<std::string>(13, std::string(640, '.'))))
         << "no line under the legend";
   }
+  EXPECT_LE(DrawnGridRows(run.Closed()), 23) << "the chart with its line fits 80 x 23 cells";
   // The clock went on ticking to the last pass.
   EXPECT_EQ(TextAt(run.Closed(), 20, 275, ink).substr(16),
             "10:15:" + std::to_string(41 + c.answers.size()) + " am");
