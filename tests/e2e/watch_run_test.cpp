@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/odd_statfs_mount.h"
 #include "support/piped_process.h"
 #include "support/png_reading.h"
 #include "support/private_mounts.h"
@@ -212,6 +213,34 @@ INSTANTIATE_TEST_SUITE_P(Ends, WatchOnTheTerminal,
                          ::testing::Values(EndCase{"Key", 0, 0},
                                            EndCase{"Sigterm", SIGTERM, 128 + SIGTERM}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A drive whose file system fails every question after the first (as one that lost its disk):
+// the figures drawn stay, the line under the legend says why, and the clock goes on.
+TEST(WatchOnTheTerminal, ADriveThatFailsIsShownAsRemovedWhileTheClockGoesOn) {
+#if defined(MURVEX_SANITIZED)
+  GTEST_SKIP() << "runs in the plain build";
+#endif
+  OddStatfsMount drive({4096, 1000, 500, 1});
+  if (!drive.Error().empty()) GTEST_SKIP() << "no FUSE file system for the test: " << drive.Error();
+  PtyOptions options;
+  options.arguments = {"--display=terminal", "--terminal-graphics=blocks", "--watch",
+                       "--drive=A:" + drive.Path(), "a"};
+  options.environment["TERM"] = "xterm";
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(run.WaitForText("Drive removed", kPatience)) << run.Screen().Dump();
+  EXPECT_TRUE(run.Screen().Contains("Free Space:  2048000 bytes")) << run.Screen().Dump();
+  const int row = 20;  // the clock line's cell row
+  const std::string clock = run.Screen().Text(4, row, 27);
+  EXPECT_TRUE(clock.starts_with("Current Time:")) << run.Screen().Dump();
+  EXPECT_TRUE(run.WaitUntil(
+      [&](const VtermScreen& screen) { return screen.Text(4, row, 27) != clock; }, kPatience))
+      << "the clock stopped";
+  run.Send("x");
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
+}
 
 }  // namespace
 }  // namespace murvex::testing
