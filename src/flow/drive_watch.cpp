@@ -1,7 +1,6 @@
 #include "flow/drive_watch.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "chart/chart_redraw.h"
 #include "clock/live_clock.h"
