@@ -216,6 +216,32 @@ INSTANTIATE_TEST_SUITE_P(Ends, WatchOnTheTerminal,
 
 // A drive whose file system fails every question after the first (as one that lost its disk):
 // the figures drawn stay, the line under the legend says why, and the clock goes on.
+// Headless, from a terminal: its key still ends the watch, with the last picture written.
+TEST(HeadlessWatch, AKeyOnTheTerminalEndsIt) {
+#if defined(MURVEX_SANITIZED)
+  GTEST_SKIP() << "runs in the plain build";
+#endif
+  const std::string snapshot =
+      ::testing::TempDir() + "murvex-watch-key-" + std::to_string(getpid()) + ".png";
+  PtyOptions options;
+  options.arguments = {"--display=none", "--watch", "--snapshot=" + snapshot};
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+  const auto start = std::chrono::steady_clock::now();
+  while (PatienceLeft(start) && InodeOf(snapshot) == 0) run.Pump(std::chrono::milliseconds(20));
+  ASSERT_NE(InodeOf(snapshot), 0u) << "no picture written";
+  run.Send("x");
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value()) << "a key did not end it";
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
+  EXPECT_TRUE(run.Screen().Contains("You were in MURVEX for"));
+  RgbImage last;
+  std::string why;
+  EXPECT_TRUE(DecodePng(Contents(snapshot), last, why)) << why;
+  std::remove(snapshot.c_str());
+}
+
 TEST(WatchOnTheTerminal, ADriveThatFailsIsShownAsRemovedWhileTheClockGoesOn) {
 #if defined(MURVEX_SANITIZED)
   GTEST_SKIP() << "runs in the plain build";
