@@ -216,6 +216,30 @@ INSTANTIATE_TEST_SUITE_P(Ends, WatchOnTheTerminal,
 
 // A drive whose file system fails every question after the first (as one that lost its disk):
 // the figures drawn stay, the line under the legend says why, and the clock goes on.
+// A resize reaches the whole foreground job, the asker too: the drive is still followed after it.
+TEST(WatchOnTheTerminal, FollowsTheDriveAfterAResize) {
+#if defined(MURVEX_SANITIZED)
+  GTEST_SKIP() << "runs in the plain build";
+#endif
+  PrivateMount disk("tmpfs", "size=8m");
+  if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to watch: " << disk.Error();
+  PtyOptions options;
+  options.arguments = {"--display=terminal", "--terminal-graphics=blocks", "--watch",
+                       "--drive=A:" + disk.Path(), "a"};
+  options.environment["TERM"] = "xterm";
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(run.WaitForText("Free Space:  8388608 bytes", kPatience)) << run.Screen().Dump();
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+  for (int columns : {100, 80, 90, 80}) run.Resize(columns, 25);
+  run.Pump(std::chrono::milliseconds(1500));
+  std::ofstream(disk.Path() + "/filler") << std::string(1 << 20, 'x');
+  EXPECT_TRUE(run.WaitForText("Free Space:  7340032 bytes", kPatience)) << run.Screen().Dump();
+  EXPECT_FALSE(run.Screen().Contains("Drive not answering"));
+  run.Send("x");
+  ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
+}
+
 // Headless, from a terminal: its key still ends the watch, with the last picture written.
 TEST(HeadlessWatch, AKeyOnTheTerminalEndsIt) {
 #if defined(MURVEX_SANITIZED)

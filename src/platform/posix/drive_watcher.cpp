@@ -34,6 +34,16 @@ struct Reply {
   // Killed when the program ends, whatever way: a child held in a dead mount's kernel call then
   // ends as soon as the kernel lets it go.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The program's handlers are not the asker's: they would hand back a terminal it does not hold,
+  // and wake a wait it does not have (a resize reaches the whole foreground job).
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    sigaction(signal_number, &plain, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   if (socket_fd != kChildSocket) {
     if (dup2(socket_fd, kChildSocket) < 0) _exit(1);
   }
