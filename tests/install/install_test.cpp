@@ -190,7 +190,7 @@ class DebianPackage : public ::testing::Test {
     ASSERT_FALSE(out.Path().empty());
     PipedResult pack =
         RunTool(CPACK_COMMAND,
-                {"-G", "DEB", "--config", MURVEX_BUILD_DIR "/CPackConfig.cmake", "-B", out.Path()});
+                {"-G", "DEB", "--config", MURVEX_BUILD_DIR "/CPackBuiltConfig.cmake", "-B", out.Path()});
     ASSERT_TRUE(Succeeded(pack));
     PipedResult arch = RunTool(DPKG_COMMAND, {"--print-architecture"});
     ASSERT_TRUE(Succeeded(arch));
