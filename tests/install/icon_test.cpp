@@ -106,7 +106,11 @@ TEST_P(IconSize, IsTheChartsCylinderAsTheWindowShowsIt) {
   EXPECT_EQ(icon.At(b.left + static_cast<int>(width * 0.75), low)[3], 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(Icon, IconSize, ::testing::Values(16, 32, 48, 64, 128, 256));
+INSTANTIATE_TEST_SUITE_P(Icon, IconSize, ::testing::Values(16, 32, 48, 64, 128, 256),
+                         [](const auto& info) {
+                           const std::string side = std::to_string(info.param);
+                           return side + "x" + side;
+                         });
 
 // The window shows the same icon as the launcher, as a window manager reads it from the window.
 TEST(WindowIcon, IsTheLaunchersIcon) {

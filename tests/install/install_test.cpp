@@ -188,9 +188,9 @@ class DebianPackage : public ::testing::Test {
       GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed to make the packages";
     }
     ASSERT_FALSE(out.Path().empty());
-    PipedResult pack =
-        RunTool(CPACK_COMMAND,
-                {"-G", "DEB", "--config", MURVEX_BUILD_DIR "/CPackBuiltConfig.cmake", "-B", out.Path()});
+    PipedResult pack = RunTool(
+        CPACK_COMMAND,
+        {"-G", "DEB", "--config", MURVEX_BUILD_DIR "/CPackBuiltConfig.cmake", "-B", out.Path()});
     ASSERT_TRUE(Succeeded(pack));
     PipedResult arch = RunTool(DPKG_COMMAND, {"--print-architecture"});
     ASSERT_TRUE(Succeeded(arch));
