@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/desktop_test.h"
 #include "support/piped_process.h"
 #include "support/private_mounts.h"
 #include "support/pty_process.h"
 #include "support/surface_picture.h"
 #include "support/x_window.h"
-#include "support/xvfb_server.h"
 
 namespace murvex::testing {
 namespace {
@@ -77,14 +77,11 @@ bool ShowsTheClockLine(const RgbImage& image) {
   return false;
 }
 
-class WindowRun : public ::testing::Test {
+class WindowRun : public WindowTest {
  protected:
   void SetUp() override {
-#ifndef MURVEX_WITH_WINDOW
-    GTEST_SKIP() << "built without the window (MURVEX_WITH_WINDOW=OFF)";
-#endif
-    if (server.Absent()) GTEST_SKIP() << server.Error();
-    ASSERT_EQ(server.Error(), "");
+    WindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     snapshot_path = std::filesystem::temp_directory_path() /
                     ("murvex_window_" + std::to_string(getpid()) + ".png");
   }
@@ -92,11 +89,8 @@ class WindowRun : public ::testing::Test {
 
   std::unique_ptr<PtyProcess> Start(std::vector<std::string> arguments,
                                     bool separate_errors = false) {
-    PtyOptions options;
-    options.arguments = std::move(arguments);
+    PtyOptions options = OnTheDesktop(std::move(arguments));
     options.separate_errors = separate_errors;
-    options.environment["DISPLAY"] = server.Display();
-    options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
     return std::make_unique<PtyProcess>(options);
   }
 
@@ -115,7 +109,6 @@ class WindowRun : public ::testing::Test {
     EXPECT_EQ(run.Screen().Text(10, 11, 22), "You were in MURVEX for") << run.Screen().Dump();
   }
 
-  XvfbServer server;
   std::filesystem::path snapshot_path;
 };
 

@@ -54,28 +54,6 @@ PrivateMount::~PrivateMount() {
   if (!path_.empty()) rmdir(path_.c_str());
 }
 
-HungMount::HungMount() {
-  if (!MakeDirectory()) return;
-  fuse_fd_ = open("/dev/fuse", O_RDWR | O_CLOEXEC);
-  if (fuse_fd_ < 0) {
-    error_ = std::string("/dev/fuse: ") + std::strerror(errno);
-    return;
-  }
-  // Nobody ever reads the requests from fuse_fd_: the file system never answers.
-  std::string options = "fd=" + std::to_string(fuse_fd_) + ",rootmode=40000,user_id=0,group_id=0";
-  if (mount("murvex-hung", path_.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-    error_ = std::string("mount fuse: ") + std::strerror(errno);
-    return;
-  }
-  mounted_ = true;
-}
-
-HungMount::~HungMount() {
-  // Closing the server's end aborts the connection, so every waiting question fails at once and
-  // the mount can go.
-  if (fuse_fd_ >= 0) close(fuse_fd_);
-}
-
 StuckMount::StuckMount() {
   if (!MakeDirectory()) return;
   fuse_fd_ = open("/dev/fuse", O_RDWR | O_CLOEXEC);
@@ -135,7 +113,14 @@ void StuckMount::Serve() {
     }
     fuse_in_header header{};
     std::memcpy(&header, request.data(), sizeof header);
-    if (header.opcode != FUSE_INIT) continue;
+    if (header.opcode != FUSE_INIT) {
+      // What the kernel sends on its own (an asker given up on, an inode let go) asks nothing.
+      if (header.opcode != FUSE_INTERRUPT && header.opcode != FUSE_FORGET &&
+          header.opcode != FUSE_BATCH_FORGET && header.opcode != FUSE_DESTROY) {
+        ++questions_;
+      }
+      continue;
+    }
     struct {
       fuse_out_header header;
       fuse_init_out init;
@@ -147,6 +132,15 @@ void StuckMount::Serve() {
     reply.init.max_write = 4096;
     if (write(fuse_fd_, &reply, sizeof reply) != static_cast<ssize_t>(sizeof reply)) return;
   }
+}
+
+bool StuckMount::WaitForMoreThan(int count, std::chrono::milliseconds patience) const {
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  while (questions_.load() <= count) {
+    if (std::chrono::steady_clock::now() >= give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 StuckMount::~StuckMount() {
