@@ -54,6 +54,28 @@ PrivateMount::~PrivateMount() {
   if (!path_.empty()) rmdir(path_.c_str());
 }
 
+HungMount::HungMount() {
+  if (!MakeDirectory()) return;
+  fuse_fd_ = open("/dev/fuse", O_RDWR | O_CLOEXEC);
+  if (fuse_fd_ < 0) {
+    error_ = std::string("/dev/fuse: ") + std::strerror(errno);
+    return;
+  }
+  // Nobody ever reads the requests from fuse_fd_: the file system never answers.
+  std::string options = "fd=" + std::to_string(fuse_fd_) + ",rootmode=40000,user_id=0,group_id=0";
+  if (mount("murvex-hung", path_.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+    error_ = std::string("mount fuse: ") + std::strerror(errno);
+    return;
+  }
+  mounted_ = true;
+}
+
+HungMount::~HungMount() {
+  // Closing the server's end aborts the connection, so every waiting question fails at once and
+  // the mount can go.
+  if (fuse_fd_ >= 0) close(fuse_fd_);
+}
+
 StuckMount::StuckMount() {
   if (!MakeDirectory()) return;
   fuse_fd_ = open("/dev/fuse", O_RDWR | O_CLOEXEC);

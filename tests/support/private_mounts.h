@@ -34,6 +34,18 @@ class PrivateMount {
   bool mounted_ = false;
 };
 
+// A FUSE file system whose server never answers: every question about it waits, as on a network
+// mount whose server went away, but a killed asker goes at once (its question was never taken).
+// Ending the object lets the waiting questions fail.
+class HungMount : public PrivateMount {
+ public:
+  HungMount();
+  ~HungMount();
+
+ private:
+  int fuse_fd_ = -1;
+};
+
 // A FUSE file system whose server takes every question and never answers it: whoever asks stays
 // in the kernel, even after SIGKILL, until the server goes, as with a hard network mount whose
 // server went away. Ending the object lets them go.
