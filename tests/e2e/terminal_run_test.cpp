@@ -1,6 +1,8 @@
 // The built program in a real pseudo-terminal, as a person at a terminal meets it.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "support/pty_process.h"
 
 namespace murvex::testing {
@@ -137,55 +139,50 @@ TEST(TerminalRun, CtrlCIsAKeyLikeAnyOther) {
   EXPECT_EQ(run.Screen().Text(10, 11, 22), "You were in MURVEX for") << run.Screen().Dump();
 }
 
-TEST(TerminalRun, DiskPromptShowsAndWaitsForItsKey) {
+struct PromptCase {
+  const char* name;
+  std::string answer;  // typed at the prompt
+  bool chart_waits;    // the answer was one key, and the chart then waits for its own
+};
+
+class DiskPrompt : public ::testing::TestWithParam<PromptCase> {};
+
+// The prompt shows, waits for its key, and is cleared for the chart. é is two bytes from the
+// terminal but one key; an arrow's two characters are the 0 that answers the prompt and the 72
+// that ends the chart, with no other key typed.
+TEST_P(DiskPrompt, ShowsAndWaitsForItsKey) {
+  const PromptCase& c = GetParam();
   PtyProcess run(Murvex({"/w"}));
   ASSERT_TRUE(run.WaitForText("Insert disk and hit any key", kPatience)) << run.Screen().Dump();
   EXPECT_EQ(run.Screen().Text(20, 10, 27), "Insert disk and hit any key");
   EXPECT_EQ(run.Screen().Foreground(20, 10), 7);
   EXPECT_EQ(run.Screen().CursorColumn(), 47);
   EXPECT_EQ(run.Screen().CursorRow(), 10);
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
   run.Pump(milliseconds(300));
   EXPECT_TRUE(run.Running()) << "the prompt did not wait";
 
-  run.Send("x");  // answers the prompt; the chart then waits for its own key
-  run.Pump(milliseconds(300));
-  EXPECT_TRUE(run.Running()) << "the chart did not wait";
-  EXPECT_FALSE(run.Screen().Contains("Insert disk")) << "the prompt was not cleared";
-  run.Send("y");
-  auto status = run.WaitForExit(kPatience);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
-  ExpectReport(run.Screen(), 4, 14);
-}
-
-// é is two bytes from the terminal but one key: it answers the prompt and the chart waits.
-TEST(TerminalRun, AccentedLetterAtThePromptIsOneKey) {
-  PtyProcess run(Murvex({"/w"}));
-  ASSERT_TRUE(run.WaitForText("Insert disk and hit any key", kPatience));
-  ASSERT_TRUE(run.WaitForRawMode(kPatience));
-  run.Send("\xc3\xa9");
-  ASSERT_TRUE(run.WaitUntil(
-      [](const VtermScreen& screen) { return !screen.Contains("Insert disk"); }, kPatience));
-  run.Pump(milliseconds(300));
-  EXPECT_TRUE(run.Running()) << "the second byte ended the chart";
-  run.Send("x");
-  auto status = run.WaitForExit(kPatience);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
-  ExpectReport(run.Screen(), 4, 14);
-}
-
-TEST(TerminalRun, ArrowAtThePromptLeavesItsScanCodeToEndTheChart) {
-  PtyProcess run(Murvex({"/w"}));
-  ASSERT_TRUE(run.WaitForText("Insert disk and hit any key", kPatience));
-  ASSERT_TRUE(run.WaitForRawMode(kPatience));
-  run.Send("\x1b[A");
-  // The 0 answers the prompt; the 72 is the key that ends the chart. No other key is typed.
+  run.Send(c.answer);
+  if (c.chart_waits) {
+    EXPECT_TRUE(run.WaitUntil(
+        [](const VtermScreen& screen) { return !screen.Contains("Insert disk"); }, kPatience))
+        << "the prompt was not cleared";
+    run.Pump(milliseconds(300));
+    EXPECT_TRUE(run.Running()) << "the chart did not wait";
+    run.Send("y");
+  }
   auto status = run.WaitForExit(kPatience);
   ASSERT_TRUE(status.has_value()) << "still waiting:\n" << run.Screen().Dump();
   EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
   ExpectReport(run.Screen(), 4, 14);
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, DiskPrompt,
+                         ::testing::Values(PromptCase{"Letter", "x", true},
+                                           PromptCase{"AccentedLetterIsOneKey", "\xc3\xa9", true},
+                                           PromptCase{"ArrowLeavesItsScanCodeToEndTheChart",
+                                                      "\x1b[A", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalRun, ChartOnTheTerminalEndsWithTheReportOnTheNormalScreen) {
   PtyOptions options;
@@ -281,6 +278,65 @@ TEST(TerminalRun, ResizedTerminalIsDrawnAgain) {
   EXPECT_TRUE(run.WaitForText("Current Date:", kPatience)) << run.Screen().Dump();
   run.Send("x");
   ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
+}
+
+// Each kind of terminal, with the display left to the program: what it shows, and that nothing is
+// sent that it cannot take. A dumb terminal gets no escape sequence at all, but plain lines: the
+// reason for no chart, the prompt before its key, the report. The Linux console gets no bright
+// background. The report's text stands on black wherever colours are sent.
+TEST(TerminalRun, EachTerminalGetsOnlyWhatItCanShow) {
+  struct Case {
+    const char* term;
+    std::vector<std::string> arguments;
+    bool sequences;           // escape sequences may be sent at all
+    const char* shown_first;  // text on the terminal before the first key
+  };
+  const Case cases[] = {
+      {"dumb", {}, false, "the terminal (TERM=dumb) cannot place characters"},
+      {"dumb", {"/w"}, false, "Insert disk and hit any key"},
+      {"dumb", {"/m"}, false, "the terminal (TERM=dumb) cannot place characters"},
+      {"linux", {}, true, "Current Time:"},
+      {"linux", {"/m"}, true, "Current Time:"},
+      {"xterm-256color", {}, true, "Current Time:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("TERM=") + c.term + (c.arguments.empty() ? "" : " " + c.arguments[0]));
+    PtyOptions options;
+    options.arguments = c.arguments;
+    options.environment["TERM"] = c.term;
+    PtyProcess run(options);
+    ASSERT_EQ(run.StartError(), "");
+    ASSERT_TRUE(run.WaitForText(c.shown_first, kPatience)) << run.Screen().Dump();
+    ASSERT_TRUE(run.WaitForRawMode(kPatience));
+    run.Pump(milliseconds(200));
+    EXPECT_TRUE(run.Running()) << "it did not wait for a key";
+    run.Send("x");
+    if (c.arguments == std::vector<std::string>{"/w"}) {
+      run.Pump(milliseconds(200));
+      EXPECT_TRUE(run.Running()) << "the chart did not wait for its own key";
+      run.Send("y");
+    }
+    auto status = run.WaitForExit(kPatience);
+    ASSERT_TRUE(status.has_value()) << "did not end:\n" << run.Screen().Dump();
+    EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << Describe(*status);
+    const std::string& bytes = run.Output();
+    if (!c.sequences) {
+      EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << ::testing::PrintToString(bytes);
+      EXPECT_TRUE(run.Screen().Contains("You were in MURVEX for  0 hours,  0 minutes,"))
+          << run.Screen().Dump();
+    } else {
+      const std::regex bright_background("\x1b\\[([0-9;]*;)?10[0-7][;m]");
+      if (std::string(c.term) == "linux") {
+        EXPECT_FALSE(std::regex_search(bytes, bright_background)) << "a bright background";
+      }
+      EXPECT_EQ(run.Screen().Text(10, 11, 22), "You were in MURVEX for") << run.Screen().Dump();
+      for (int column : {10, 34, 58}) {
+        EXPECT_EQ(run.Screen().Background(column, 11), 0) << "column " << column;
+      }
+      EXPECT_EQ(run.Screen().Background(5, 11), kDefaultColor) << "left of the text";
+    }
+    ExpectHandedBack(run);
+  }
 }
 
 }  // namespace
