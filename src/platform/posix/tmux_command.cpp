@@ -116,7 +116,9 @@ bool RunTmuxCommand(const std::string& socket, const std::vector<std::string>& a
   const bool read_all = ReadToEnd(pipe_fds[0], deadline_ms, answer);
   close(pipe_fds[0]);
   const int status = EndOf(child, read_all ? deadline_ms : NowMs());
-  return read_all && status == 0;
+  if (read_all && status == 0) return true;
+  answer.clear();
+  return false;
 }
 
 int TmuxWatch::Start(const std::string& socket, const std::vector<std::string>& arguments) {

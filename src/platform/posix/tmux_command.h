@@ -12,8 +12,8 @@ namespace murvex {
 std::string TmuxSocketOf(const std::string& tmux_variable);
 
 // Runs `tmux -S socket <arguments>` with nothing of ours on its standard input and error, and
-// gives what it printed on its standard output. False when it cannot be started, exits other than
-// 0, or has not ended within `timeout_ms` (it is killed then).
+// gives what it printed on its standard output. False, and no answer, when it cannot be started,
+// exits other than 0, or has not ended within `timeout_ms` (it is killed then).
 bool RunTmuxCommand(const std::string& socket, const std::vector<std::string>& arguments,
                     int timeout_ms, std::string& answer);
 
