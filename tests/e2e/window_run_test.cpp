@@ -153,6 +153,22 @@ TEST_F(WindowRun, ClosingTheWindowEndsTheChartWithTheReport) {
   ExpectReport(*run);
 }
 
+// Another client destroying the window (xdotool windowclose, a task manager) closes it as the
+// close button does: the report, exit 0, nothing about the display on standard error.
+TEST_F(WindowRun, AWindowDestroyedByAnotherClientIsAClosedWindow) {
+  auto run = Start({"--display=window"}, /*separate_errors=*/true);
+  XWindowClient x(server.Display());
+  auto window = x.WaitForWindow(kTitle, kPatience);
+  ASSERT_TRUE(window.has_value());
+  ASSERT_TRUE(x.WaitForPicture(*window, ShowsTheClockLine, kPatience).has_value());
+  PipedResult destroy =
+      RunPiped({"DISPLAY=" + server.Display(), "xdotool", "windowclose", std::to_string(*window)},
+               {}, kPatience, "/usr/bin/env");
+  ASSERT_EQ(destroy.status, (ExitStatus{.exited = true, .code = 0})) << destroy.errors;
+  ExpectReport(*run);
+  EXPECT_EQ(run->Errors(), "");
+}
+
 TEST_F(WindowRun, KeysTypedInTheTerminalStillCount) {
   auto run = Start({"--display=window"});
   XWindowClient x(server.Display());

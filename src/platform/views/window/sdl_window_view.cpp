@@ -133,7 +133,23 @@ int OnConnectionLost(Display*) {
   EndWithTheDisplayLost("the display was lost while it showed the chart");
 }
 
+// The X window that shows the chart, and whether another client destroyed it (xdotool
+// windowclose, a task manager's "close"). That is a closed window, not a lost display: the requests
+// made on it meanwhile are refused as naming no window, and those alone are let pass. The id stays
+// known after the window goes, as the refusals of its own destruction come later.
+unsigned long shown_x_window = 0;
+bool shown_x_window_destroyed = false;
+
+bool NamesTheDestroyedWindow(const XErrorEvent& error) {
+  return shown_x_window != 0 && error.resourceid == shown_x_window &&
+         (error.error_code == BadWindow || error.error_code == BadDrawable);
+}
+
 int OnRequestRefused(Display* display, XErrorEvent* error) {
+  if (NamesTheDestroyedWindow(*error)) {
+    shown_x_window_destroyed = true;
+    return 0;
+  }
   char text[160] = "";
   XGetErrorText(display, error->error_code, text, sizeof text);
   EndWithTheDisplayLost("the display refused a request while it showed the chart: " +
@@ -145,9 +161,38 @@ void TakeXlibErrors() {
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
   XSetIOErrorHandler(OnConnectionLost);
   XSetErrorHandler(OnRequestRefused);
+  // The desktop's own events, so that the window's destruction is seen as it happens.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
+
+void WatchForDestruction(SDL_Window* window) {
+  shown_x_window = 0;
+  shown_x_window_destroyed = false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    shown_x_window = info.info.x11.window;
+  }
+}
+
+// Notes the window's destruction where the event tells of it.
+void TakeDestruction(const SDL_Event& event) {
+  if (event.type == SDL_SYSWMEVENT && event.syswm.msg != nullptr &&
+      event.syswm.msg->subsystem == SDL_SYSWM_X11) {
+    const XEvent& x_event = event.syswm.msg->msg.x11.event;
+    if (x_event.type == DestroyNotify && x_event.xdestroywindow.window == shown_x_window &&
+        shown_x_window != 0) {
+      shown_x_window_destroyed = true;
+    }
+  }
+}
+
+bool WindowDestroyed() { return shown_x_window_destroyed; }
 #else
 void TakeXlibErrors() {}
+void WatchForDestruction(SDL_Window*) {}
+void TakeDestruction(const SDL_Event&) {}
+bool WindowDestroyed() { return false; }
 #endif
 
 // The desktop's taskbar and window switcher show the same cylinder as the launcher. SDL copies the
@@ -225,6 +270,7 @@ bool SdlWindowView::Open(std::string& why) {
     DestroyWindow();
     return false;
   }
+  WatchForDestruction(window_);
   SDL_ShowWindow(window_);
   wake_fd_ = ConnectionFd(window_);
   shown_pixels_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
@@ -239,6 +285,7 @@ void SdlWindowView::TakeEvents(std::string& keys) {
   SDL_Event event;
   bool close_asked = false;
   while (SDL_PollEvent(&event) != 0) {
+    TakeDestruction(event);
     switch (event.type) {
       case SDL_QUIT:
         close_asked = true;
@@ -272,6 +319,9 @@ void SdlWindowView::TakeEvents(std::string& keys) {
         break;
     }
   }
+  // A window destroyed from outside is a closed one, whether its destruction or a refusal of a
+  // request on it came first.
+  if (WindowDestroyed()) close_asked = true;
   if (close_asked && !close_reported_) {
     keys += kCloseKey;
     close_reported_ = true;
