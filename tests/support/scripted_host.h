@@ -31,7 +31,9 @@ class ScriptedHost : public Host {
   std::deque<KeyBytes> keys;
   bool input_ends_when_keys_run_out = false;
   std::map<uint8_t, DiskAnswer> disks;  // a drive missing here is rejected
-  int rejections_after_queries = -1;    // >= 0: every query after this many is rejected
+  // What the drive listing learns beyond the answer in `disks`; none where missing here.
+  std::map<uint8_t, DriveDetails> details;
+  int rejections_after_queries = -1;  // >= 0: every query after this many is rejected
   bool output_is_terminal = true;
   bool output_adds_carriage_returns = false;  // the terminal's ONLCR
   bool input_is_terminal = false;
@@ -71,6 +73,7 @@ class ScriptedHost : public Host {
   WallClock ReadWallClock() override;
   uint64_t MonotonicMs() override { return monotonic_ms; }
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
+  DriveDetails QueryDriveDetails(uint8_t drive) override;
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
   // A wait until the next second moves the monotonic clock as a wait without limit does.
   size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;

@@ -34,6 +34,7 @@ class PosixHost final : public Host {
   WallClock ReadWallClock() override;
   uint64_t MonotonicMs() override;
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
+  DriveDetails QueryDriveDetails(uint8_t drive) override;
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
   size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;
   bool InputEnded() override { return input_ended_; }
