@@ -95,7 +95,7 @@ std::string ReadAll(const char* file_name) {
 // are let go first, as the free-space service's child does, so that a child that hangs in a dead
 // mount holds no terminal or pipe of whoever ran the program.
 [[noreturn]] void AnswerInChild(const std::string& path, int answer_fd) {
-  const int answer = fcntl(answer_fd, F_DUPFD, 3);
+  int answer = fcntl(answer_fd, F_DUPFD, 3);
   const int null_fd = open("/dev/null", O_RDWR);
   for (int fd = 0; fd <= 2; ++fd) {
     if (null_fd >= 0) {
@@ -104,6 +104,8 @@ std::string ReadAll(const char* file_name) {
       close(fd);
     }
   }
+  if (answer > 3 && dup2(answer, 3) == 3) answer = 3;
+  if (answer == 3) close_range(4, ~0U, 0);
   struct statvfs status {};
   if (answer < 0 || statvfs(path.c_str(), &status) != 0) _exit(1);
   DriveDetails mount;
