@@ -3,6 +3,7 @@
 
 #include <SDL_syswm.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,41 @@ constexpr int kDesktopSharePercent = 90;
 constexpr char kCloseKey = 27;
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+// Where the program's own last words go (a lost display) while the libraries' are kept away.
+int program_errors_fd = STDERR_FILENO;
+
+// The desktop's libraries write notes on standard error as a window starts (libdecor without its
+// plugin, Mesa's loader when asked to be verbose). On the terminal, where the program's report
+// follows, they would land amid its text: while a window starts, standard error goes nowhere when
+// it is a terminal. Standard error to a file (a log) is left alone.
+class LibrariesQuiet {
+ public:
+  LibrariesQuiet() {
+    if (isatty(STDERR_FILENO) != 1) return;
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere < 0) return;
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (saved_ >= 0 && dup2(nowhere, STDERR_FILENO) == STDERR_FILENO) {
+      program_errors_fd = saved_;
+    } else if (saved_ >= 0) {
+      close(saved_);
+      saved_ = -1;
+    }
+    close(nowhere);
+  }
+  ~LibrariesQuiet() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    program_errors_fd = STDERR_FILENO;
+    close(saved_);
+  }
+  LibrariesQuiet(const LibrariesQuiet&) = delete;
+  LibrariesQuiet& operator=(const LibrariesQuiet&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 // The largest whole multiple of 640 x 480 that fits the desktop, at least 1.
 int OpeningScale() {
@@ -124,7 +160,7 @@ constexpr int kDisplayLostExitCode = 1;
 
 [[noreturn]] void EndWithTheDisplayLost(const std::string& what) {
   const std::string line = "murvex: " + what + "\n";
-  const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+  const ssize_t ignored = write(program_errors_fd, line.data(), line.size());
   (void)ignored;
   std::exit(kDisplayLostExitCode);
 }
@@ -214,6 +250,7 @@ bool SdlWindowView::Start(std::string& why) {
   // A chart that waits for a key is no game: the screensaver and the compositor go on as usual.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  LibrariesQuiet quiet;
   if (!StartVideo(why)) return false;
   TakeXlibErrors();
   SDL_Window* probe = SDL_CreateWindow(kTitle, 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
@@ -251,6 +288,7 @@ bool SdlWindowView::Open(std::string& why) {
     why = "cannot show the chart in a window: no desktop";
     return false;
   }
+  LibrariesQuiet quiet;
   const int scale = OpeningScale();
   // Hidden until its surface stands: drawing through GL may make the window anew, and only the
   // final window should ever be seen.
