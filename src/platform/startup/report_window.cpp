@@ -17,8 +17,8 @@ bool HeldWindow::Open(std::string& why) {
   return window_.Open(why);
 }
 
-void HeldWindow::Refresh(const Surface& surface, std::string& keys) {
-  window_.Refresh(surface, keys);
+void HeldWindow::Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) {
+  window_.Refresh(surface, changes, keys);
 }
 
 void ShowTextScreenInWindow(Host& host, ScreenView& window) {
@@ -29,8 +29,12 @@ void ShowTextScreenInWindow(Host& host, ScreenView& window) {
   auto picture = std::make_unique<Surface>();
   DrawTextScreen(CurrentTextScreen(), *picture);
   std::string keys;
+  // All of it differs from the chart the window showed; after that, nothing changes.
+  ScreenDelta changes;
+  changes.whole = true;
   while (!window.Dismissed()) {
-    window.Refresh(*picture, keys);
+    window.Refresh(*picture, changes, keys);
+    changes = ScreenDelta{};
     if (!keys.empty()) return;
     const ScreenView::Wakeup wakeup = window.WakeupSource();
     if (wakeup.fd < 0 && wakeup.max_wait_ms < 0) return;  // nothing could ever wake the wait

@@ -20,7 +20,7 @@ class HeldWindow final : public ScreenView {
 
   bool CanShowGraphics() override { return window_.CanShowGraphics(); }
   bool Open(std::string& why) override;
-  void Refresh(const Surface& surface, std::string& keys) override;
+  void Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) override;
   void Close() override { graphics_closed_ = true; }
   bool TakesKeys() override { return !graphics_closed_ && window_.TakesKeys(); }
   Wakeup WakeupSource() override { return window_.WakeupSource(); }
