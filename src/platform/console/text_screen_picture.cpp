@@ -11,8 +11,6 @@ namespace {
 // The EGA's 16 colours as its palette registers hold them at start-up.
 constexpr std::array<uint8_t, 16> kStandardEgaPalette = {0,  1,  2,  3,  4,  5,  20, 7,
                                                          56, 57, 58, 59, 60, 61, 62, 63};
-// The character set has 8 rows a glyph: set in the middle of the 14-row cell.
-constexpr int kGlyphTopPx = (kTextCellHeightPx - kGlyphCellPx) / 2;
 
 }  // namespace
 
@@ -24,11 +22,11 @@ void DrawTextScreen(const TextScreen& screen, Surface& surface) {
     for (int column = 0; column < kTextColumns; ++column) {
       const TextCell& cell = screen.cells[static_cast<size_t>(row)][static_cast<size_t>(column)];
       const auto color = static_cast<uint8_t>(cell.attribute & 0x0F);
-      const GlyphRows& glyph = Glyph(static_cast<uint8_t>(cell.character));
+      const TextGlyphRows& glyph = TextGlyph(static_cast<uint8_t>(cell.character));
       const int left = column * kTextCellWidthPx;
-      const int top = row * kTextCellHeightPx + kGlyphTopPx;
-      for (int y = 0; y < kGlyphCellPx; ++y) {
-        for (int x = 0; x < kGlyphCellPx; ++x) {
+      const int top = row * kTextCellHeightPx;
+      for (int y = 0; y < kTextGlyphHeightPx; ++y) {
+        for (int x = 0; x < kTextCellWidthPx; ++x) {
           if (!GlyphPixelSet(glyph, y, x)) continue;
           surface.pixels[static_cast<size_t>(top + y) * kScreenWidth + left + x] = color;
         }
