@@ -88,6 +88,7 @@ struct ReportCase {
   TextLine line;        // what the window shows then
   const char* printed;  // the line standard output gets
   bool close;           // the text screen ends by closing the window, else by a key
+  bool blinks;          // the line blinks, as the EGA blinked it: it is also seen gone
 };
 
 class WindowReportFromALauncher : public ::testing::TestWithParam<ReportCase> {
@@ -135,6 +136,17 @@ TEST_P(WindowReportFromALauncher, ShowsTheTextScreenUntilAKeyOrTheClose) {
       *window, [&](const RgbImage& image) { return ShowsOnly(image, c.line); }, kPatience);
   ASSERT_TRUE(shown.has_value());
   EXPECT_TRUE(ShowsOnly(*shown, c.line)) << "the text screen never showed in the window";
+  if (c.blinks) {
+    const TextLine gone{c.line.row, c.line.first_column, c.line.last_column, {}};
+    auto dark = x.WaitForPicture(
+        *window, [&](const RgbImage& image) { return ShowsOnly(image, gone); }, kPatience);
+    ASSERT_TRUE(dark.has_value());
+    EXPECT_TRUE(ShowsOnly(*dark, gone)) << "the line did not blink";
+    auto back = x.WaitForPicture(
+        *window, [&](const RgbImage& image) { return ShowsOnly(image, c.line); }, kPatience);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(ShowsOnly(*back, c.line)) << "the line did not come back";
+  }
   // It waits for the person: the text is printed, the program still runs.
   run.Pump(milliseconds(300));
   ASSERT_TRUE(run.Running()) << "the window did not wait:\n" << run.Screen().Dump();
@@ -160,12 +172,12 @@ const TextLine kInvalidDrive{10, 20, 51, {kLightGray}};
 INSTANTIATE_TEST_SUITE_P(
     Ends, WindowReportFromALauncher,
     ::testing::Values(
-        ReportCase{"ReportThenKey", "", true, kReport, "You were in MURVEX for", false},
-        ReportCase{"ReportThenClose", "", true, kReport, "You were in MURVEX for", true},
+        ReportCase{"ReportThenKey", "", true, kReport, "You were in MURVEX for", false, false},
+        ReportCase{"ReportThenClose", "", true, kReport, "You were in MURVEX for", true, false},
         ReportCase{"InvalidDriveThenKey", "a", false, kInvalidDrive,
-                   "Invalid drive given as parameter", false},
+                   "Invalid drive given as parameter", false, true},
         ReportCase{"InvalidDriveThenClose", "a", false, kInvalidDrive,
-                   "Invalid drive given as parameter", true}),
+                   "Invalid drive given as parameter", true, true}),
     [](const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 
 }  // namespace

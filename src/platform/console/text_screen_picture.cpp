@@ -14,13 +14,23 @@ constexpr std::array<uint8_t, 16> kStandardEgaPalette = {0,  1,  2,  3,  4,  5, 
 
 }  // namespace
 
-void DrawTextScreen(const TextScreen& screen, Surface& surface) {
+bool HasBlinkingText(const TextScreen& screen) {
+  for (const auto& row : screen.cells) {
+    for (const TextCell& cell : row) {
+      if ((cell.attribute & 0x80) != 0 && cell.character != ' ') return true;
+    }
+  }
+  return false;
+}
+
+void DrawTextScreen(const TextScreen& screen, Surface& surface, bool blink_shown) {
   surface.palette = kStandardEgaPalette;
   surface.pixels.fill(0);
   surface.glyphs.clear();
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
       const TextCell& cell = screen.cells[static_cast<size_t>(row)][static_cast<size_t>(column)];
+      if ((cell.attribute & 0x80) != 0 && !blink_shown) continue;
       const auto color = static_cast<uint8_t>(cell.attribute & 0x0F);
       const TextGlyphRows& glyph = TextGlyph(static_cast<uint8_t>(cell.character));
       const int left = column * kTextCellWidthPx;

@@ -11,7 +11,13 @@ namespace murvex {
 inline constexpr int kTextCellWidthPx = 8;
 inline constexpr int kTextCellHeightPx = 14;
 
+// The EGA's blink: a blinking character shows for 16 frames of 60 Hz, then is off for 16.
+inline constexpr int kTextBlinkPhaseMs = 267;
+
 // Draws all of `screen` over `surface`, in the standard palette, and marks the surface changed.
-void DrawTextScreen(const TextScreen& screen, Surface& surface);
+// Blinking characters are drawn only when `blink_shown`.
+void DrawTextScreen(const TextScreen& screen, Surface& surface, bool blink_shown = true);
+// True when some character of `screen` blinks.
+bool HasBlinkingText(const TextScreen& screen);
 
 }  // namespace murvex

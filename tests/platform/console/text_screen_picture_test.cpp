@@ -57,5 +57,28 @@ INSTANTIATE_TEST_SUITE_P(Cells, TextScreenPicture,
                            return info.param.name;
                          });
 
+// The blink's dark phase leaves out the blinking characters alone.
+TEST(TextScreenPictureBlink, TheDarkPhaseLeavesOutOnlyTheBlinkingCharacters) {
+  TextScreen screen;
+  screen.cells[9][19] = TextCell{'I', 135};  // blinking light grey
+  screen.cells[10][9] = TextCell{'Y', 4};    // steady red
+  EXPECT_TRUE(HasBlinkingText(screen));
+  Surface dark;
+  DrawTextScreen(screen, dark, /*blink_shown=*/false);
+  int red = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      ASSERT_TRUE(dark.At(x, y) == 0 || dark.At(x, y) == 4) << x << ", " << y;
+      red += dark.At(x, y) == 4 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(red, 0) << "the steady character went too";
+  screen.cells[9][19] = TextCell{'I', 7};
+  EXPECT_FALSE(HasBlinkingText(screen));
+  // A blinking blank shows nothing either way: nothing blinks.
+  screen.cells[0][0] = TextCell{' ', 135};
+  EXPECT_FALSE(HasBlinkingText(screen));
+}
+
 }  // namespace
 }  // namespace murvex::testing
