@@ -52,6 +52,18 @@ struct DriveDetails {
   std::string mount_point;
 };
 
+// What a watched drive said since the last look (--watch).
+struct WatchedDriveAnswer {
+  enum class Kind {
+    None,          // no answer yet, or no question asked
+    Answered,      // `answer` holds the figures
+    NotAnswering,  // no answer within 2 s: the drive is not asked again
+    Removed,       // its path now lies on another file system, or is gone
+  };
+  Kind kind = Kind::None;
+  DiskAnswer answer;
+};
+
 // How long a read of key bytes may wait for the first one. The wait also ends at once when the
 // view's descriptor has events or a signal the program handles arrives.
 struct InputWait {
@@ -84,6 +96,17 @@ class Host {
     details.answer = QueryFreeSpace(drive);
     return details;
   }
+
+  // --watch: starts a long-lived asker for the free space of `drive` (as QueryFreeSpace names
+  // it), so that a question each second costs no new process. False when it cannot start.
+  virtual bool WatchDrive(uint8_t drive) = 0;
+  // Sends the watched drive one question, unless one is still unanswered or the drive has stopped
+  // answering; never waits. The answer wakes the next wait for input.
+  virtual void AskWatchedDrive() = 0;
+  // The answer to the last question, once: None while it has not come. A question left without
+  // an answer for 2 s comes back NotAnswering, once; after NotAnswering or Removed nothing more
+  // is asked or answered.
+  virtual WatchedDriveAnswer TakeWatchedDriveAnswer() = 0;
 
   // Reads up to `capacity` key bytes, waiting at most `wait_ms` for the first one. Returns how many
   // were read; 0 when none came in time.

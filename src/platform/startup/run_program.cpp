@@ -17,8 +17,11 @@ int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*m
   const bool report_in_window = ReportGoesToTheWindow(host, view);
   HeldWindow held(view);
   ScreenView& shown = report_in_window ? static_cast<ScreenView&>(held) : view;
-  CurrentRuntime() =
-      Runtime{.host = &host, .view = &shown, .input = &pump, .close_hook = setup.close_hook};
+  CurrentRuntime() = Runtime{.host = &host,
+                             .view = &shown,
+                             .input = &pump,
+                             .close_hook = setup.close_hook,
+                             .watch = setup.watch};
   SetCommandTail(setup.command_tail);
   ResetTextConsole();
   ResetKeyboard();
