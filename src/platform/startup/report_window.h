@@ -22,6 +22,8 @@ class HeldWindow final : public ScreenView {
   bool Open(std::string& why) override;
   void Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) override;
   void Close() override { graphics_closed_ = true; }
+  bool ShowsOnTheTerminal() const override { return window_.ShowsOnTheTerminal(); }
+  bool ShowsTheScreen() const override { return window_.ShowsTheScreen(); }
   bool TakesKeys() override { return !graphics_closed_ && window_.TakesKeys(); }
   Wakeup WakeupSource() override { return window_.WakeupSource(); }
   std::vector<TimedBytes> TakeTypedWhileOpening() override {
