@@ -195,12 +195,22 @@ std::optional<uint8_t> DecodeSequence(std::string_view bytes) {
 }  // namespace
 
 std::string KeyDecoder::Feed(std::string_view bytes, uint64_t now_ms) {
-  return Keys(tokenizer_.Feed(bytes, now_ms));
+  tokens_.clear();
+  tokenizer_.Feed(bytes, now_ms, tokens_);
+  return Keys(tokens_);
 }
 
-std::string KeyDecoder::Tick(uint64_t now_ms) { return Keys(tokenizer_.Tick(now_ms)); }
+std::string KeyDecoder::Tick(uint64_t now_ms) {
+  tokens_.clear();
+  tokenizer_.Tick(now_ms, tokens_);
+  return Keys(tokens_);
+}
 
-std::string KeyDecoder::Flush() { return Keys(tokenizer_.Flush()); }
+std::string KeyDecoder::Flush() {
+  tokens_.clear();
+  tokenizer_.Flush(tokens_);
+  return Keys(tokens_);
+}
 
 bool KeyDecoder::TakeFocusRegained() { return std::exchange(focus_regained_, false); }
 

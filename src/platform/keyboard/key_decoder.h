@@ -42,6 +42,7 @@ class KeyDecoder {
   std::string Keys(const std::vector<Token>& tokens);
 
   InputTokenizer tokenizer_;
+  std::vector<Token> tokens_;  // those of the latest call, kept for their room
   bool focus_regained_ = false;
 };
 

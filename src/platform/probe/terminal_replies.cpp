@@ -45,7 +45,14 @@ bool KittyOk(std::string_view body) {
 
 void TerminalReplyReader::Feed(std::string_view bytes, uint64_t now_ms) {
   if (Finished(now_ms)) return;
-  for (const Token& token : tokenizer_.Feed(bytes, now_ms)) {
+  // A read that brought nothing only lets time pass: what it holds is due as if no read had been.
+  std::vector<Token> tokens;
+  if (bytes.empty()) {
+    tokenizer_.Tick(now_ms, tokens);
+  } else {
+    tokenizer_.Feed(bytes, now_ms, tokens);
+  }
+  for (const Token& token : tokens) {
     if (Complete()) {
       // After the last sentinel: what follows was typed, replies and all.
       Type(token);

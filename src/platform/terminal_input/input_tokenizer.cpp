@@ -31,44 +31,59 @@ bool IsReply(std::string_view body, char final) {
 
 }  // namespace
 
-void AppendTimed(const Token& token, std::vector<TimedBytes>& typed) {
-  for (size_t i = 0; i < token.bytes.size(); ++i) {
-    if (typed.empty() || typed.back().at_ms != token.at_ms[i]) {
-      typed.push_back({.bytes = {}, .at_ms = token.at_ms[i]});
-    }
-    typed.back().bytes += token.bytes[i];
+uint64_t Token::ByteMs(size_t index) const {
+  uint64_t ms = at_ms;
+  for (const LaterBytes& part : later) {
+    if (part.from > index) break;
+    ms = part.at_ms;
   }
+  return ms;
 }
 
-std::vector<Token> InputTokenizer::Feed(std::string_view bytes, uint64_t now_ms) {
-  std::vector<Token> out = Tick(now_ms);
+void AppendTimed(const Token& token, std::vector<TimedBytes>& typed) {
+  size_t from = 0;
+  uint64_t at_ms = token.at_ms;
+  auto append = [&](size_t to) {
+    if (to <= from) return;
+    if (typed.empty() || typed.back().at_ms != at_ms)
+      typed.push_back({.bytes = {}, .at_ms = at_ms});
+    typed.back().bytes.append(token.bytes, from, to - from);
+  };
+  for (const LaterBytes& part : token.later) {
+    append(part.from);
+    from = part.from;
+    at_ms = part.at_ms;
+  }
+  append(token.bytes.size());
+}
+
+void InputTokenizer::Feed(std::string_view bytes, uint64_t now_ms, std::vector<Token>& out) {
+  Tick(now_ms, out);
   for (char byte : bytes) {
     cut_ = Pending();
     Take(byte, now_ms, out);
   }
   cut_ = false;
   if (Pending()) last_ms_ = now_ms;
-  return out;
 }
 
-std::vector<Token> InputTokenizer::Tick(uint64_t now_ms) {
-  std::vector<Token> out;
+void InputTokenizer::Tick(uint64_t now_ms, std::vector<Token>& out) {
   now_ms_ = now_ms;
   // Bytes released are timed as when they came, so what they leave held may be due at once.
   while (Pending() && now_ms >= DeadlineMs()) Release(out);
-  return out;
 }
 
-std::vector<Token> InputTokenizer::Flush() {
-  std::vector<Token> out;
+void InputTokenizer::Flush(std::vector<Token>& out) {
   while (Pending()) Release(out);
-  return out;
 }
 
-Token InputTokenizer::TakeIncomplete() {
-  Token token{.kind = TokenKind::Incomplete,
+Token InputTokenizer::TakeIncomplete() { return TakeHeld(TokenKind::Incomplete); }
+
+Token InputTokenizer::TakeHeld(TokenKind kind) {
+  Token token{.kind = kind,
               .bytes = std::exchange(held_, {}),
-              .at_ms = std::exchange(held_ms_, {})};
+              .at_ms = held_at_ms_,
+              .later = std::exchange(held_later_, {})};
   return token;
 }
 
@@ -84,40 +99,43 @@ bool InputTokenizer::HoldingReply() const {
 
 void InputTokenizer::Begin(char byte, uint64_t at_ms) {
   held_.assign(1, byte);
-  held_ms_.assign(1, at_ms);
+  held_at_ms_ = at_ms;
+  held_later_.clear();
   if (!replaying_) begun_ms_ = now_ms_;
   begun_apart_ = !replaying_ && !cut_;
 }
 
 void InputTokenizer::Hold(char byte, uint64_t at_ms) {
+  const uint64_t latest_ms = held_later_.empty() ? held_at_ms_ : held_later_.back().at_ms;
+  if (at_ms != latest_ms) held_later_.push_back({.from = held_.size(), .at_ms = at_ms});
   held_ += byte;
-  held_ms_.push_back(at_ms);
 }
 
 void InputTokenizer::Complete(TokenKind kind, char byte, uint64_t at_ms, std::vector<Token>& out) {
   Hold(byte, at_ms);
-  out.push_back({.kind = kind,
-                 .bytes = std::exchange(held_, {}),
-                 .at_ms = std::exchange(held_ms_, {}),
-                 .separable = kind == TokenKind::Reply && begun_apart_ && !replaying_});
+  out.push_back(TakeHeld(kind));
+  out.back().separable = kind == TokenKind::Reply && begun_apart_ && !replaying_;
 }
 
 void InputTokenizer::Release(std::vector<Token>& out) {
   if (held_.empty()) return;
-  const std::string held = std::exchange(held_, {});
-  const std::vector<uint64_t> held_ms = std::exchange(held_ms_, {});
   // A UTF-8 character cut short is still one key.
-  if (held[0] != kEsc) {
-    out.push_back({.kind = TokenKind::Character, .bytes = held, .at_ms = held_ms});
-    return;
-  }
+  if (held_[0] != kEsc) return out.push_back(TakeHeld(TokenKind::Character));
+  const Token held = TakeHeld(TokenKind::Incomplete);
   // What is no key and no reply was typed: the Esc alone, then the rest as the keys it holds.
   // Released bytes never begin a string again, so each byte is held at most once that long.
-  out.push_back(
-      {.kind = TokenKind::KeySequence, .bytes = held.substr(0, 1), .at_ms = {held_ms[0]}});
+  out.push_back({.kind = TokenKind::KeySequence,
+                 .bytes = held.bytes.substr(0, 1),
+                 .at_ms = held.at_ms,
+                 .later = {}});
   const bool replaying = replaying_;
   replaying_ = true;
-  for (size_t i = 1; i < held.size(); ++i) Take(held[i], held_ms[i], out);
+  uint64_t at_ms = held.at_ms;
+  auto later = held.later.begin();
+  for (size_t i = 1; i < held.bytes.size(); ++i) {
+    if (later != held.later.end() && later->from == i) at_ms = (later++)->at_ms;
+    Take(held.bytes[i], at_ms, out);
+  }
   replaying_ = replaying;
 }
 
@@ -125,7 +143,8 @@ void InputTokenizer::Take(char byte, uint64_t at_ms, std::vector<Token>& out) {
   if (held_.empty()) {
     if (byte == kEsc) return Begin(byte, at_ms);
     if (static_cast<unsigned char>(byte) >= 0x80) return TakeUtf8(byte, at_ms, out);
-    out.push_back({.kind = TokenKind::Character, .bytes = std::string(1, byte), .at_ms = {at_ms}});
+    out.push_back(
+        {.kind = TokenKind::Character, .bytes = std::string(1, byte), .at_ms = at_ms, .later = {}});
     return;
   }
   if (held_[0] != kEsc) return TakeUtf8(byte, at_ms, out);
@@ -145,11 +164,9 @@ void InputTokenizer::TakeUtf8(char byte, uint64_t at_ms, std::vector<Token>& out
   const bool spoiled = step.length < held_.size();
   if (spoiled) {
     held_.pop_back();
-    held_ms_.pop_back();
+    if (!held_later_.empty() && held_later_.back().from == held_.size()) held_later_.pop_back();
   }
-  out.push_back({.kind = TokenKind::Character,
-                 .bytes = std::exchange(held_, {}),
-                 .at_ms = std::exchange(held_ms_, {})});
+  out.push_back(TakeHeld(TokenKind::Character));
   if (spoiled) Take(byte, at_ms, out);
 }
 

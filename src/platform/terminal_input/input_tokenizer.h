@@ -39,14 +39,27 @@ enum class TokenKind {
   Incomplete,
 };
 
+// From the byte at `from` on, the bytes of a token came at `at_ms`.
+struct LaterBytes {
+  size_t from = 0;
+  uint64_t at_ms = 0;
+  bool operator==(const LaterBytes&) const = default;
+};
+
 struct Token {
   TokenKind kind = TokenKind::Character;
   std::string bytes;
-  std::vector<uint64_t> at_ms;  // when each of the bytes came
+  uint64_t at_ms = 0;  // when its first byte came
+  // Where its bytes came later than those before them, if they did; nearly always empty, a token
+  // being nearly always one read's.
+  std::vector<LaterBytes> later;
   // A reply that began with nothing held and was not read again from released bytes: taking it
   // out of the input changes nothing about how the rest is read. Any other reply is part of what
   // surrounds it, and whoever hands input on keeps its bytes.
   bool separable = false;
+
+  // When the byte at `index` came.
+  uint64_t ByteMs(size_t index) const;
   bool operator==(const Token&) const = default;
 };
 
@@ -59,13 +72,13 @@ class InputTokenizer {
   InputTokenizer() = default;
   explicit InputTokenizer(uint64_t escape_timeout_ms) : escape_timeout_ms_(escape_timeout_ms) {}
 
-  // Bytes that arrived at `now_ms`; returns the tokens they complete, oldest first. A sequence
-  // still incomplete stays held.
-  std::vector<Token> Feed(std::string_view bytes, uint64_t now_ms);
+  // Bytes that arrived at `now_ms`; appends the tokens they complete to `out`, oldest first. A
+  // sequence still incomplete stays held.
+  void Feed(std::string_view bytes, uint64_t now_ms, std::vector<Token>& out);
   // Time passed without bytes: a held sequence whose time is up comes out as the tokens it was.
-  std::vector<Token> Tick(uint64_t now_ms);
+  void Tick(uint64_t now_ms, std::vector<Token>& out);
   // Nothing more will come: whatever is held comes out as the tokens it was.
-  std::vector<Token> Flush();
+  void Flush(std::vector<Token>& out);
   // Whatever is held, as it came, and forgotten: for a reader that stops here and hands the rest
   // of the input on to another. Empty bytes when nothing is held.
   Token TakeIncomplete();
@@ -84,20 +97,23 @@ class InputTokenizer {
   void Hold(char byte, uint64_t at_ms);
   // The held bytes, with `byte` last, leave as one token of `kind`.
   void Complete(TokenKind kind, char byte, uint64_t at_ms, std::vector<Token>& out);
+  // The held bytes as a token of `kind`, and nothing held.
+  Token TakeHeld(TokenKind kind);
   // The held bytes come out as keys: the Esc by itself, the bytes after it read again.
   void Release(std::vector<Token>& out);
   // True when the held bytes can only be a terminal's reply.
   bool HoldingReply() const;
 
   uint64_t escape_timeout_ms_ = kEscapeTimeoutMs;
-  std::string held_;               // the bytes of the sequence begun, from its first byte
-  std::vector<uint64_t> held_ms_;  // when each of them came
-  uint64_t begun_ms_ = 0;          // when its first byte came
-  uint64_t last_ms_ = 0;           // when its latest byte came
-  uint64_t now_ms_ = 0;            // the time of the bytes being taken
-  bool replaying_ = false;         // released bytes are being read again: no string begins
-  bool cut_ = false;               // the byte being taken came while a sequence was held
-  bool begun_apart_ = false;       // the held sequence began with nothing held, from new bytes
+  std::string held_;                    // the bytes of the sequence begun, from its first byte
+  uint64_t held_at_ms_ = 0;             // when its first byte came, as the bytes were timed
+  std::vector<LaterBytes> held_later_;  // where later ones came
+  uint64_t begun_ms_ = 0;               // when its first byte came, for its deadline
+  uint64_t last_ms_ = 0;                // when its latest byte came
+  uint64_t now_ms_ = 0;                 // the time of the bytes being taken
+  bool replaying_ = false;              // released bytes are being read again: no string begins
+  bool cut_ = false;                    // the byte being taken came while a sequence was held
+  bool begun_apart_ = false;            // the held sequence began with nothing held, from new bytes
 };
 
 }  // namespace murvex

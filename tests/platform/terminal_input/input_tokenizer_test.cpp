@@ -43,18 +43,15 @@ TEST_P(InputTokenizerTable, ReadsTheTokens) {
   const TokenizerCase& c = GetParam();
   InputTokenizer tokenizer;
   std::vector<Token> tokens;
-  auto take = [&](std::vector<Token> more) {
-    tokens.insert(tokens.end(), more.begin(), more.end());
-  };
   std::string input;
   std::vector<uint64_t> input_ms;
   for (const Arrival& arrival : c.arrivals) {
-    take(tokenizer.Tick(arrival.at_ms));
-    take(tokenizer.Feed(arrival.bytes, arrival.at_ms));
+    tokenizer.Tick(arrival.at_ms, tokens);
+    tokenizer.Feed(arrival.bytes, arrival.at_ms, tokens);
     input += arrival.bytes;
     input_ms.insert(input_ms.end(), arrival.bytes.size(), arrival.at_ms);
   }
-  take(tokenizer.Tick(c.end_ms));
+  tokenizer.Tick(c.end_ms, tokens);
   const Token incomplete = tokenizer.TakeIncomplete();
   EXPECT_FALSE(tokenizer.Pending());
 
@@ -71,9 +68,8 @@ TEST_P(InputTokenizerTable, ReadsTheTokens) {
   std::vector<uint64_t> bytes_ms;
   tokens.push_back(incomplete);
   for (const Token& token : tokens) {
-    ASSERT_EQ(token.at_ms.size(), token.bytes.size()) << token.bytes;
     bytes += token.bytes;
-    bytes_ms.insert(bytes_ms.end(), token.at_ms.begin(), token.at_ms.end());
+    for (size_t i = 0; i < token.bytes.size(); ++i) bytes_ms.push_back(token.ByteMs(i));
   }
   EXPECT_EQ(::testing::PrintToString(bytes), ::testing::PrintToString(input));
   EXPECT_EQ(bytes_ms, input_ms);
@@ -202,25 +198,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InputTokenizer, HandsOverWhatIsHeldAsItCame) {
   InputTokenizer tokenizer;
-  EXPECT_TRUE(tokenizer.Feed(kEsc + "P", 10).empty());
-  EXPECT_TRUE(tokenizer.Feed(">|", 20).empty());
+  std::vector<Token> tokens;
+  tokenizer.Feed(kEsc + "P", 10, tokens);
+  tokenizer.Feed(">|", 20, tokens);
+  EXPECT_TRUE(tokens.empty());
   const Token held = tokenizer.TakeIncomplete();
-  EXPECT_EQ(
-      held,
-      (Token{.kind = TokenKind::Incomplete, .bytes = kEsc + "P>|", .at_ms = {10, 10, 20, 20}}));
+  EXPECT_EQ(held, (Token{.kind = TokenKind::Incomplete,
+                         .bytes = kEsc + "P>|",
+                         .at_ms = 10,
+                         .later = {{.from = 2, .at_ms = 20}}}));
   EXPECT_FALSE(tokenizer.Pending());
   // Nothing of it is left to shape what follows.
-  const std::vector<Token> after = tokenizer.Feed("\\", 30);
-  ASSERT_EQ(after.size(), 1u);
-  EXPECT_EQ(after[0], (Token{.kind = TokenKind::Character, .bytes = "\\", .at_ms = {30}}));
+  tokenizer.Feed("\\", 30, tokens);
+  EXPECT_EQ(tokens, (std::vector<Token>{
+                        {.kind = TokenKind::Character, .bytes = "\\", .at_ms = 30, .later = {}}}));
   EXPECT_EQ(tokenizer.TakeIncomplete().bytes, "");
 }
 
 TEST(InputTokenizer, TimedBytesJoinByTheTimeTheyCame) {
   std::vector<TimedBytes> typed{{"a", 5}};
-  AppendTimed(Token{.kind = TokenKind::KeySequence, .bytes = kEsc + "[A", .at_ms = {5, 9, 9}},
+  AppendTimed(Token{.kind = TokenKind::KeySequence,
+                    .bytes = kEsc + "[A",
+                    .at_ms = 5,
+                    .later = {{.from = 1, .at_ms = 9}}},
               typed);
-  AppendTimed(Token{.kind = TokenKind::Character, .bytes = "b", .at_ms = {12}}, typed);
+  AppendTimed(Token{.kind = TokenKind::Character, .bytes = "b", .at_ms = 12, .later = {}}, typed);
   EXPECT_EQ(typed, (std::vector<TimedBytes>{{"a" + kEsc, 5}, {"[A", 9}, {"b", 12}}));
 }
 
