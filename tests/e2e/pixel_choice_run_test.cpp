@@ -3,10 +3,15 @@
 // signal, images deleted.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "platform/probe/terminal_probe.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 #include "support/piped_process.h"
+#include "support/png_reading.h"
 #include "support/pty_process.h"
 #include "support/terminal_emulator.h"
 
@@ -55,6 +60,26 @@ TEST(PixelChoiceRun, KittyAnswersGetTheImageAndTheKeyDeletesIt) {
   const std::string after = run.Output().substr(before_key);
   EXPECT_NE(after.find(seq::KittyDelete(1)), std::string::npos) << "the image stays on screen";
   EXPECT_FALSE(run.Screen().AlternateScreen());
+}
+
+// With the picture on standard output, the chart is on the terminal of standard error, which is
+// asked what it shows as any other: the kitty terminal gets the image, the file a whole PNG.
+TEST(PixelChoiceRun, ASnapshotOnStandardOutputStillAsksTheTerminal) {
+  const std::string png =
+      ::testing::TempDir() + "/murvex-snapshot-stdout-" + std::to_string(getpid()) + ".png";
+  PtyOptions options = Answering(kKittyAnswer, {"--snapshot=-"});
+  options.output_file = png;
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(Holds(run, kKittyImage)) << "the terminal was not asked, or its answer not used";
+  run.Send("x");
+  ExpectReport(run);
+  RgbImage image;
+  std::string error;
+  EXPECT_TRUE(ReadPngFile(png, image, error)) << error;
+  EXPECT_EQ(image.width, 640);
+  EXPECT_EQ(image.height, 350);
+  std::remove(png.c_str());
 }
 
 // Replies of every shape a terminal sends, arriving after the probe, are no keys.
