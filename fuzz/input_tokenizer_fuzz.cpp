@@ -69,9 +69,11 @@ std::string KeysAlone(const std::vector<Piece>& pieces) {
   return keys + decoder.Flush();
 }
 
-// As the program reads: the probe's reads until the reader has finished, each waiting as long as
-// the reader says, then the key decoder's, which begins with what the reader handed on.
-std::string KeysAfterTheProbe(const std::vector<Piece>& pieces, int sentinels) {
+// As the program reads: the probe's reads until its reader has finished, each waiting as long as
+// the reader says; where the DA1 came and `rounds` asks for more, a next reader, due 1 s later,
+// reading on from the last; then the key decoder's reads, which begin with what the readers
+// handed on.
+std::string KeysAfterTheProbe(const std::vector<Piece>& pieces, int sentinels, int rounds) {
   murvex::TerminalReplyReader reader(1000, sentinels);
   murvex::KeyDecoder decoder;
   std::string keys;
@@ -86,41 +88,50 @@ std::string KeysAfterTheProbe(const std::vector<Piece>& pieces, int sentinels) {
       reader.Feed("", now_ms);
     }
   };
-  auto hand_on = [&] {
+  // The reader has finished: the next one reads on, or the key decoder does.
+  auto finished = [&] {
+    murvex::TerminalReplyReader next(now_ms + 1000, sentinels);
+    const bool again = reader.Complete() && --rounds > 0;
+    if (again) next.ContinueFrom(reader);
     for (const murvex::TimedBytes& typed : reader.TakeTyped()) {
       keys += decoder.Feed(typed.bytes, typed.at_ms);
     }
-    reading = false;
+    reader = std::move(next);
+    reading = again;
   };
   for (const Piece& piece : pieces) {
-    if (reading) {
+    bool read = false;
+    while (reading && !read) {
       wait_until(piece.at_ms);
-      if (!reader.Finished(piece.at_ms)) {
-        now_ms = piece.at_ms;
-        reader.Feed(piece.bytes, now_ms);
-        if (reader.Finished(now_ms)) hand_on();
+      if (reader.Finished(piece.at_ms)) {
+        finished();
         continue;
       }
-      hand_on();
+      now_ms = piece.at_ms;
+      reader.Feed(piece.bytes, now_ms);
+      read = true;
+      if (reader.Finished(now_ms)) finished();
     }
-    keys += decoder.Feed(piece.bytes, piece.at_ms);
+    if (!read) keys += decoder.Feed(piece.bytes, piece.at_ms);
   }
-  if (reading) {
+  while (reading) {
     wait_until(UINT64_MAX);
     Require(reader.Finished(now_ms));
-    hand_on();
+    finished();
   }
   return keys + decoder.Flush();
 }
 
 }  // namespace
 
-// The first byte: how many DA1 replies end the probe's reading (1 to 4). Then pieces as for the
-// key decoder: a byte whose high four bits are the gap in 16 ms steps and whose low four bits are
-// the length less one, then the bytes. The replies are due 1 s after the start.
+// The first byte: how many DA1 replies end a reading of the probe (1 to 4, the low two bits) and
+// whether it asks twice (the third bit). Then pieces as for the key decoder: a byte whose high
+// four bits are the gap in 16 ms steps and whose low four bits are the length less one, then the
+// bytes. The replies are due 1 s after the start.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const int sentinels = 1 + (data[0] & 3);
+  const int rounds = 1 + ((data[0] >> 2) & 1);
   std::vector<Piece> pieces;
   uint64_t now_ms = 0;
   for (size_t i = 1; i < size;) {
@@ -131,6 +142,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     i += length;
   }
   CheckTokens(pieces);
-  Require(KeysAfterTheProbe(pieces, sentinels) == KeysAlone(pieces));
+  Require(KeysAfterTheProbe(pieces, sentinels, rounds) == KeysAlone(pieces));
   return 0;
 }

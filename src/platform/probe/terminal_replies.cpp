@@ -63,7 +63,6 @@ void TerminalReplyReader::Feed(std::string_view bytes, uint64_t now_ms) {
       Type(token);
     }
   }
-  if (Complete()) Type(tokenizer_.TakeIncomplete());
 }
 
 bool TerminalReplyReader::Finished(uint64_t now_ms) const {
@@ -80,6 +79,10 @@ int TerminalReplyReader::WaitMs(uint64_t now_ms) const {
 std::vector<TimedBytes> TerminalReplyReader::TakeTyped() {
   Type(tokenizer_.TakeIncomplete());
   return std::exchange(typed_, {});
+}
+
+void TerminalReplyReader::ContinueFrom(TerminalReplyReader& previous) {
+  tokenizer_ = std::exchange(previous.tokenizer_, {});
 }
 
 void TerminalReplyReader::Type(const Token& token) { AppendTimed(token, typed_); }

@@ -62,6 +62,9 @@ class TerminalReplyReader {
   // held and then released as keys, is handed on too: the key decoder reads it the same way,
   // and drops it.
   std::vector<TimedBytes> TakeTyped();
+  // For the reader of the next questions, before `previous` hands over what it typed: what
+  // `previous` still holds is read on here, as the key decoder will read it on.
+  void ContinueFrom(TerminalReplyReader& previous);
 
  private:
   // Takes in what `reply` tells, when it is an answer to one of the questions.

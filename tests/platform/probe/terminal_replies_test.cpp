@@ -293,6 +293,35 @@ TEST(TerminalReplyReader, TypedBytesKeepWhenTheyCame) {
       << "a reply cut off by the deadline, as its parts came";
 }
 
+// The reader of the next questions reads on from what the last still held, so that the keys come
+// out as the key decoder reads them: here an Esc cut short by the next DA1, then '[' and 'A'
+// after the probe. Read afresh, the DA1 would be taken out and the three keys read as Up.
+TEST(TerminalReplyReader, TheNextReaderReadsOnFromWhatTheLastHeld) {
+  struct Case {
+    const char* name;
+    bool continued;
+    std::string keys;
+  };
+  for (const Case& c :
+       {Case{"continued", true, "\x1b[A"}, Case{"afresh", false, std::string("\0H", 2)}}) {
+    TerminalReplyReader first(kDeadline, 1);
+    first.Feed("\x1b[?1c\x1b", 10);
+    ASSERT_TRUE(first.Complete());
+    TerminalReplyReader next(kDeadline, 1);
+    if (c.continued) next.ContinueFrom(first);
+    std::vector<TimedBytes> typed = first.TakeTyped();
+    next.Feed("\x1b[?62;c", 12);
+    ASSERT_TRUE(next.Complete());
+    for (TimedBytes& bytes : next.TakeTyped()) typed.push_back(std::move(bytes));
+    KeyDecoder decoder;
+    std::string keys;
+    for (const TimedBytes& bytes : typed) keys += decoder.Feed(bytes.bytes, bytes.at_ms);
+    keys += decoder.Feed("[A", 15);
+    keys += decoder.Flush();
+    EXPECT_EQ(::testing::PrintToString(keys), ::testing::PrintToString(c.keys)) << c.name;
+  }
+}
+
 TEST(TerminalReplyReader, WaitsNoLongerThanTheDeadline) {
   TerminalReplyReader reader(kDeadline, 1);
   EXPECT_EQ(reader.WaitMs(0), 1000);
