@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos/dos_services.h"
+
 namespace murvex {
 
 struct DiskFigures {
@@ -33,6 +35,8 @@ void QueryDisk();
 // Needs TotalBytes of at least 1 and FreeBytes from -1 to TotalBytes, as QueryDisk leaves them;
 // every figure then stays in range: heights within the bar, shares within the whole.
 void ComputeChartFigures();
+// Sectors per cluster x `clusters` x bytes per sector, or -1 for a rejected drive.
+int64_t AnswerBytes(const DiskAnswer& answer, uint64_t clusters);
 // Ends the program with the invalid-drive message, exit code 0.
 [[noreturn]] void ReportInvalidDrive();
 

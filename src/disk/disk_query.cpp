@@ -9,10 +9,7 @@
 
 namespace murvex {
 
-namespace {
-
-// Sectors per cluster x clusters x bytes per sector, or -1 for a rejected drive. A product beyond
-// the 64-bit range (no real file system reports one) stays at the largest count.
+// A product beyond the 64-bit range (no real file system reports one) stays at the largest count.
 int64_t AnswerBytes(const DiskAnswer& answer, uint64_t clusters) {
   if (answer.SectorsPerCluster == kRejectedDrive) return -1;
   constexpr uint64_t kLargest = std::numeric_limits<int64_t>::max();
@@ -23,8 +20,6 @@ int64_t AnswerBytes(const DiskAnswer& answer, uint64_t clusters) {
   }
   return static_cast<int64_t>(bytes);
 }
-
-}  // namespace
 
 void QueryDisk() {
   const auto drive = static_cast<uint8_t>(DriveNumber & 0xFF);

@@ -154,6 +154,14 @@ bool WriteSnapshotFile(const std::string& path, std::string_view bytes, std::str
   return WriteInto(path, bytes, why);
 }
 
+bool SnapshotIsReplacedWhole(const std::string& path) {
+  if (path == kStandardOutputPath) return false;
+  struct stat found {};
+  if (lstat(path.c_str(), &found) != 0) return errno == ENOENT;
+  if (S_ISLNK(found.st_mode)) return !LinkLeadsIntoAFile(path);
+  return S_ISREG(found.st_mode);
+}
+
 bool SnapshotGoesToTerminal(const std::string& path, int terminal_fd) {
   struct stat terminal {};
   if (!isatty(terminal_fd) || fstat(terminal_fd, &terminal) != 0) return false;
