@@ -49,8 +49,9 @@ A background job (murvex ... &) leaves the terminal to the shell: it reads no
 keys there, so every wait for a key ends at once, as at the end of input.
 
 Exit status:
-  0      the chart ended by a key or by closing the window; "Invalid drive
-         given as parameter"; --help, --version, --drives
+  0      the chart ended by a key or by closing the window (its close
+         button, or another program destroying it); "Invalid drive given
+         as parameter"; --help, --version, --drives
   1      the graphics screen cannot be opened (the "BGI Error" line), or the
          display was lost while it showed the chart
   2      a malformed or unknown option, or --watch with --drives, or with

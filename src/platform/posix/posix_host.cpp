@@ -1,4 +1,5 @@
 #include "platform/posix/posix_host.h"
+#include "platform/posix/drive_details.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -65,6 +66,15 @@ DiskAnswer PosixHost::QueryFreeSpace(uint8_t drive) {
   DiskAnswer answer = QueryFreeSpaceAt(drives_.paths[drive], kFreeSpaceTimeoutMs);
   answered_[drive] = answer;
   return answer;
+}
+
+DriveDetails PosixHost::QueryDriveDetails(uint8_t drive) {
+  if (drive >= drives_.paths.size()) {
+    DriveDetails rejected;
+    rejected.answer.SectorsPerCluster = kRejectedDrive;
+    return rejected;
+  }
+  return QueryDriveDetailsAt(drives_.paths[drive], kFreeSpaceTimeoutMs);
 }
 
 bool PosixHost::WatchDrive(uint8_t drive) {

@@ -53,6 +53,12 @@ class ScreenView {
   virtual void FocusRegained() {}
   // The terminal reported that it lost the focus: inside a multiplexer, the pane may be hidden.
   virtual void FocusLost() {}
+
+  // True for a view that shows the screen in a desktop window of its own.
+  virtual bool ShowsInAWindow() const { return false; }
+  // True once the person (or another program) closed the window: nothing is to be shown there
+  // any more.
+  virtual bool Dismissed() const { return false; }
 };
 
 // Shows nothing: the screen exists in memory only.
