@@ -108,6 +108,27 @@ nlohmann::ordered_json JsonOf(const DriveFigures& drive) {
   return object;
 }
 
+// The C1 controls (U+0080 to U+009F, UTF-8 C2 80 to C2 9F), which the JSON library leaves as they
+// are, escaped as \u0080...: a terminal that shows the JSON would take them as commands. In valid
+// UTF-8 a C2 byte always starts a character, so the text can be searched byte by byte.
+std::string EscapeC1(const std::string& json) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(json.size());
+  for (size_t i = 0; i < json.size(); ++i) {
+    const auto next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0U;
+    if (static_cast<unsigned char>(json[i]) == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      out += "\\u00";
+      out += kHex[next >> 4];
+      out += kHex[next & 15U];
+      ++i;
+    } else {
+      out += json[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string DriveListing(const DriveTable& table, Host& host) {
@@ -142,7 +163,8 @@ std::string DriveListingJson(const DriveTable& table, Host& host) {
     if (!first) out += ",\n";
     first = false;
     // Paths are bytes: what is not UTF-8 becomes U+FFFD, so the output stays valid JSON.
-    out += JsonOf(drive).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    out += EscapeC1(
+        JsonOf(drive).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
   }
   return out + "\n]\n";
 }

@@ -8,6 +8,8 @@
 
 namespace murvex {
 
+bool EncodePngImage(const PngImage& image, std::string& encoded, std::string& why);
+
 namespace {
 
 // The screen's 640 x 350 pixels fill a 4:3 picture, so a pixel is 350/480 as wide as it is high:
@@ -40,7 +42,11 @@ bool WritePngSnapshot(const Surface& surface, const std::string& path, std::stri
   return WritePng(RgbImage(surface), path, why);
 }
 
-bool WritePng(const PngImage& image, const std::string& path, std::string& why) {
+bool EncodePngSnapshot(const Surface& surface, std::string& encoded, std::string& why) {
+  return EncodePngImage(RgbImage(surface), encoded, why);
+}
+
+bool EncodePngImage(const PngImage& image, std::string& encoded, std::string& why) {
   PngPicture picture{.kind = image.alpha ? PngPicture::Kind::kRgba : PngPicture::Kind::kRgb,
                      .width = image.width,
                      .height = image.height,
@@ -59,9 +65,13 @@ bool WritePng(const PngImage& image, const std::string& path, std::string& why) 
   for (size_t y = 0; y < static_cast<size_t>(image.height); ++y) {
     picture.rows.push_back(image.bytes.data() + y * row_bytes);
   }
+  return EncodePng(picture, encoded, why);
+}
+
+bool WritePng(const PngImage& image, const std::string& path, std::string& why) {
   // The whole image is made first: a file is touched only once there is something to put in it.
   std::string encoded;
-  if (!EncodePng(picture, encoded, why)) return false;
+  if (!EncodePngImage(image, encoded, why)) return false;
   return WriteSnapshotFile(path, encoded, why);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/graph/graph.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/run/run_registry.h"
+#include "platform/streams/standard_streams.h"
 
 namespace murvex {
 
@@ -27,6 +28,11 @@ int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*m
   EndGraphics();
   FinishTextConsole();
   const std::string output_failure = host.OutputFailure();
+  // A reader that went away wants no more, and no complaint.
+  if (output_failure == BrokenPipeText()) {
+    CurrentRuntime() = Runtime{};
+    return kBrokenPipeExitCode;
+  }
   if (!output_failure.empty())
     host.WriteError("murvex: cannot write standard output: " + output_failure);
   const bool close_hook_failed = setup.close_hook != nullptr && setup.close_hook->Failed();

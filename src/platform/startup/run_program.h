@@ -17,8 +17,8 @@ struct ProgramSetup {
 // Runs one whole program on `host`: starts the platform afresh (text screen, keys, the event pump,
 // graphics library), calls `main_sequence`, and returns the exit code it ended with, or
 // kWriteFailedExitCode for an orderly end whose output was not all written (told on standard
-// error). `view` shows the graphics screen. The program's own modules set their state in the main
-// sequence itself.
+// error), or kBrokenPipeExitCode, untold, when its reader went away. `view` shows the graphics
+// screen. The program's own modules set their state in the main sequence itself.
 int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*main_sequence)());
 
 }  // namespace murvex
