@@ -91,6 +91,12 @@ int Run(const murvex::PlatformOptions& options) {
   session.Restore();
   // The terminal is the person's again before any file system is asked to take the image.
   if (snapshot) exit_code = snapshot->WriteAtTheEnd(exit_code);
+  // Why a drive was rejected, after the report so that it stays in sight. A drive that could not
+  // even be asked is the platform's failure, whatever the program said of it.
+  for (const std::string& reason : host.RejectionReasons()) host.WriteError("murvex: " + reason);
+  if (host.CouldNotAskADrive() && (exit_code == 0 || exit_code == kBrokenPipeExitCode)) {
+    exit_code = kFailureExitCode;
+  }
   if (exit_code == kBrokenPipeExitCode) EndByBrokenPipe();
   return exit_code;
 }

@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
+#include "platform/characters/printable.h"
 #include "platform/posix/free_space.h"
 #include "platform/posix/terminal_session.h"
 #include "platform/posix/wake_pipe.h"
@@ -62,9 +64,41 @@ DiskAnswer PosixHost::QueryFreeSpace(uint8_t drive) {
   // The program asks for a drive's size and then for its free space: both come from one statvfs,
   // so one child asks per drive and run, and the figures come from one moment.
   if (answered_[drive]) return *answered_[drive];
-  DiskAnswer answer = QueryFreeSpaceAt(drives_.paths[drive], kFreeSpaceTimeoutMs);
+  DiskAnswer answer =
+      QueryFreeSpaceAt(drives_.paths[drive], kFreeSpaceTimeoutMs, nullptr, &failures_[drive]);
   answered_[drive] = answer;
   return answer;
+}
+
+std::vector<std::string> PosixHost::RejectionReasons() const {
+  std::vector<std::string> reasons;
+  for (size_t drive = 0; drive < failures_.size(); ++drive) {
+    const FreeSpaceFailure& failure = failures_[drive];
+    if (failure.kind == FreeSpaceFailure::Kind::kNone) continue;
+    std::string why;
+    switch (failure.kind) {
+      case FreeSpaceFailure::Kind::kRefused:
+        why = std::strerror(failure.error);
+        break;
+      case FreeSpaceFailure::Kind::kNoAnswer:
+        why = "no answer within " + std::to_string(kFreeSpaceTimeoutMs / 1000) + " s";
+        break;
+      default:
+        why = std::string("cannot ask: ") + std::strerror(failure.error);
+        break;
+    }
+    const std::string name = drive == 0 ? std::string("current")
+                                        : std::string(1, static_cast<char>('A' + drive - 1)) + ":";
+    reasons.push_back(name + " " + Printable(drives_.paths[drive]) + ": " + why);
+  }
+  return reasons;
+}
+
+bool PosixHost::CouldNotAskADrive() const {
+  for (const FreeSpaceFailure& failure : failures_) {
+    if (failure.kind == FreeSpaceFailure::Kind::kCouldNotAsk) return true;
+  }
+  return false;
 }
 
 size_t PosixHost::ReadInput(char* buffer, size_t capacity, int wait_ms) {
@@ -81,10 +115,14 @@ size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait&
   const timespec timeout{.tv_sec = wait_ns / kNsPerSecond, .tv_nsec = wait_ns % kNsPerSecond};
   // Standard input, once it has ended, wakes nobody: a window may still be waiting for its keys.
   const bool read_input = !input_ended_ && capacity > 0;
-  pollfd ready[3] = {{read_input ? STDIN_FILENO : -1, POLLIN, 0},
-                     {wait.view_fd, POLLIN, 0},
-                     {WakeFd(), POLLIN, 0}};
-  int polled = ppoll(ready, 3, wait_ns < 0 ? nullptr : &timeout, nullptr);
+  // The free-space children that are still exiting end the wait too, to be collected at once.
+  CollectExitedChildren();
+  std::vector<pollfd> ready = {{read_input ? STDIN_FILENO : -1, POLLIN, 0},
+                               {wait.view_fd, POLLIN, 0},
+                               {WakeFd(), POLLIN, 0}};
+  for (const int child : ExitingChildDescriptors()) ready.push_back({child, POLLIN, 0});
+  int polled = ppoll(ready.data(), ready.size(), wait_ns < 0 ? nullptr : &timeout, nullptr);
+  if (ready.size() > 3) CollectExitedChildren();
   if (polled <= 0) return 0;  // nothing yet, or a signal cut the wait short
   if (ready[2].revents != 0) DrainWake();
   if (!read_input || ready[0].revents == 0) return 0;

@@ -6,9 +6,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/drives/drive_table.h"
+#include "platform/posix/free_space.h"
 #include "platform/seams/host.h"
 #include "platform/streams/standard_streams.h"
 
@@ -52,12 +55,19 @@ class PosixHost final : public Host {
   std::string Environment(const char* name) override;
 
   const DriveTable& Drives() const { return drives_; }
+  // For each drive that was asked and rejected, a line of why: "A: /path: No such file or
+  // directory" (the current drive is "current").
+  std::vector<std::string> RejectionReasons() const;
+  // A drive could not even be asked (no descriptor or process to spare): a failure of the
+  // platform, not the drive's answer.
+  bool CouldNotAskADrive() const;
 
  private:
   DriveTable drives_;
   // Each drive's first answer, which every later question about it gets: a drive that gave no
   // answer in time is rejected at once when asked again.
   std::array<std::optional<DiskAnswer>, 6> answered_{};
+  std::array<FreeSpaceFailure, 6> failures_{};
   int output_fd_;
   bool output_is_terminal_;
   bool input_is_terminal_;
