@@ -2,7 +2,9 @@
 // chooses, replies that come late while the chart is up, and the hand-back on the key and on a
 // signal, images deleted.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "platform/probe/terminal_probe.h"
 #include "platform/terminal_codes/terminal_sequences.h"
@@ -55,6 +57,29 @@ TEST(PixelChoiceRun, KittyAnswersGetTheImageAndTheKeyDeletesIt) {
   const std::string after = run.Output().substr(before_key);
   EXPECT_NE(after.find(seq::KittyDelete(1)), std::string::npos) << "the image stays on screen";
   EXPECT_FALSE(run.Screen().AlternateScreen());
+}
+
+// Standard input from another terminal than the one shown on: the answers would come on the
+// terminal that was asked, never read, and stay there for its shell. That terminal is not asked.
+TEST(PixelChoiceRun, InputFromAnotherTerminalIsNoReasonToAsk) {
+  int other_master = -1;
+  int other_slave = -1;
+  ASSERT_EQ(openpty(&other_master, &other_slave, nullptr, nullptr, nullptr), 0);
+  const std::string other = ttyname(other_slave);
+  PtyOptions options = Answering(kKittyAnswer);
+  options.binary = "/bin/sh";
+  options.arguments = {"-c",
+                       std::string("exec ") + MURVEX_BINARY + " --display=terminal <" + other};
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  auto status = run.WaitForExit(kPatience);
+  close(other_slave);
+  close(other_master);
+  ASSERT_TRUE(status.has_value()) << "did not end";
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << Describe(*status);
+  EXPECT_EQ(run.Output().find(ProbeQuestions()), std::string::npos) << "the terminal was asked";
+  EXPECT_EQ(run.Output().find(kKittyImage), std::string::npos);
+  EXPECT_TRUE(run.Screen().Contains("You were in MURVEX for")) << run.Screen().Dump();
 }
 
 // Replies of every shape a terminal sends, arriving after the probe, are no keys.

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -148,6 +149,14 @@ bool PosixHost::OutputAddsCarriageReturns() {
   termios settings{};
   return output_is_terminal_ && tcgetattr(output_fd_, &settings) == 0 &&
          (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
+}
+
+bool PosixHost::InputIsTheOutputsTerminal() {
+  if (!input_is_terminal_ || !output_is_terminal_) return false;
+  struct stat input {};
+  struct stat output {};
+  return fstat(STDIN_FILENO, &input) == 0 && fstat(output_fd_, &output) == 0 &&
+         input.st_rdev == output.st_rdev;
 }
 
 bool PosixHost::ColorAllowed() { return Environment("NO_COLOR").empty(); }

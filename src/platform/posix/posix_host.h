@@ -41,6 +41,7 @@ class PosixHost final : public Host {
   size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;
   bool InputEnded() override { return input_ended_; }
   bool InputIsTerminal() override { return input_is_terminal_; }
+  bool InputIsTheOutputsTerminal() override;
   void WriteOutput(std::string_view bytes) override;
   std::string OutputFailure() override { return output_failure_; }
   bool OutputIsTerminal() override { return output_is_terminal_; }
