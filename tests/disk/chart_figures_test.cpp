@@ -16,7 +16,8 @@ struct FiguresCase {
   const char* name;
   uint64_t total;
   uint64_t free;
-  int64_t used, scale, free_height, used_height, free_percent, used_percent, used_degrees;
+  uint64_t used, scale;
+  int64_t free_height, used_height, free_percent, used_percent, used_degrees;
 };
 
 class ChartFigures : public ::testing::TestWithParam<FiguresCase> {};
@@ -29,8 +30,8 @@ TEST_P(ChartFigures, FromTheDiskAnswer) {
   ASSERT_EQ(RunMurvex(host, "").exit_code, 0);
 
   const DiskFigures& f = Figures;
-  EXPECT_EQ(f.TotalBytes, static_cast<int64_t>(c.total));
-  EXPECT_EQ(f.FreeBytes, static_cast<int64_t>(c.free));
+  EXPECT_EQ(f.TotalBytes, c.total);
+  EXPECT_EQ(f.FreeBytes, c.free);
   EXPECT_EQ(f.UsedBytes, c.used);
   EXPECT_EQ(f.BarScale, c.scale);
   EXPECT_EQ(f.FreeBarHeight, c.free_height);
@@ -79,16 +80,16 @@ TEST(ChartFiguresFreeRejected, FreeCountIsMinusOne) {
 
   ASSERT_EQ(RunMurvex(host, "").exit_code, 0);
 
-  EXPECT_EQ(Figures.FreeBytes, -1);
+  EXPECT_TRUE(Figures.FreeRejected);
+  EXPECT_EQ(Figures.FreeBytes, 0u);
   EXPECT_EQ(Figures.FreeDigits, "-1");
-  EXPECT_EQ(Figures.UsedBytes, 1457665);
+  EXPECT_EQ(Figures.UsedBytes, 1457665u);
   EXPECT_EQ(Figures.FreeBarHeight, 0);
   EXPECT_EQ(Figures.UsedBarHeight, 200);
   EXPECT_EQ(Figures.FreePercent, 0);
   EXPECT_EQ(Figures.UsedDegrees, 360);
 }
 
-constexpr int64_t kLargest = INT64_MAX;
 constexpr uint64_t kTwoTo62 = uint64_t{1} << 62;
 constexpr uint64_t kTwoTo63 = uint64_t{1} << 63;
 constexpr uint64_t kAllOnes = UINT64_MAX;
@@ -104,8 +105,9 @@ DiskAnswer Answer(uint64_t bytes_per_sector, uint64_t total_clusters, uint64_t f
 struct OddAnswerCase {
   const char* name;
   DiskAnswer answer;
-  bool free_query_rejected;  // the second of the two questions fails
-  int64_t total, free, used, free_height, used_height, free_percent, used_percent, used_degrees;
+  bool free_query_rejected;  // the second of the two questions fails: the free count reads -1
+  uint64_t total, free, used;
+  int64_t free_height, used_height, free_percent, used_percent, used_degrees;
 };
 void PrintTo(const OddAnswerCase& c, std::ostream* out) { *out << c.name; }
 
@@ -157,7 +159,7 @@ TEST_P(OddAnswers, GiveFiguresInRangeAndAWholeChart) {
   EXPECT_EQ(f.UsedPercent, c.used_percent);
   EXPECT_EQ(f.UsedDegrees, c.used_degrees);
   EXPECT_EQ(f.TotalDigits, std::to_string(c.total));
-  EXPECT_EQ(f.FreeDigits, std::to_string(c.free));
+  EXPECT_EQ(f.FreeDigits, c.free_query_rejected ? "-1" : std::to_string(c.free));
   EXPECT_EQ(f.UsedDigits, std::to_string(c.used));
 
   const ColorScheme& s = StandardScheme;
@@ -182,30 +184,39 @@ INSTANTIATE_TEST_SUITE_P(
         OddAnswerCase{"OneBlockFull", Answer(4096, 1, 0), false, 4096, 0, 4096, 0, 200, 0, 100,
                       360},
         OddAnswerCase{"OneBlockEmpty", Answer(4096, 1, 1), false, 4096, 4096, 0, 200, 0, 100, 0, 0},
-        // 2^63 bytes is one past the largest count; half of it free.
-        OddAnswerCase{"TwoToThe63", Answer(1, kTwoTo63, kTwoTo62), false, kLargest,
-                      int64_t{1} << 62, kLargest - (int64_t{1} << 62), 100, 100, 50, 50, 180},
-        OddAnswerCase{"TwoToThe64LessOneAllFree", Answer(1, kAllOnes, kAllOnes), false, kLargest,
-                      kLargest, 0, 200, 0, 100, 0, 0},
-        OddAnswerCase{"TwoToThe64LessOneFull", Answer(1, kAllOnes, 0), false, kLargest, 0, kLargest,
+        // Unsigned 64-bit counts hold 2^63 bytes and up to 2^64 - 1 exactly.
+        OddAnswerCase{"TwoToThe63", Answer(1, kTwoTo63, kTwoTo62), false, kTwoTo63, kTwoTo62,
+                      kTwoTo62, 100, 100, 50, 50, 180},
+        OddAnswerCase{"TwoToThe64LessOneHalfFree", Answer(1, kAllOnes, kTwoTo63), false, kAllOnes,
+                      kTwoTo63, kTwoTo63 - 1, 100, 100, 50, 50, 180},
+        OddAnswerCase{"TwoToThe64LessOneAllFree", Answer(1, kAllOnes, kAllOnes), false, kAllOnes,
+                      kAllOnes, 0, 200, 0, 100, 0, 0},
+        OddAnswerCase{"TwoToThe64LessOneFull", Answer(1, kAllOnes, 0), false, kAllOnes, 0, kAllOnes,
                       0, 200, 0, 100, 360},
-        // 4096-byte blocks, 2^62 of them: the products pass 64 bits.
+        // 4096-byte blocks, 2^62 of them: 2^74 bytes, shown as 2^64 - 1 with the free 2^52 scaled
+        // by the same 2^-10 (less the rounding): (2^64 - 1) x 2^52 / 2^74, rounded down.
         OddAnswerCase{"ProductBeyond64Bits", Answer(4096, kTwoTo62, uint64_t{1} << 40), false,
-                      kLargest, int64_t{1} << 52, kLargest - (int64_t{1} << 52), 0, 199, 0, 100,
-                      359},
+                      kAllOnes, (uint64_t{1} << 42) - 1, kAllOnes - ((uint64_t{1} << 42) - 1), 0,
+                      199, 0, 100, 359},
+        // A quarter free of 2^66 bytes stays a quarter.
+        OddAnswerCase{"QuarterFreeBeyond64Bits", Answer(16, kTwoTo62, uint64_t{1} << 60), false,
+                      kAllOnes, kAllOnes / 4, kAllOnes - kAllOnes / 4, 50, 150, 25, 75, 270},
         OddAnswerCase{"ClustersBeyond64BitsOfBytes", Answer(kAllOnes, kAllOnes, kAllOnes), false,
-                      kLargest, kLargest, 0, 200, 0, 100, 0, 0},
+                      kAllOnes, kAllOnes, 0, 200, 0, 100, 0, 0},
         // More free than there is: all of it is free.
         OddAnswerCase{"FreeAboveTotal", Answer(4096, 1000, 5000), false, 4096000, 4096000, 0, 200,
                       0, 100, 0, 0},
         OddAnswerCase{"FreeAboveTotalOnAOneByteDrive", Answer(1, 1, kAllOnes), false, 1, 1, 0, 200,
                       0, 100, 0, 0},
         // The free-space question fails after the size question: -1 free, drawn as a full drive.
-        OddAnswerCase{"FreeRejectedOnTheLargestDrive", Answer(1, kTwoTo63, 0), true, kLargest, -1,
-                      kLargest, 0, 200, 0, 100, 360},
-        OddAnswerCase{"FreeRejectedOnAOneByteDrive", Answer(1, 1, 0), true, 1, -1, 2, 0, 200, 0,
-                      100, 360},
-        OddAnswerCase{"FreeRejectedOnA399ByteDrive", Answer(1, 399, 0), true, 399, -1, 400, 0, 200,
+        OddAnswerCase{"FreeRejectedOnA2To63ByteDrive", Answer(1, kTwoTo63, 0), true, kTwoTo63, 0,
+                      kTwoTo63 + 1, 0, 200, 0, 100, 360},
+        // One more than the largest count does not fit: the used count stays at the largest.
+        OddAnswerCase{"FreeRejectedOnTheLargestDrive", Answer(1, kAllOnes, 0), true, kAllOnes, 0,
+                      kAllOnes, 0, 200, 0, 100, 360},
+        OddAnswerCase{"FreeRejectedOnAOneByteDrive", Answer(1, 1, 0), true, 1, 0, 2, 0, 200, 0, 100,
+                      360},
+        OddAnswerCase{"FreeRejectedOnA399ByteDrive", Answer(1, 399, 0), true, 399, 0, 400, 0, 200,
                       0, 100, 360}),
     [](const auto& info) { return std::string(info.param.name); });
 
