@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/streams/bounded_child.h"
 #include "platform/streams/standard_streams.h"
@@ -175,6 +176,36 @@ bool Replace(const std::string& path, std::string_view bytes, const struct stat*
   return false;
 }
 
+// stat() of a path that may lie on a file system that does not answer: asked in a child, within
+// the time a snapshot may take. False when it failed or did not answer. The checks before the
+// chart ask of one path twice; the last answer serves both, so that a dead mount costs one wait.
+bool StatWithin(const std::string& path, struct stat& found) {
+  static std::string last_path;
+  static std::optional<struct stat> last_answer;
+  static bool asked = false;
+  if (asked && path == last_path) {
+    if (last_answer) found = *last_answer;
+    return last_answer.has_value();
+  }
+  asked = true;
+  last_path = path;
+  last_answer.reset();
+  const ChildAnswer answer = AskInAChild(
+      [&] {
+        struct stat status {};
+        if (stat(path.c_str(), &status) != 0) return std::string();
+        return std::string(reinterpret_cast<const char*>(&status), sizeof status);
+      },
+      // The child keeps the descriptors: /dev/stdout and /dev/fd/N name its own.
+      kSnapshotTimeoutMs, false);
+  if (answer.outcome != ChildAnswer::Outcome::kAnswered || answer.bytes.size() != sizeof found) {
+    return false;
+  }
+  std::memcpy(&found, answer.bytes.data(), sizeof found);
+  last_answer = found;
+  return true;
+}
+
 }  // namespace
 
 bool WriteSnapshotFile(const std::string& path, std::string_view bytes, std::string& why) {
@@ -236,7 +267,7 @@ bool SnapshotIsStandardOutput(const std::string& path) {
   if (path == kStandardOutputPath) return true;
   struct stat output {};
   struct stat target {};
-  return fstat(STDOUT_FILENO, &output) == 0 && stat(path.c_str(), &target) == 0 &&
+  return fstat(STDOUT_FILENO, &output) == 0 && StatWithin(path, target) &&
          output.st_dev == target.st_dev && output.st_ino == target.st_ino &&
          !S_ISCHR(target.st_mode);
 }
@@ -245,8 +276,8 @@ bool SnapshotGoesToTerminal(const std::string& path, int terminal_fd) {
   struct stat terminal {};
   if (!isatty(terminal_fd) || fstat(terminal_fd, &terminal) != 0) return false;
   struct stat target {};
-  const bool found = path == kStandardOutputPath ? fstat(STDOUT_FILENO, &target) == 0
-                                                 : stat(path.c_str(), &target) == 0;
+  const bool found =
+      path == kStandardOutputPath ? fstat(STDOUT_FILENO, &target) == 0 : StatWithin(path, target);
   if (!found || !S_ISCHR(target.st_mode)) return false;
   // /dev/tty is whichever terminal controls the process: the same one when that terminal has a
   // foreground job for it.

@@ -35,6 +35,8 @@ bool WriteSnapshotFileWithin(const std::string& path, std::string_view bytes, in
 
 // True when `path` names standard output: "-", and any name of the file or pipe it is
 // (/dev/stdout, /dev/fd/1, the file it was sent to), a character device such as /dev/null aside.
+// The path is looked at within kSnapshotTimeoutMs: one on a file system that does not answer is
+// neither.
 bool SnapshotIsStandardOutput(const std::string& path);
 
 // True when `path` is the terminal whose device is open on `terminal_fd` (so writing the image
