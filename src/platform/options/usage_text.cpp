@@ -38,7 +38,8 @@ Options:
 Drives: the current drive is the file system of the current directory; C is
 /; D and E are the first two other mounted file systems on block devices; A
 and B are none unless --drive gives them one. A drive without a file system,
-or one that does not answer within 2 seconds, is an invalid drive.
+or one that does not answer within 2 seconds, is an invalid drive; standard
+error then says why ("murvex: A: /nonexistent: No such file or directory").
 
 A background job (murvex ... &) leaves the terminal to the shell: it reads no
 keys there, so every wait for a key ends at once, as at the end of input.
@@ -46,12 +47,14 @@ keys there, so every wait for a key ends at once, as at the end of input.
 Exit status:
   0      the chart ended by a key or by closing the window; "Invalid drive
          given as parameter"; --help, --version, --drives
-  1      the graphics screen cannot be opened (the "BGI Error" line), or the
-         display was lost while it showed the chart
+  1      the graphics screen cannot be opened (the "BGI Error" line), the
+         display was lost while it showed the chart, or a drive could not be
+         asked at all (no descriptor or process to spare; the reason follows)
   2      a malformed or unknown option
   3      output could not be written: the snapshot, or standard output (help,
          version, drive table, report)
-  128+n  ended by signal n, after the terminal was handed back
+  128+n  ended by signal n, after the terminal was handed back; 141 (SIGPIPE)
+         silently when the reader of standard output has gone (a closed pipe)
 )";
 }
 
