@@ -64,6 +64,12 @@ bool ReadToEndBefore(int fd, std::string& out, int64_t deadline_ms) {
 
 ChildAnswer AskInAChild(const std::function<std::string()>& work, int timeout_ms,
                         bool let_go_of_descriptors) {
+  return AskInAChildInParts([&](int answer_fd) { return WriteFully(answer_fd, work()).empty(); },
+                            timeout_ms, let_go_of_descriptors);
+}
+
+ChildAnswer AskInAChildInParts(const std::function<bool(int answer_fd)>& work, int timeout_ms,
+                               bool let_go_of_descriptors) {
   ChildAnswer answer;
   const int64_t deadline_ms = NowMs() + timeout_ms;
   int pipe_fds[2];
@@ -77,8 +83,7 @@ ChildAnswer AskInAChild(const std::function<std::string()>& work, int timeout_ms
     close(pipe_fds[0]);
     const int answer_fd = let_go_of_descriptors ? LetGo(pipe_fds[1]) : pipe_fds[1];
     if (answer_fd < 0) _exit(1);
-    const std::string result = work();
-    _exit(WriteFully(answer_fd, result).empty() ? 0 : 1);
+    _exit(work(answer_fd) ? 0 : 1);
   }
   const int saved = errno;
   close(pipe_fds[1]);
@@ -95,6 +100,7 @@ ChildAnswer AskInAChild(const std::function<std::string()>& work, int timeout_ms
     kill(child, SIGKILL);
     waitpid(child, nullptr, WNOHANG);
     answer.outcome = ChildAnswer::Outcome::kTimedOut;
+    answer.bytes = std::move(bytes);
     return answer;
   }
   // The pipe closed: the child is in its exit, which takes no file system's time.

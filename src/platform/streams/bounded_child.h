@@ -9,9 +9,13 @@ namespace murvex {
 
 struct ChildAnswer {
   enum class Outcome {
-    kAnswered,  // `bytes` is what the work returned
-    kTimedOut,  // no answer in time: the child was killed and is left to the kernel
-    kFailed  // no pipe or no child (descriptors or processes used up), or the child died: `error`
+    // `bytes` is what the work returned.
+    kAnswered,
+    // No whole answer in time (`bytes` has what came): the child was killed and is left to the
+    // kernel.
+    kTimedOut,
+    // No pipe or no child (descriptors or processes used up), or the child died: `error`.
+    kFailed
   };
   Outcome outcome = Outcome::kFailed;
   std::string bytes;
@@ -25,5 +29,9 @@ struct ChildAnswer {
 // answered child is collected before this returns.
 ChildAnswer AskInAChild(const std::function<std::string()>& work, int timeout_ms,
                         bool let_go_of_descriptors);
+// The same for work that sends its answer in parts as it goes, writing them to `answer_fd`, so
+// that what came before a hang is kept; false from `work` counts as the child failing.
+ChildAnswer AskInAChildInParts(const std::function<bool(int answer_fd)>& work, int timeout_ms,
+                               bool let_go_of_descriptors);
 
 }  // namespace murvex
