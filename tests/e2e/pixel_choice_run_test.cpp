@@ -59,6 +59,43 @@ TEST(PixelChoiceRun, KittyAnswersGetTheImageAndTheKeyDeletesIt) {
   EXPECT_FALSE(run.Screen().AlternateScreen());
 }
 
+// A stop while a picture is on its way (the terminal reads slower than the program writes): the
+// rest of the cut picture is dropped, not printed on the shell's screen after the continue, and
+// the whole picture is drawn again once the alternate screen is taken back.
+TEST(PixelChoiceRun, AStopInTheMiddleOfAPictureDropsTheRestAndDrawsItWholeAfter) {
+  PtyOptions options = Answering(kKittyAnswer);
+  options.columns = 200;
+  options.rows = 60;
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(Holds(run, kKittyImage)) << "no kitty image was sent";
+  run.SuspendOutput(true);
+  ASSERT_TRUE(run.WaitForBlockedWrite(kPatience)) << "the picture went out whole at once";
+  const size_t cut_at = run.Output().size();
+  run.Signal(SIGTSTP);
+  run.SuspendOutput(false);
+  ASSERT_TRUE(run.WaitForStopped(true, kPatience)) << "did not stop";
+  run.Signal(SIGCONT);
+  ASSERT_TRUE(run.WaitForStopped(false, kPatience)) << "did not continue";
+  const std::string leave(seq::kLeaveAlternateScreen);
+  const std::string enter(seq::kEnterAlternateScreen);
+  ASSERT_TRUE(run.WaitUntil(
+      [&](const VtermScreen&) {
+        const size_t left = run.Output().find(leave, cut_at);
+        return left != std::string::npos &&
+               run.Output().find(kKittyImage, run.Output().find(enter, left)) != std::string::npos;
+      },
+      kPatience))
+      << "the picture was not drawn again after the continue";
+  const size_t left = run.Output().find(leave, cut_at);
+  const size_t taken_again = run.Output().find(enter, left);
+  const std::string on_the_shells_screen = run.Output().substr(left, taken_again - left);
+  EXPECT_EQ(on_the_shells_screen.find("\x1b_G"), std::string::npos)
+      << on_the_shells_screen.size() << " bytes of the picture went to the shell's screen";
+  run.Send("x");
+  ExpectReport(run);
+}
+
 // Standard input from another terminal than the one shown on: the answers would come on the
 // terminal that was asked, never read, and stay there for its shell. That terminal is not asked.
 TEST(PixelChoiceRun, InputFromAnotherTerminalIsNoReasonToAsk) {

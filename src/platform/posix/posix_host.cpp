@@ -141,7 +141,29 @@ size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait&
 
 void PosixHost::WriteOutput(std::string_view bytes) {
   if (bytes.empty() || !output_failure_.empty()) return;
-  output_failure_ = output_was_closed_ ? kClosedAtStart : WriteFully(output_fd_, bytes);
+  if (output_was_closed_) {
+    output_failure_ = kClosedAtStart;
+    return;
+  }
+  // A stop in the middle (a picture of many KB waits for the terminal) handed the screen back to
+  // the shell: the rest would land there as text. It is dropped; after the continue the view
+  // draws the whole screen again.
+  const int stops = TerminalStops();
+  while (!bytes.empty() && TerminalStops() == stops) {
+    const ssize_t written = write(output_fd_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) {
+      pollfd ready{output_fd_, POLLOUT, 0};
+      poll(&ready, 1, 100);
+      continue;
+    }
+    output_failure_ = written < 0 ? std::strerror(errno) : "nothing could be written";
+    return;
+  }
 }
 
 // Asked at each line end: the user may have changed the settings while the program ran.

@@ -44,6 +44,7 @@ struct SessionState {
   size_t restore_size[2] = {0, 0};
   volatile sig_atomic_t restore_index = 0;
   volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t stops = 0;  // how often the terminal was handed back for a stop
   struct sigaction previous[std::size(kHandledSignals)] = {};
   struct sigaction previous_crash[std::size(kCrashSignals)] = {};
 };
@@ -141,6 +142,7 @@ void OnCrash(int signal_number, siginfo_t* info, void*) {
 void OnStop(int) {
   int saved_errno = errno;
   HandBack();
+  Session.stops = Session.stops + 1;
   // Stop for real: the default action, with the signal let through.
   signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
@@ -265,6 +267,8 @@ bool TerminalKeysForUs() {
   }
   return true;
 }
+
+int TerminalStops() { return Session.stops; }
 
 bool TakeTerminalResizedFlag() {
   if (!Session.resized) return false;
