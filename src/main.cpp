@@ -13,6 +13,7 @@
 
 #include "flow/main_sequence.h"
 #include "platform/characters/printable.h"
+#include "platform/console/text_console.h"
 #include "platform/dos/command_tail.h"
 #include "platform/drives/drive_listing.h"
 #include "platform/drives/drive_table.h"
@@ -89,6 +90,8 @@ int Run(const murvex::PlatformOptions& options) {
   int exit_code = RunProgram(host, view ? *view : no_view, setup, RunMainSequence);
   view.reset();
   session.Restore();
+  // Not in the foreground, the run drew nothing: its report is the text screen's plain line.
+  if (host.DroppedForAnotherJob()) host.WritePlain(PlainTextRows(CurrentTextScreen()));
   // The terminal is the person's again before any file system is asked to take the image.
   if (snapshot) exit_code = snapshot->WriteAtTheEnd(exit_code);
   // Why a drive was rejected, after the report so that it stays in sight. A drive that could not

@@ -95,6 +95,11 @@ std::vector<std::string> PosixHost::RejectionReasons() const {
   return reasons;
 }
 
+void PosixHost::WritePlain(std::string_view text) {
+  if (!output_was_closed_ && output_failure_.empty())
+    output_failure_ = WriteFully(output_fd_, text);
+}
+
 bool PosixHost::CouldNotAskADrive() const {
   for (const FreeSpaceFailure& failure : failures_) {
     if (failure.kind == FreeSpaceFailure::Kind::kCouldNotAsk) return true;
@@ -143,6 +148,12 @@ void PosixHost::WriteOutput(std::string_view bytes) {
   if (bytes.empty() || !output_failure_.empty()) return;
   if (output_was_closed_) {
     output_failure_ = kClosedAtStart;
+    return;
+  }
+  // A run that is not the terminal's foreground job draws nothing there and clears nothing: the
+  // screen is the shell's, or another program's.
+  if (output_is_terminal_ && AnotherJobHasTheTerminal(output_fd_)) {
+    dropped_for_another_job_ = true;
     return;
   }
   // A stop in the middle (a picture of many KB waits for the terminal) handed the screen back to

@@ -62,6 +62,11 @@ class PosixHost final : public Host {
   // A drive could not even be asked (no descriptor or process to spare): a failure of the
   // platform, not the drive's answer.
   bool CouldNotAskADrive() const;
+  // Output was dropped because another job had the terminal's foreground.
+  bool DroppedForAnotherJob() const { return dropped_for_another_job_; }
+  // `text` written to the terminal as it is, foreground or not (the plain report of a run that
+  // drew nothing).
+  void WritePlain(std::string_view text);
 
  private:
   DriveTable drives_;
@@ -75,6 +80,7 @@ class PosixHost final : public Host {
   bool output_was_closed_;
   std::string output_failure_;
   bool input_ended_ = false;
+  bool dropped_for_another_job_ = false;
 };
 
 }  // namespace murvex

@@ -95,7 +95,8 @@ void HandBack() {
     tcflush(STDIN_FILENO, TCIFLUSH);
     Session.modes_taken = false;
   }
-  if (Session.output_is_terminal) {
+  // In the background the screen is another's: what would restore ours would spoil theirs.
+  if (Session.output_is_terminal && !AnotherJobHasTheTerminal(Session.output_fd)) {
     const int64_t started_ms = NowMs();
     int index = Session.restore_index;
     WriteWithin(Session.output_fd, Session.restore[index], Session.restore_size[index], started_ms);
@@ -269,6 +270,11 @@ bool TerminalKeysForUs() {
 }
 
 int TerminalStops() { return Session.stops; }
+
+bool AnotherJobHasTheTerminal(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground != -1 && foreground != getpgrp();
+}
 
 bool TakeTerminalResizedFlag() {
   if (!Session.resized) return false;
