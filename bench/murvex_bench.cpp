@@ -184,7 +184,7 @@ Row MeasureNone(const Options& options) {
 struct Region {
   int x, y, width, height;
 };
-Region InWindow(const PictureArea& area, int x, int y, int width, int height) {
+Region InWindow(const PixelRect& area, int x, int y, int width, int height) {
   const int left = area.x + x * area.width / 640;
   const int top = area.y + y * area.height / 350;
   return Region{left, top, std::max(1, width * area.width / 640),

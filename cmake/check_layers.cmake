@@ -1,6 +1,7 @@
 # Checks that every include in src/ runs down the layers: cmake -DLAYERS=<file> -DSOURCE_DIR=<src>
 # -P check_layers.cmake. LAYERS is what murvex_write_layers wrote. A file may include files of its
-# own folder and of the folders of the layers its layer links; anything else is reported.
+# own folder and of the folders of the layers its layer links (or a header named there); anything
+# else is reported.
 cmake_minimum_required(VERSION 3.25)
 file(STRINGS ${LAYERS} lines)
 set(folders)
@@ -33,7 +34,7 @@ foreach(file IN LISTS files)
   foreach(include IN LISTS includes)
     string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${include}")
     get_filename_component(header_folder ${header} DIRECTORY)
-    if(NOT header_folder IN_LIST reach_${folder})
+    if(NOT header_folder IN_LIST reach_${folder} AND NOT header IN_LIST reach_${folder})
       message(SEND_ERROR "${file} includes ${header}, which its layer does not stand on")
       math(EXPR failures "${failures} + 1")
     endif()

@@ -1,8 +1,11 @@
 # The program's layers: each a library over the folders it names, linking only the layers below.
 #
-# murvex_layer(<name> FOLDERS <folder>... [SOURCES <file>...] [LINKS <layer>...])
+# murvex_layer(<name> FOLDERS <folder>... [SOURCES <file>...] [LINKS <layer>...]
+#              [ORDERED] [SHARED_HEADERS <header>...])
 #   Sources are relative to src/ (or absolute, for generated ones). A layer without sources is an
-#   interface library (headers only).
+#   interface library (headers only). ORDERED: the folders are themselves layers, bottom first,
+#   kept in one library because they share state; each may include the folders before it, and
+#   the SHARED_HEADERS of a later one (state that a higher folder owns and lower ones read).
 # murvex_write_layers(<file>)
 #   Writes, for every layer's folders, the folders its includes may reach: its own and those of
 #   every layer it links, directly or not. cmake/check_layers.cmake reads it.
@@ -10,7 +13,7 @@
 set_property(GLOBAL PROPERTY MURVEX_LAYERS "")
 
 function(murvex_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FOLDERS;SOURCES;LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "ORDERED" "" "FOLDERS;SOURCES;LINKS;SHARED_HEADERS")
   set(sources)
   foreach(source IN LISTS arg_SOURCES)
     if(IS_ABSOLUTE ${source})
@@ -31,6 +34,8 @@ function(murvex_layer name)
   set_property(GLOBAL APPEND PROPERTY MURVEX_LAYERS ${name})
   set_property(GLOBAL PROPERTY MURVEX_LAYER_FOLDERS_${name} ${arg_FOLDERS})
   set_property(GLOBAL PROPERTY MURVEX_LAYER_LINKS_${name} ${arg_LINKS})
+  set_property(GLOBAL PROPERTY MURVEX_LAYER_ORDERED_${name} ${arg_ORDERED})
+  set_property(GLOBAL PROPERTY MURVEX_LAYER_SHARED_${name} ${arg_SHARED_HEADERS})
 endfunction()
 
 # The layers `name` stands on, itself included.
@@ -62,9 +67,21 @@ function(murvex_write_layers file)
       list(APPEND reachable ${folders})
     endforeach()
     get_property(own GLOBAL PROPERTY MURVEX_LAYER_FOLDERS_${layer})
+    get_property(ordered GLOBAL PROPERTY MURVEX_LAYER_ORDERED_${layer})
+    get_property(shared GLOBAL PROPERTY MURVEX_LAYER_SHARED_${layer})
+    # The layers below reach this one's folders whole; within an ordered layer, each folder
+    # reaches only those before it and the shared headers.
+    list(REMOVE_ITEM reachable ${own})
+    set(before)
     foreach(folder IN LISTS own)
-      string(JOIN "," reachable_text ${reachable})
-      string(APPEND text "${folder}=${reachable_text}\n")
+      if(ordered)
+        set(allowed ${reachable} ${before} ${folder} ${shared})
+      else()
+        set(allowed ${reachable} ${own})
+      endif()
+      string(JOIN "," allowed_text ${allowed})
+      string(APPEND text "${folder}=${allowed_text}\n")
+      list(APPEND before ${folder})
     endforeach()
   endforeach()
   file(WRITE ${file} "${text}")

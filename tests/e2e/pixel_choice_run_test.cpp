@@ -6,9 +6,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
 #include "platform/probe/terminal_probe.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 #include "support/piped_process.h"
+#include "support/png_reading.h"
 #include "support/pty_process.h"
 #include "support/terminal_emulator.h"
 
@@ -117,6 +121,26 @@ TEST(PixelChoiceRun, InputFromAnotherTerminalIsNoReasonToAsk) {
   EXPECT_EQ(run.Output().find(ProbeQuestions()), std::string::npos) << "the terminal was asked";
   EXPECT_EQ(run.Output().find(kKittyImage), std::string::npos);
   EXPECT_TRUE(run.Screen().Contains("You were in MURVEX for")) << run.Screen().Dump();
+}
+
+// With the picture on standard output, the chart is on the terminal of standard error, which is
+// asked what it shows as any other: the kitty terminal gets the image, the file a whole PNG.
+TEST(PixelChoiceRun, ASnapshotOnStandardOutputStillAsksTheTerminal) {
+  const std::string png =
+      ::testing::TempDir() + "/murvex-snapshot-stdout-" + std::to_string(getpid()) + ".png";
+  PtyOptions options = Answering(kKittyAnswer, {"--snapshot=-"});
+  options.output_file = png;
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(Holds(run, kKittyImage)) << "the terminal was not asked, or its answer not used";
+  run.Send("x");
+  ExpectReport(run);
+  RgbImage image;
+  std::string error;
+  EXPECT_TRUE(ReadPngFile(png, image, error)) << error;
+  EXPECT_EQ(image.width, 640);
+  EXPECT_EQ(image.height, 350);
+  std::remove(png.c_str());
 }
 
 // Replies of every shape a terminal sends, arriving after the probe, are no keys.

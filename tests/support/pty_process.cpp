@@ -102,6 +102,14 @@ PtyProcess::PtyProcess(PtyOptions options)
     start_error_ = std::string("pipe: ") + std::strerror(errno);
     return;
   }
+  const int output_fd =
+      options.output_file.empty()
+          ? -1
+          : open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (!options.output_file.empty() && output_fd < 0) {
+    start_error_ = options.output_file + ": " + std::strerror(errno);
+    return;
+  }
 
   std::vector<std::string> argument_texts = {options.binary};
   argument_texts.insert(argument_texts.end(), options.arguments.begin(), options.arguments.end());
@@ -126,7 +134,7 @@ PtyProcess::PtyProcess(PtyOptions options)
       sigprocmask(SIG_BLOCK, &mask, nullptr);
       if (options.foreground) tcsetpgrp(slave_fd_, getpid());
       dup2(slave_fd_, 0);
-      dup2(slave_fd_, 1);
+      dup2(output_fd >= 0 ? output_fd : slave_fd_, 1);
       dup2(errors_pipe[1] >= 0 ? errors_pipe[1] : slave_fd_, 2);
       sigemptyset(&mask);
       sigprocmask(SIG_SETMASK, &mask, nullptr);
@@ -137,7 +145,7 @@ PtyProcess::PtyProcess(PtyOptions options)
       _exit(127);
     }
     for (int fd : {master_fd_, errors_pipe[0], errors_pipe[1], exec_pipe[0], exec_pipe[1],
-                   reports_pipe[0]}) {
+                   reports_pipe[0], output_fd}) {
       if (fd >= 0) close(fd);
     }
     // The leader's own group is in the background while the job has the terminal.
@@ -160,7 +168,7 @@ PtyProcess::PtyProcess(PtyOptions options)
       if (WIFEXITED(raw) || WIFSIGNALED(raw)) _exit(0);
     }
   }
-  for (int fd : {exec_pipe[1], reports_pipe[1], errors_pipe[1]}) {
+  for (int fd : {exec_pipe[1], reports_pipe[1], errors_pipe[1], output_fd}) {
     if (fd >= 0) close(fd);
   }
   errors_fd_ = errors_pipe[0];

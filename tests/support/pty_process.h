@@ -43,6 +43,8 @@ struct PtyOptions {
   std::vector<Answer> answers;
   // Standard error to its own pipe (read with Errors()) instead of the terminal.
   bool separate_errors = false;
+  // Standard output to this file, made anew, instead of the terminal; empty: the terminal.
+  std::string output_file;
   // Changes the terminal's settings before the program starts, as `stty` would.
   std::function<void(termios&)> adjust_settings;
   // False: started as a background job (`murvex &`), the terminal's foreground left to the shell.

@@ -26,7 +26,7 @@
 
 namespace murvex::testing {
 
-void CapturingView::Refresh(const Surface& surface, std::string&) {
+void CapturingView::Refresh(const Surface& surface, const ScreenDelta&, std::string&) {
   frames_.push_back(std::make_shared<const Surface>(surface));
 }
 

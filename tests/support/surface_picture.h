@@ -24,7 +24,7 @@ class CapturingView final : public ScreenView {
   bool CanShowGraphics() override { return true; }
   bool Open(std::string&) override { return true; }
   // Called before each key test: frames()[i] is the screen after i passes of the wait loop.
-  void Refresh(const Surface& surface, std::string&) override;
+  void Refresh(const Surface& surface, const ScreenDelta&, std::string&) override;
   void Close() override;
 
   const std::vector<std::shared_ptr<const Surface>>& frames() const { return frames_; }

@@ -36,7 +36,9 @@ void EventPump::TakeInput() {
       FeedTerminalBytes(typed.bytes, typed.at_ms);
     }
     std::string keys;
-    view->Refresh(CurrentSurface(), keys);
+    const Surface& surface = CurrentSurface();
+    static const ScreenDelta kNothingShown;
+    view->Refresh(surface, view->ShowsTheScreen() ? changes_.Take(surface) : kNothingShown, keys);
     AddKeys(keys);
     const uint64_t version = CurrentSurface().version;
     facts.screen_changed = version != seen_version_;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/screen/screen_changes.h"
 #include "platform/seams/input_pump.h"
 
 namespace murvex {
@@ -20,6 +21,7 @@ class EventPump final : public InputPump {
  private:
   static constexpr uint64_t kNoVersionSeen = UINT64_MAX;
   uint64_t seen_version_ = kNoVersionSeen;  // the graphics screen as the last key test found it
+  ScreenChanges changes_;                   // against the screen as the view last got it
 };
 
 }  // namespace murvex

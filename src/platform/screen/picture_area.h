@@ -2,19 +2,13 @@
 // made for, as large as fits, centred, the rest left black.
 #pragma once
 
-namespace murvex {
+#include "platform/screen/pixel_rect.h"
 
-struct PictureArea {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool operator==(const PictureArea&) const = default;
-};
+namespace murvex {
 
 // The window's drawable size in pixels (on a HiDPI screen more than its size in points). A window
 // smaller than the picture gets it scaled down, never cut.
-constexpr PictureArea PictureAreaIn(int output_width, int output_height) {
+inline PixelRect PictureAreaIn(int output_width, int output_height) {
   if (output_width <= 0 || output_height <= 0) return {};
   // As wide as the height allows, or as high as the width allows.
   int width = output_height * 4 / 3;
@@ -23,7 +17,7 @@ constexpr PictureArea PictureAreaIn(int output_width, int output_height) {
     width = output_width;
     height = output_width * 3 / 4;
   }
-  return PictureArea{(output_width - width) / 2, (output_height - height) / 2, width, height};
+  return PixelRect{(output_width - width) / 2, (output_height - height) / 2, width, height};
 }
 
 // Nearest-neighbour scaling: the source pixel (of `source_size` along one axis) that the shown

@@ -26,4 +26,12 @@ Rgb ShownRgb(const Surface& surface, uint8_t color) {
   return EgaToRgb(surface.palette[color & 15U]);
 }
 
+ShownPalette ShownPaletteOf(const Surface& surface) {
+  ShownPalette palette{};
+  for (size_t color = 0; color < palette.size(); ++color) {
+    palette[color] = EgaToRgb(surface.palette[color]);
+  }
+  return palette;
+}
+
 }  // namespace murvex

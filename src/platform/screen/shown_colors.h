@@ -1,6 +1,7 @@
 // What the colour numbers of a surface look like: the RGB each one shows.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/screen/surface.h"
@@ -11,5 +12,9 @@ namespace murvex {
 Rgb EgaToRgb(uint8_t ega_value);
 // The RGB colour number `color` shows on `surface` at this moment.
 Rgb ShownRgb(const Surface& surface, uint8_t color);
+
+// What each of the 16 colour numbers shows on `surface` at this moment.
+using ShownPalette = std::array<Rgb, 16>;
+ShownPalette ShownPaletteOf(const Surface& surface);
 
 }  // namespace murvex

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen/screen_changes.h"
 #include "platform/seams/timed_bytes.h"
 
 namespace murvex {
@@ -20,14 +21,18 @@ class ScreenView {
   // InitGraph: starts showing. False, with a one-line reason, when it cannot.
   virtual bool Open(std::string& why) = 0;
   // Called from every key test while the screen is open: show the surface if it changed since the
-  // last call, and append keys typed into the view as PC characters (0 and a scan code for cursor
-  // and function keys). Must be cheap when nothing changed.
-  virtual void Refresh(const Surface& surface, std::string& keys) = 0;
+  // last call (`changes` says where it differs from the surface of the last call), and append keys
+  // typed into the view as PC characters (0 and a scan code for cursor and function keys). Must
+  // be cheap when nothing changed. A view that could not show a change must itself draw the whole
+  // screen, or keep the changes, for later.
+  virtual void Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) = 0;
   // CloseGraph: stops showing and hands back what it took (the window, the alternate screen).
   virtual void Close() = 0;
   // True for a view that draws on the terminal of the host's output, so nothing else (an image
   // sent there) may write into that terminal while it shows.
   virtual bool ShowsOnTheTerminal() const { return false; }
+  // False for a view that shows nothing, which needs no changes worked out.
+  virtual bool ShowsTheScreen() const { return true; }
 
   // True while the view shows the chart and takes keys of its own (a window): the end of standard
   // input is no key then, as a launcher gives the program an empty one.
@@ -53,8 +58,9 @@ class NoScreenView final : public ScreenView {
  public:
   bool CanShowGraphics() override { return false; }
   bool Open(std::string&) override { return true; }
-  void Refresh(const Surface&, std::string&) override {}
+  void Refresh(const Surface&, const ScreenDelta&, std::string&) override {}
   void Close() override {}
+  bool ShowsTheScreen() const override { return false; }
 };
 
 }  // namespace murvex

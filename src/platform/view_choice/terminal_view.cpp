@@ -26,8 +26,8 @@ bool TerminalView::Open(std::string& why) {
   return chosen_->Open(why);
 }
 
-void TerminalView::Refresh(const Surface& surface, std::string& keys) {
-  if (chosen_) chosen_->Refresh(surface, keys);
+void TerminalView::Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) {
+  if (chosen_) chosen_->Refresh(surface, changes, keys);
 }
 
 std::vector<TimedBytes> TerminalView::TakeTypedWhileOpening() { return std::exchange(typed_, {}); }

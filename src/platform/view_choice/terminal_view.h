@@ -44,7 +44,7 @@ class TerminalView final : public ScreenView {
 
   bool CanShowGraphics() override;
   bool Open(std::string& why) override;
-  void Refresh(const Surface& surface, std::string& keys) override;
+  void Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) override;
   void Close() override;
   bool ShowsOnTheTerminal() const override { return true; }
   std::vector<TimedBytes> TakeTypedWhileOpening() override;

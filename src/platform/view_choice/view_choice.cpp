@@ -18,7 +18,7 @@ class UnavailableView final : public ScreenView {
     why = why_;
     return false;
   }
-  void Refresh(const Surface&, std::string&) override {}
+  void Refresh(const Surface&, const ScreenDelta&, std::string&) override {}
   void Close() override {}
 
  private:

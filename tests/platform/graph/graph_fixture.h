@@ -31,7 +31,7 @@ class RecordingView final : public ScreenView {
     if (!opens) why = why_not;
     return opens;
   }
-  void Refresh(const Surface&, std::string&) override {}
+  void Refresh(const Surface&, const ScreenDelta&, std::string&) override {}
   void Close() override { ++close_calls; }
 };
 

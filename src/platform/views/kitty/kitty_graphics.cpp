@@ -51,7 +51,7 @@ std::vector<uint8_t> PackedRows(std::span<const uint8_t> colors, int width, int 
 }  // namespace
 
 std::string PalettePng(std::span<const uint8_t> colors, int width, int height,
-                       const std::array<Rgb, 16>& palette) {
+                       const ShownPalette& palette) {
   if (width <= 0 || height <= 0 || colors.size() != static_cast<size_t>(width) * height) return {};
   const CompactPalette compact = CompactPaletteOf(colors);
   size_t stride = 0;

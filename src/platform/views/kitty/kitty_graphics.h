@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/screen/shown_colors.h"
 #include "platform/screen/surface.h"
 
 namespace murvex {
@@ -19,7 +20,7 @@ inline constexpr size_t kKittyChunkBytes = 4096;
 // `palette`'s RGB: exact colours, a few bytes per run of the chart's flat areas, and as few bits
 // a pixel as the colours used need. Empty when the sizes do not match.
 std::string PalettePng(std::span<const uint8_t> colors, int width, int height,
-                       const std::array<Rgb, 16>& palette);
+                       const ShownPalette& palette);
 
 std::string Base64(std::string_view bytes);
 

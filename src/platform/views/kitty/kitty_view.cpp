@@ -11,24 +11,9 @@ namespace murvex {
 
 namespace {
 
-std::array<Rgb, 16> PaletteOf(const Surface& surface) {
-  std::array<Rgb, 16> palette{};
-  for (int i = 0; i < 16; ++i) palette[i] = ShownRgb(surface, static_cast<uint8_t>(i));
-  return palette;
-}
-
 std::string Png(const Surface& surface, const PixelSize& size, const PixelRect& part) {
-  return PalettePng(ScaledColors(surface, size, part), part.width, part.height, PaletteOf(surface));
-}
-
-PixelRect Union(const PixelRect& a, const PixelRect& b) {
-  if (a.Empty()) return b;
-  if (b.Empty()) return a;
-  const int left = std::min(a.x, b.x);
-  const int top = std::min(a.y, b.y);
-  const int right = std::max(a.x + a.width, b.x + b.width);
-  const int bottom = std::max(a.y + a.height, b.y + b.height);
-  return PixelRect{left, top, right - left, bottom - top};
+  return PalettePng(ScaledColors(surface, size, part), part.width, part.height,
+                    ShownPaletteOf(surface));
 }
 
 std::string Key(const char* name, int value) {

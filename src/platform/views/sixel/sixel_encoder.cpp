@@ -48,7 +48,7 @@ void AppendColorRow(std::string& out, const uint8_t* own, const uint8_t* spare, 
 
 class BandWriter {
  public:
-  BandWriter(const ColorPicture& picture, const PictureRect& part)
+  BandWriter(const ColorPicture& picture, const PixelRect& part)
       : picture_(picture), part_(part), bits_(static_cast<size_t>(kColors) * part.width) {}
 
   // The six rows from `top` (fewer in the last band), colour by colour, the most common first:
@@ -91,17 +91,17 @@ class BandWriter {
   uint8_t* Bits(int color) { return &bits_[static_cast<size_t>(color) * part_.width]; }
 
   const ColorPicture& picture_;
-  const PictureRect& part_;
+  const PixelRect& part_;
   std::vector<uint8_t> bits_;  // per colour, per column: the pixels of the band it owns
 };
 
 }  // namespace
 
 std::string EncodeSixel(const ColorPicture& picture, const SixelPalette& palette) {
-  return EncodeSixel(picture, PictureRect{0, 0, picture.width, picture.height}, palette);
+  return EncodeSixel(picture, PixelRect{0, 0, picture.width, picture.height}, palette);
 }
 
-std::string EncodeSixel(const ColorPicture& picture, const PictureRect& part,
+std::string EncodeSixel(const ColorPicture& picture, const PixelRect& part,
                         const SixelPalette& palette) {
   if (picture.width <= 0 || picture.height <= 0 ||
       picture.colors.size() != static_cast<size_t>(picture.width) * picture.height) {

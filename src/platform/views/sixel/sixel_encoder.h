@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+#include "platform/screen/pixel_rect.h"
+#include "platform/screen/shown_colors.h"
 #include "platform/screen/surface.h"
 
 namespace murvex {
@@ -24,16 +26,8 @@ struct ColorPicture {
   std::span<const uint8_t> colors;
 };
 
-// Part of a picture, in its pixels: columns x .. x + width - 1, rows y .. y + height - 1.
-struct PictureRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
 // The RGB each colour number shows.
-using SixelPalette = std::array<Rgb, 16>;
+using SixelPalette = ShownPalette;
 
 // The whole picture as one complete sixel image:
 //   ESC P 0;1;0 q           introducer: square pixels; pixels left at 0 keep what is on screen
@@ -54,7 +48,7 @@ std::string EncodeSixel(const ColorPicture& picture, const SixelPalette& palette
 // Only `part` of `picture`, as an image of part.width x part.height to be drawn where that part
 // stands (for a change of the picture: the caller widens it to whole cells and draws the image at
 // its cell). Empty when `part` is empty or does not lie inside the picture.
-std::string EncodeSixel(const ColorPicture& picture, const PictureRect& part,
+std::string EncodeSixel(const ColorPicture& picture, const PixelRect& part,
                         const SixelPalette& palette);
 
 }  // namespace murvex

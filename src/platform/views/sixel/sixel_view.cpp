@@ -10,10 +10,8 @@ namespace {
 
 std::string Sixel(const Surface& surface, const PixelSize& size, const PixelRect& part) {
   const std::vector<uint8_t> colors = ScaledColors(surface, size, part);
-  SixelPalette palette{};
-  for (int i = 0; i < 16; ++i) palette[i] = ShownRgb(surface, static_cast<uint8_t>(i));
   return EncodeSixel(ColorPicture{.width = part.width, .height = part.height, .colors = colors},
-                     palette);
+                     ShownPaletteOf(surface));
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ bool TerminalGridView::Open(std::string& why) {
   host_.SetTerminalRestore(HandBackScreen());
   host_.WriteOutput(TakeScreen());
   Restart();
+  rebuild_all_ = true;
   open_ = true;
   return true;
 }
@@ -54,7 +55,8 @@ void TerminalGridView::Restart() {
   drawn_ = false;
 }
 
-void TerminalGridView::Refresh(const Surface& surface, std::string& /*keys*/) {
+void TerminalGridView::Refresh(const Surface& surface, const ScreenDelta& changes,
+                               std::string& /*keys*/) {
   if (!open_) return;
   if (host_.TakeTerminalResized()) {
     // After a stop the host handed the screen back; taking it again is harmless otherwise.
@@ -62,7 +64,8 @@ void TerminalGridView::Refresh(const Surface& surface, std::string& /*keys*/) {
     Restart();
   }
   if (drawn_ && surface.version == drawn_version_) return;
-  const CellRows rows = changes_.Take(surface);
+  const CellRows rows = rebuild_all_ ? CellRows{0, kGridRows - 1} : ChangedCellRows(changes);
+  rebuild_all_ = false;
   // Which colours draw lines is a matter of the whole screen: it is weighed again when much of
   // the screen changed, not for a tick of the clock.
   if (rows.Count() > kGridRows / 4) line_colors_ = LineColors(surface);

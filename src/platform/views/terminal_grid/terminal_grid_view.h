@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/seams/screen_view.h"
+#include "platform/views/terminal_grid/changed_rows.h"
 #include "platform/views/terminal_grid/grid_cells.h"
 #include "platform/views/terminal_grid/grid_writer.h"
-#include "platform/views/terminal_grid/surface_changes.h"
 
 namespace murvex {
 
@@ -22,9 +22,9 @@ class TerminalGridView final : public ScreenView {
   bool CanShowGraphics() override;
   // Takes the alternate screen and hides the cursor; the host hands both back on every way out.
   bool Open(std::string& why) override;
-  // Sends the cells that changed since the last call; the whole grid again after a resize or a
+  // Sends the cells that changed; the whole grid again after a resize or a
   // return from a stop. Typed keys come from the terminal itself, so none are added here.
-  void Refresh(const Surface& surface, std::string& keys) override;
+  void Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) override;
   // Back to the normal screen, with the cursor shown.
   void Close() override;
   bool ShowsOnTheTerminal() const override { return true; }
@@ -41,7 +41,7 @@ class TerminalGridView final : public ScreenView {
   uint64_t drawn_version_ = 0;
   // The grid as last built, and what it needs to be built again where the surface changed.
   Grid grid_;
-  SurfaceChanges changes_;
+  bool rebuild_all_ = true;  // changes went by unseen (closed): every row is built again
   std::array<bool, 16> line_colors_{};
 };
 

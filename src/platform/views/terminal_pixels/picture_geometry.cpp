@@ -46,7 +46,7 @@ std::optional<PicturePlacement> PlacePicture(int columns, int rows, PixelSize ce
     fit_width = std::min(fit_width, limit.width);
     fit_height = std::min(fit_height, limit.height);
   }
-  const PictureArea area = PictureAreaIn(fit_width, fit_height);
+  const PixelRect area = PictureAreaIn(fit_width, fit_height);
   if (area.width < kSmallestPicture.width || area.height < kSmallestPicture.height) {
     return std::nullopt;
   }
@@ -92,30 +92,6 @@ PixelRect WidenToCells(const PixelRect& part, const PixelSize& cell, const Pixel
   const int bottom =
       std::min(CeilDiv(part.y + part.height, cell.height) * cell.height, size.height);
   return PixelRect{left, top, right - left, bottom - top};
-}
-
-PixelRect ScreenChanges::Take(const Surface& surface) {
-  PixelRect changed;
-  if (!known_ || surface.palette != palette_) {
-    changed = PixelRect{0, 0, kScreenWidth, kScreenHeight};
-  } else {
-    int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
-    for (int y = 0; y < kScreenHeight; ++y) {
-      const size_t start = static_cast<size_t>(y) * kScreenWidth;
-      for (int x = 0; x < kScreenWidth; ++x) {
-        if (surface.pixels[start + x] == pixels_[start + x]) continue;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = y;
-      }
-    }
-    if (right >= 0) changed = PixelRect{left, top, right - left + 1, bottom - top + 1};
-  }
-  known_ = true;
-  pixels_.assign(surface.pixels.begin(), surface.pixels.end());
-  palette_ = surface.palette;
-  return changed;
 }
 
 }  // namespace murvex

@@ -1,4 +1,4 @@
-// Where the chart stands on a terminal that shows pixels, and which of its pixels change: the
+// Where the chart stands on a terminal that shows pixels: the
 // same 4:3 picture as the window (640 x 480 points, each screen pixel 480/350 as high as wide),
 // scaled by nearest neighbour to the largest size that fits.
 #pragma once
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/probe/terminal_replies.h"
+#include "platform/screen/pixel_rect.h"
 #include "platform/screen/surface.h"
 
 namespace murvex {
@@ -21,16 +22,6 @@ inline constexpr PixelSize kLargestPicture{4096, 4096};
 // answers make no sense, which gets the character cells.
 inline constexpr int kMostCells = 4096;
 inline constexpr int kMostTextAreaPixels = 32768;
-
-// A rectangle of picture pixels: columns x .. x + width - 1, rows y .. y + height - 1.
-struct PixelRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool Empty() const { return width <= 0 || height <= 0; }
-  bool operator==(const PixelRect&) const = default;
-};
 
 struct PicturePlacement {
   PixelSize cell;  // one character cell, in pixels
@@ -66,19 +57,5 @@ PixelRect PicturePartShowing(const PixelRect& screen_part, const PixelSize& size
 // `part` grown to whole cells of the picture (whose corner stands on a cell corner), cut to the
 // picture.
 PixelRect WidenToCells(const PixelRect& part, const PixelSize& cell, const PixelSize& size);
-
-// The smallest rectangle of screen pixels that changed since the last call: the whole screen on
-// the first call and after a change of the palette; empty when nothing changed.
-class ScreenChanges {
- public:
-  PixelRect Take(const Surface& surface);
-  // The next call answers the whole screen.
-  void Forget() { known_ = false; }
-
- private:
-  bool known_ = false;
-  std::vector<uint8_t> pixels_;
-  std::array<uint8_t, 16> palette_{};
-};
 
 }  // namespace murvex

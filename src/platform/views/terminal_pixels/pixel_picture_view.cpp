@@ -58,7 +58,6 @@ void PixelPictureView::Place() {
     }
   }
   drawn_ = false;
-  changes_.Forget();
   if (!placement_) {
     // Too small for pixels: the grid shows the chart, from scratch after every change of size;
     // it needs no focus reports, and its hand-back does not end them.
@@ -78,7 +77,8 @@ void PixelPictureView::Place() {
   host_.WriteOutput(EraseImages() + std::string(seq::kClearScreen));
 }
 
-void PixelPictureView::Refresh(const Surface& surface, std::string& keys) {
+void PixelPictureView::Refresh(const Surface& surface, const ScreenDelta& changes,
+                               std::string& keys) {
   if (!open_) return;
   if (host_.TakeTerminalResized()) {
     // After a stop the host handed the screen back: take it again, draw it all again.
@@ -86,11 +86,11 @@ void PixelPictureView::Refresh(const Surface& surface, std::string& keys) {
     Place();
   }
   if (grid_open_) {
-    grid_.Refresh(surface, keys);
+    grid_.Refresh(surface, changes, keys);
     return;
   }
   if (drawn_ && surface.version == drawn_version_) return;
-  const PixelRect changed = changes_.Take(surface);
+  const PixelRect changed = changes.Bounds();
   std::string bytes;
   if (!drawn_) {
     bytes = seq::MoveCursor(placement_->column, placement_->row) + DrawWhole(surface, *placement_);

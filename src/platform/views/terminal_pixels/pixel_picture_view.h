@@ -34,7 +34,7 @@ class PixelPictureView : public ScreenView {
   // Takes the alternate screen and hides the cursor; the host hands both back (and ends an image
   // cut off half-way) on every way out.
   bool Open(std::string& why) override;
-  void Refresh(const Surface& surface, std::string& keys) override;
+  void Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) override;
   void Close() override;
   bool ShowsOnTheTerminal() const override { return true; }
   // Through tmux, the whole picture is drawn again on the next Refresh: tmux redraws a pane that
@@ -75,7 +75,6 @@ class PixelPictureView : public ScreenView {
   std::optional<PicturePlacement> placement_;
   bool drawn_ = false;
   uint64_t drawn_version_ = 0;
-  ScreenChanges changes_;
 };
 
 }  // namespace murvex

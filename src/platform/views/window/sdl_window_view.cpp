@@ -227,7 +227,7 @@ bool SdlWindowView::Open(std::string& why) {
   }
   SDL_ShowWindow(window_);
   wake_fd_ = ConnectionFd(window_);
-  shown_pixels_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+  pending_ = ScreenDelta{};
   drawn_on_ = nullptr;
   shown_any_ = false;
   redraw_ = true;
@@ -278,31 +278,26 @@ void SdlWindowView::TakeEvents(std::string& keys) {
   }
 }
 
-SdlWindowView::Change SdlWindowView::ChangeSince(const Surface& surface, bool all) const {
+SdlWindowView::Change SdlWindowView::ChangeFrom(const ScreenDelta& changes, bool all) {
   Change change;
-  if (all) {
+  if (all || changes.whole) {
     change.rows.fill(true);
     change.first_column = 0;
     change.last_column = kScreenWidth - 1;
     return change;
   }
   for (int y = 0; y < kScreenHeight; ++y) {
-    const uint8_t* now = surface.pixels.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
-    const uint8_t* shown = shown_pixels_.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
-    // memcmp first: most rows are alike, and it compares them many bytes at a time.
-    if (std::memcmp(now, shown, kScreenWidth) == 0) continue;
-    const auto first = static_cast<int>(std::mismatch(now, now + kScreenWidth, shown).first - now);
-    int last = kScreenWidth - 1;
-    while (now[last] == shown[last]) --last;
+    const ColumnSpan& span = changes.rows[static_cast<size_t>(y)];
+    if (span.Empty()) continue;
     change.rows[static_cast<size_t>(y)] = true;
-    change.first_column = std::min(change.first_column, first);
-    change.last_column = std::max(change.last_column, last);
+    change.first_column = std::min<int>(change.first_column, span.first);
+    change.last_column = std::max<int>(change.last_column, span.last);
   }
   return change;
 }
 
 void SdlWindowView::MapPictureArea(int width, int height) {
-  const PictureArea area = PictureAreaIn(width, height);
+  const PixelRect area = PictureAreaIn(width, height);
   source_columns_.resize(static_cast<size_t>(area.width));
   for (int x = 0; x < area.width; ++x) {
     source_columns_[static_cast<size_t>(x)] = SourceUnderCentre(x, area.width, kScreenWidth);
@@ -331,11 +326,11 @@ bool SdlWindowView::Present(const Surface& surface) {
   if (target == nullptr) return false;
   // Drawn anew whole when the window asks, the colours change, or the surface is a new one (SDL
   // makes one for each size).
-  const bool whole = redraw_ || !shown_any_ || surface.palette != shown_palette_ ||
-                     target != drawn_on_ || target->w != drawn_width_ || target->h != drawn_height_;
+  const bool whole = redraw_ || !shown_any_ || pending_.whole || target != drawn_on_ ||
+                     target->w != drawn_width_ || target->h != drawn_height_;
   if (whole) MapPictureArea(target->w, target->h);
-  const Change change = ChangeSince(surface, whole);
-  const PictureArea area = PictureAreaIn(target->w, target->h);
+  const Change change = ChangeFrom(pending_, whole);
+  const PixelRect area = PictureAreaIn(target->w, target->h);
   // The picture's columns that show a changed one: first to end - 1.
   int first = 0;
   while (first < area.width && source_columns_[static_cast<size_t>(first)] < change.first_column) {
@@ -351,8 +346,9 @@ bool SdlWindowView::Present(const Surface& surface) {
   const int bytes = target->format->BytesPerPixel;
   const bool direct = bytes == 4;
   WindowColors colors{};
+  const ShownPalette palette = ShownPaletteOf(surface);
   for (size_t color = 0; color < colors.size(); ++color) {
-    const Rgb rgb = ShownRgb(surface, static_cast<uint8_t>(color));
+    const Rgb rgb = palette[color];
     colors[color] = direct ? SDL_MapRGB(target->format, rgb.r, rgb.g, rgb.b) : Argb(rgb);
   }
   if (!direct) staging_.resize(static_cast<size_t>(area.width) * 4);
@@ -384,13 +380,7 @@ bool SdlWindowView::Present(const Surface& surface) {
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (whole) handed.assign(1, SDL_Rect{0, 0, target->w, target->h});
 
-  for (int y = 0; y < kScreenHeight; ++y) {
-    if (!change.rows[static_cast<size_t>(y)]) continue;
-    const auto start = static_cast<ptrdiff_t>(y) * kScreenWidth;
-    std::copy(surface.pixels.begin() + start, surface.pixels.begin() + start + kScreenWidth,
-              shown_pixels_.begin() + start);
-  }
-  shown_palette_ = surface.palette;
+  pending_ = ScreenDelta{};
   drawn_on_ = target;
   // A change no window pixel shows (a row left out in a window smaller than the picture).
   if (handed.empty()) return true;
@@ -405,8 +395,10 @@ bool SdlWindowView::Present(const Surface& surface) {
   return true;
 }
 
-void SdlWindowView::Refresh(const Surface& surface, std::string& keys) {
+void SdlWindowView::Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) {
   if (window_ == nullptr) return;
+  // Changes not yet shown wait here until a present shows them.
+  pending_.Merge(changes);
   // Presenting may read events into Xlib's queue, where no wait would see them: the events are
   // taken again after each present.
   TakeEvents(keys);

@@ -30,7 +30,7 @@ class SdlWindowView final : public ScreenView {
   // Shows the surface when it changed or the window needs drawing again, then takes every event
   // the window has (keys, close, expose, resize), those SDL and Xlib already read included, so
   // that a wait on WakeupSource wakes for the next one. Nothing is presented when nothing changed.
-  void Refresh(const Surface& surface, std::string& keys) override;
+  void Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) override;
   void Close() override;
   bool TakesKeys() override { return window_ != nullptr; }
   // The desktop connection's descriptor (X11); elsewhere no descriptor and a short interval.
@@ -46,8 +46,8 @@ class SdlWindowView final : public ScreenView {
   SDL_Window* Window() const { return window_; }
 
  private:
-  // What differs between the surface and what the window shows: the rows, and the columns
-  // between the first and the last difference in any of them.
+  // What to draw again: the rows, and the columns between the first and the last difference in
+  // any of them.
   struct Change {
     std::array<bool, kScreenHeight> rows{};
     int first_column = kScreenWidth;
@@ -55,7 +55,7 @@ class SdlWindowView final : public ScreenView {
   };
 
   void TakeEvents(std::string& keys);
-  Change ChangeSince(const Surface& surface, bool all) const;
+  static Change ChangeFrom(const ScreenDelta& changes, bool all);
   // Draws what changed into the window's surface and hands the desktop those rows alone, or all
   // of the window when it must be drawn again. False when the window has no surface to draw on.
   bool Present(const Surface& surface);
@@ -68,8 +68,7 @@ class SdlWindowView final : public ScreenView {
 
   bool started_ = false;
   SDL_Window* window_ = nullptr;
-  std::vector<uint8_t> shown_pixels_;  // the colour numbers the window shows
-  std::array<uint8_t, 16> shown_palette_{};
+  ScreenDelta pending_;  // what differs from what the window shows
   // The window surface last drawn on, its size, and its picture's columns' and rows' sources.
   SDL_Surface* drawn_on_ = nullptr;
   int drawn_width_ = 0;

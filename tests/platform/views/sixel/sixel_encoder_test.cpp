@@ -68,7 +68,7 @@ Decoded DecodeSixel(const std::string& sixel) {
 
 // Decodes `sixel` and compares it with `part` of `picture`; names the first pixel that differs.
 ::testing::AssertionResult ShowsPart(const std::string& sixel, const ColorPicture& picture,
-                                     const PictureRect& part, const SixelPalette& palette) {
+                                     const PixelRect& part, const SixelPalette& palette) {
   const Decoded decoded = DecodeSixel(sixel);
   if (!decoded.error.empty()) return ::testing::AssertionFailure() << decoded.error;
   if (decoded.width != part.width || decoded.height != part.height) {
@@ -95,7 +95,7 @@ Decoded DecodeSixel(const std::string& sixel) {
 
 ::testing::AssertionResult ShowsWhole(const std::string& sixel, const ColorPicture& picture,
                                       const SixelPalette& palette) {
-  return ShowsPart(sixel, picture, PictureRect{0, 0, picture.width, picture.height}, palette);
+  return ShowsPart(sixel, picture, PixelRect{0, 0, picture.width, picture.height}, palette);
 }
 
 SixelPalette PaletteOf(const Surface& screen) {
@@ -183,7 +183,7 @@ TEST(SixelNoise, DecodesToThePicture) {
 
 struct PartCase {
   const char* name;
-  PictureRect part;
+  PixelRect part;
 };
 
 class SixelPart : public ::testing::TestWithParam<PartCase> {};
@@ -192,7 +192,7 @@ TEST_P(SixelPart, DecodesToThatPart) {
   const Surface& screen = Chart("/m");
   const std::vector<uint8_t> colors = Scaled(screen, 1280, 960);
   const ColorPicture picture{1280, 960, colors};
-  const PictureRect& part = GetParam().part;
+  const PixelRect& part = GetParam().part;
 
   EXPECT_TRUE(
       ShowsPart(EncodeSixel(picture, part, PaletteOf(screen)), picture, part, PaletteOf(screen)));
@@ -222,8 +222,8 @@ std::vector<Surface> ClockTick(const std::string& tail, const WallClock& before,
 
 // The pixels of a width x height picture of the screen that show screen pixels which differ
 // between `before` and `after`, widened to whole cells of the picture.
-PictureRect ChangedCells(const Surface& before, const Surface& after, int width, int height,
-                         int cell_width, int cell_height) {
+PixelRect ChangedCells(const Surface& before, const Surface& after, int width, int height,
+                       int cell_width, int cell_height) {
   Box box{kScreenWidth, kScreenHeight, -1, -1};
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -242,7 +242,7 @@ PictureRect ChangedCells(const Surface& before, const Surface& after, int width,
   const int cell_top = top / cell_height * cell_height;
   const int cell_right = std::min(width, (right / cell_width + 1) * cell_width);
   const int cell_bottom = std::min(height, (bottom / cell_height + 1) * cell_height);
-  return PictureRect{cell_left, cell_top, cell_right - cell_left, cell_bottom - cell_top};
+  return PixelRect{cell_left, cell_top, cell_right - cell_left, cell_bottom - cell_top};
 }
 
 // At the common 1280 x 960 the first picture and each tick of the clock stay small enough for a
@@ -279,7 +279,7 @@ TEST(SixelSize, StaysWithinTheLinkBudget) {
         const std::string where = std::string(tick.name) + " tick, cells " +
                                   std::to_string(cell.width) + " x " + std::to_string(cell.height);
         SCOPED_TRACE(where);
-        const PictureRect part =
+        const PixelRect part =
             ChangedCells(screens[0], screens[1], kWidth, kHeight, cell.width, cell.height);
         ASSERT_GT(part.width, 0) << "the tick changed nothing";
         const std::string sixel = EncodeSixel(picture, part, PaletteOf(screens[1]));
@@ -346,7 +346,7 @@ TEST(SixelBadInput, GivesNothing) {
   const struct {
     const char* name;
     ColorPicture picture;
-    PictureRect part;
+    PixelRect part;
   } cases[] = {
       {"no pixels", {0, 0, {}}, {0, 0, 0, 0}},
       {"fewer colours than pixels", {3, 3, six}, {0, 0, 3, 3}},

@@ -2,6 +2,7 @@
 // terminal, and only the cells that changed sent again, checked through a real terminal emulator.
 #include "platform/views/terminal_grid/terminal_grid_view.h"
 #include "platform/graph/current_surface.h"
+#include "platform/screen/screen_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ class TerminalGridViewTest : public GraphTest {
   }
   void Show() {
     std::string keys;
-    view.Refresh(CurrentSurface(), keys);
+    view.Refresh(CurrentSurface(), changes.Take(CurrentSurface()), keys);
     EXPECT_EQ(keys, "") << "keys typed on the terminal reach the program through its input";
   }
   // A little of the chart: its background and the date line.
@@ -91,6 +92,7 @@ class TerminalGridViewTest : public GraphTest {
   }
 
   TerminalGridView view{host};
+  ScreenChanges changes;  // as the event pump keeps it
 };
 
 TEST_F(TerminalGridViewTest, TakesTheAlternateScreenAndHandsItBack) {

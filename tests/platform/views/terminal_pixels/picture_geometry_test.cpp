@@ -113,19 +113,5 @@ TEST(WidenToCells, GrowsToWholeCellsWithinThePicture) {
   EXPECT_TRUE(WidenToCells({}, {9, 20}, {1280, 960}).Empty());
 }
 
-TEST(ScreenChanges, WholeFirstThenTheChangedBoxThenNothing) {
-  Surface surface;
-  ScreenChanges changes;
-  EXPECT_EQ(changes.Take(surface), (PixelRect{0, 0, 640, 350}));
-  EXPECT_TRUE(changes.Take(surface).Empty());
-  surface.pixels[10 * 640 + 20] = 3;
-  surface.pixels[12 * 640 + 25] = 4;
-  EXPECT_EQ(changes.Take(surface), (PixelRect{20, 10, 6, 3}));
-  surface.palette[3] = 0x3f;
-  EXPECT_EQ(changes.Take(surface), (PixelRect{0, 0, 640, 350})) << "every colour may show anew";
-  changes.Forget();
-  EXPECT_EQ(changes.Take(surface), (PixelRect{0, 0, 640, 350}));
-}
-
 }  // namespace
 }  // namespace murvex::testing

@@ -2,6 +2,7 @@
 // whole once and then only where it changed, a resize, and the grid while the terminal is too
 // small for pixels.
 #include "platform/views/terminal_pixels/pixel_picture_view.h"
+#include "platform/screen/screen_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ class PixelPictureViewTest : public ::testing::Test {
   std::string Refresh(const Surface& surface) {
     host.output.clear();
     std::string keys;
-    view.Refresh(surface, keys);
+    view.Refresh(surface, changes.Take(surface), keys);
     EXPECT_EQ(keys, "");
     return host.output;
   }
@@ -42,6 +43,7 @@ class PixelPictureViewTest : public ::testing::Test {
   KittyView view{host, murvex::PixelTerminal{}};
   const ChartFrames frames = ChartAndTick(false);
   const std::string kitty_start = "\x1b_Ga=T";
+  ScreenChanges changes;  // as the event pump keeps it
 };
 
 TEST_F(PixelPictureViewTest, HandsTheTerminalBackEndingAHalfSentImageAndDeletingTheImages) {
@@ -122,6 +124,7 @@ TEST_F(PixelPictureViewTest, WithoutACellSizeTheGrid) {
 }
 
 TEST(SixelViewLife, DrawsWithinTheLimitAndEachTickAtItsCell) {
+  ScreenChanges changes;
   ScriptedHost host;
   host.terminal_columns = 160;
   host.terminal_rows = 50;
@@ -136,11 +139,11 @@ TEST(SixelViewLife, DrawsWithinTheLimitAndEachTickAtItsCell) {
   const ChartFrames frames = ChartAndTick(true);
   std::string keys;
   host.output.clear();
-  view.Refresh(frames.first, keys);
+  view.Refresh(frames.first, changes.Take(frames.first), keys);
   EXPECT_EQ(Count(host.output, "\x1bP"), 1u);
   EXPECT_NE(host.output.find("\"1;1;1000;750"), std::string::npos) << "the raster attributes";
   host.output.clear();
-  view.Refresh(frames.ticked, keys);
+  view.Refresh(frames.ticked, changes.Take(frames.ticked), keys);
   EXPECT_EQ(Count(host.output, "\x1bP"), 1u);
   view.Close();
   EXPECT_TRUE(host.output.ends_with(std::string(seq::kLeaveAlternateScreen) +
@@ -157,6 +160,7 @@ bool Holds(const std::string& text, std::string_view part) {
 class PixelFocus : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PixelFocus, TheFocusBackSendsTheWholePictureOnlyThroughTmux) {
+  ScreenChanges changes;
   const bool through_tmux = GetParam();
   ScriptedHost host;
   host.terminal_columns = 160;
@@ -175,16 +179,16 @@ TEST_P(PixelFocus, TheFocusBackSendsTheWholePictureOnlyThroughTmux) {
   EXPECT_TRUE(host.terminal_restore.ends_with(std::string(seq::kLeaveAlternateScreen) +
                                               std::string(seq::kShowCursor)));
   std::string keys;
-  view.Refresh(frames.first, keys);
+  view.Refresh(frames.first, changes.Take(frames.first), keys);
   ASSERT_TRUE(Holds(host.output, whole));
 
   host.output.clear();
   view.FocusRegained();
-  view.Refresh(frames.first, keys);
+  view.Refresh(frames.first, changes.Take(frames.first), keys);
   EXPECT_EQ(Holds(host.output, whole), through_tmux);
   EXPECT_EQ(host.output.empty(), !through_tmux);
   host.output.clear();
-  view.Refresh(frames.ticked, keys);
+  view.Refresh(frames.ticked, changes.Take(frames.ticked), keys);
   EXPECT_FALSE(Holds(host.output, whole)) << "once, then only the changes";
   EXPECT_FALSE(host.output.empty());
 
@@ -200,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, PixelFocus, ::testing::Bool(),
 // The grid, shown while the terminal is too small, has a hand-back of its own that knows nothing
 // of focus reports: they end as it takes over and start again with the pixels.
 TEST(PixelFocusThroughTmux, TheGridEndsFocusReportsAndThePixelsAskAgain) {
+  ScreenChanges changes;
   ScriptedHost host;
   host.terminal_columns = 160;
   host.terminal_rows = 50;
@@ -212,13 +217,13 @@ TEST(PixelFocusThroughTmux, TheGridEndsFocusReportsAndThePixelsAskAgain) {
   std::string why;
   std::string keys;
   ASSERT_TRUE(view.Open(why));
-  view.Refresh(frames.first, keys);
+  view.Refresh(frames.first, changes.Take(frames.first), keys);
 
   host.output.clear();
   host.terminal_columns = 40;
   host.terminal_rows = 12;
   host.resized = true;
-  view.Refresh(frames.first, keys);
+  view.Refresh(frames.first, changes.Take(frames.first), keys);
   ASSERT_FALSE(view.Placement().has_value());
   EXPECT_TRUE(Holds(host.output, seq::kDisableFocusEvents));
   EXPECT_FALSE(Holds(host.terminal_restore, "\x1b[?1004"));
@@ -227,7 +232,7 @@ TEST(PixelFocusThroughTmux, TheGridEndsFocusReportsAndThePixelsAskAgain) {
   host.terminal_columns = 160;
   host.terminal_rows = 50;
   host.resized = true;
-  view.Refresh(frames.first, keys);
+  view.Refresh(frames.first, changes.Take(frames.first), keys);
   ASSERT_TRUE(view.Placement().has_value());
   EXPECT_TRUE(Holds(host.output, seq::kEnableFocusEvents));
   EXPECT_TRUE(Holds(host.terminal_restore, seq::kDisableFocusEvents));

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/screen/screen_changes.h"
 #include "platform/screen/shown_colors.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 #include "platform/views/kitty/kitty_view.h"
@@ -109,7 +110,7 @@ TEST_P(PixelViewCases, TheTerminalShowsTheChartScaledThenTheTick) {
   EXPECT_TRUE(ShowsScaled(terminal.Shown(), left, top, c.picture, frames.first, tolerance,
                           Name(c) + "_first"));
 
-  const PixelRect changed = changes.Take(frames.ticked);
+  const PixelRect changed = changes.Take(frames.ticked).Bounds();
   ASSERT_FALSE(changed.Empty());
   const std::string tick = view->DrawPart(frames.ticked, placement, changed);
   ASSERT_TRUE(terminal.Feed(tick, error)) << error;
@@ -153,7 +154,8 @@ TEST(KittySecondImage, ManyTicksKeepTwoImagesAndShowTheLatestScreen) {
   changes.Take(units.first);
   ASSERT_TRUE(terminal.Feed(kitty.DrawWhole(units.first, placement), error)) << error;
   for (const Surface* next : {&units.ticked, &minute.first, &minute.ticked, &units.first}) {
-    ASSERT_TRUE(terminal.Feed(kitty.DrawPart(*next, placement, changes.Take(*next)), error))
+    ASSERT_TRUE(
+        terminal.Feed(kitty.DrawPart(*next, placement, changes.Take(*next).Bounds()), error))
         << error;
     EXPECT_EQ(terminal.KittyImages(), 2u);
     EXPECT_TRUE(ShowsScaled(terminal.Shown(), 0, 0, placement.picture, *next, 0, "many_ticks"));

@@ -5,6 +5,7 @@
 
 #include "platform/views/window/sdl_window_view.h"
 #include "platform/graph/current_surface.h"
+#include "platform/screen/screen_changes.h"
 #include "platform/screen/shown_colors.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +33,10 @@
 namespace murvex::testing {
 namespace {
 
-TEST(PictureArea, FillsTheWindowAtFourToThreeAndCentres) {
+TEST(PixelRect, FillsTheWindowAtFourToThreeAndCentres) {
   struct Case {
     int width, height;
-    PictureArea expected;
+    PixelRect expected;
   };
   const Case cases[] = {
       {640, 480, {0, 0, 640, 480}},   {1280, 960, {0, 0, 1280, 960}},
@@ -146,7 +147,7 @@ class SdlWindowViewTest : public GraphTest {
   }
   std::string Refresh() {
     std::string keys;
-    window.Refresh(CurrentSurface(), keys);
+    window.Refresh(CurrentSurface(), changes.Take(CurrentSurface()), keys);
     return keys;
   }
   void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
@@ -158,6 +159,7 @@ class SdlWindowViewTest : public GraphTest {
     Push(event);
   }
   SdlWindowView window;
+  ScreenChanges changes;  // as the event pump keeps it
 };
 
 struct Shown {
@@ -175,14 +177,14 @@ Shown ReadBack(SdlWindowView& window) {
 
 // The window's pixel that stands for the surface's pixel (x, y), in a picture placed at `area`:
 // the one whose centre lies nearest to the centre of that pixel, scaled.
-Rgb PixelFor(const Shown& shown, const PictureArea& area, int x, int y) {
+Rgb PixelFor(const Shown& shown, const PixelRect& area, int x, int y) {
   const int wx = area.x + (2 * x + 1) * area.width / (2 * kScreenWidth);
   const int wy = area.y + (2 * y + 1) * area.height / (2 * kScreenHeight);
   return shown.At(wx, wy);
 }
 
 // Zero tolerance: nearest-neighbour scaling brings back every pixel exactly.
-::testing::AssertionResult ShowsTheSurface(const Shown& shown, const PictureArea& area) {
+::testing::AssertionResult ShowsTheSurface(const Shown& shown, const PixelRect& area) {
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const Rgb want = ShownRgb(CurrentSurface(), CurrentSurface().At(x, y));
@@ -216,7 +218,7 @@ TEST_F(SdlWindowViewTest, ShowsEveryPixelOfTheSurfaceScaledToFourToThree) {
   const Shown shown = ReadBack(window);
   ASSERT_EQ(shown.width, 640);
   ASSERT_EQ(shown.height, 480);
-  EXPECT_TRUE(ShowsTheSurface(shown, PictureArea{0, 0, 640, 480}));
+  EXPECT_TRUE(ShowsTheSurface(shown, PixelRect{0, 0, 640, 480}));
 }
 
 TEST_F(SdlWindowViewTest, AWideWindowLetterboxesThePicture) {
@@ -225,8 +227,8 @@ TEST_F(SdlWindowViewTest, AWideWindowLetterboxesThePicture) {
   Refresh();
   const Shown shown = ReadBack(window);
   ASSERT_EQ(shown.width, 1000);
-  const PictureArea area = PictureAreaIn(1000, 480);
-  ASSERT_EQ(area, (PictureArea{180, 0, 640, 480}));
+  const PixelRect area = PictureAreaIn(1000, 480);
+  ASSERT_EQ(area, (PixelRect{180, 0, 640, 480}));
   EXPECT_TRUE(ShowsTheSurface(shown, area));
   for (int y : {0, 240, 479}) {
     EXPECT_EQ(shown.At(area.x - 1, y), Rgb{}) << "the bar left of the picture is black";
@@ -343,6 +345,7 @@ TEST_F(SdlWindowViewTest, WithoutADescriptorTheKeyTestLooksAgainSoon) {
 // On X11 the window's connection wakes a sleeping key test: once every event is taken it stays
 // quiet, a close request from the desktop makes it readable, and the next refresh takes that.
 TEST(SdlWindowViewOnX11, TheConnectionWakesTheKeyTestForAnEventAndOnlyThen) {
+  ScreenChanges changes;
   XvfbServer server;
   if (server.Absent()) GTEST_SKIP() << server.Error();
   ASSERT_EQ(server.Error(), "");
@@ -362,7 +365,7 @@ TEST(SdlWindowViewOnX11, TheConnectionWakesTheKeyTestForAnEventAndOnlyThen) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   bool quiet = false;
   while (!quiet && std::chrono::steady_clock::now() < give_up) {
-    window.Refresh(*surface, keys);
+    window.Refresh(*surface, changes.Take(*surface), keys);
     pollfd ready{fd, POLLIN, 0};
     quiet = poll(&ready, 1, 300) == 0;
   }
@@ -375,7 +378,7 @@ TEST(SdlWindowViewOnX11, TheConnectionWakesTheKeyTestForAnEventAndOnlyThen) {
   ASSERT_TRUE(desktop.RequestClose(*shown));
   pollfd ready{fd, POLLIN, 0};
   ASSERT_EQ(poll(&ready, 1, 30000), 1) << "the close request did not wake the wait";
-  window.Refresh(*surface, keys);
+  window.Refresh(*surface, changes.Take(*surface), keys);
   EXPECT_EQ(keys, "\x1b") << "the refresh after the wakeup took the close";
   window.Close();
   unsetenv("SDL_VIDEODRIVER");
@@ -421,7 +424,7 @@ class SdlWindowViewOnX11Test : public GraphTest, public ::testing::WithParamInte
   }
   void Refresh() {
     std::string keys;
-    window.Refresh(CurrentSurface(), keys);
+    window.Refresh(CurrentSurface(), changes.Take(CurrentSurface()), keys);
   }
   // Takes the window's events until its connection stays quiet: the opening's and a resize's
   // events come in for a while, and each may have the window drawn again.
@@ -449,12 +452,13 @@ class SdlWindowViewOnX11Test : public GraphTest, public ::testing::WithParamInte
   std::unique_ptr<XWindowClient> desktop;
   XWindowClient::WindowId id = 0;
   SdlWindowView window;
+  ScreenChanges changes;  // as the event pump keeps it
 };
 
 // What a window of `width` x `height` must show of the current surface: the picture at 4:3 in the
 // middle, each of its pixels the surface pixel under the pixel's centre, black beside it.
 RgbImage SurfaceScaledTo(int width, int height) {
-  const PictureArea area = PictureAreaIn(width, height);
+  const PixelRect area = PictureAreaIn(width, height);
   RgbImage image{width, height, std::vector<Rgb>(static_cast<size_t>(width) * height)};
   for (int y = area.y; y < area.y + area.height; ++y) {
     const double centre_y = (y - area.y + 0.5) * kScreenHeight / area.height;
@@ -562,7 +566,7 @@ TEST_P(SdlWindowViewOnX11Test, OnlyWhatChangedIsHandedOverAndAnExposeDrawsItAllA
   TickTheClock(1);
   Refresh();
   held = Held();
-  const PictureArea area = PictureAreaIn(held.width, held.height);
+  const PixelRect area = PictureAreaIn(held.width, held.height);
   const RgbImage want = SurfaceScaledTo(held.width, held.height);
   // The window pixels that show the changed rectangle's surface pixels show them now.
   for (int y = 270; y <= 290; ++y) {

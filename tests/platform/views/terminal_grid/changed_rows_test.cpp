@@ -1,13 +1,13 @@
-// The rows of the grid that a change of the surface touches: the terminal view builds only those
+// The rows of the grid that a change of the screen touches: the terminal view builds only those
 // again, so a row missed here would show stale cells.
-#include "platform/views/terminal_grid/surface_changes.h"
-#include "platform/graph/current_surface.h"
+#include "platform/views/terminal_grid/changed_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 
+#include "platform/graph/current_surface.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
 #include "platform/views/terminal_grid/grid_cells.h"
@@ -15,10 +15,10 @@
 namespace murvex::testing {
 namespace {
 
-class SurfaceChangesTest : public GraphTest {
+class ChangedRowsTest : public GraphTest {
  protected:
-  CellRows Take() { return changes.Take(CurrentSurface()); }
-  SurfaceChanges changes;
+  CellRows Take() { return ChangedCellRows(changes.Take(CurrentSurface())); }
+  ScreenChanges changes;
 };
 
 // First and last row, or (0, -1) for none.
@@ -27,7 +27,7 @@ std::pair<int, int> Span(const CellRows& rows) {
 }
 constexpr std::pair<int, int> kNone{0, -1};
 
-TEST_F(SurfaceChangesTest, FindsTheRowsOfChangedPixelsAndCharacters) {
+TEST_F(ChangedRowsTest, FindsTheRowsOfChangedPixelsAndCharacters) {
   EXPECT_EQ(Span(Take()), std::pair(0, 24)) << "the first look sees everything";
   EXPECT_EQ(Span(Take()), kNone);
 
@@ -54,7 +54,7 @@ TEST_F(SurfaceChangesTest, FindsTheRowsOfChangedPixelsAndCharacters) {
 
 // What the terminal view does each second: the rows rebuilt where the surface changed give the
 // same grid as building it all anew.
-TEST_F(SurfaceChangesTest, RebuildingTheChangedRowsGivesTheWholeGrid) {
+TEST_F(ChangedRowsTest, RebuildingTheChangedRowsGivesTheWholeGrid) {
   SetBkColor(White);
   SetFillStyle(SolidFill, Cyan);
   Bar(40, 30, 140, 230);
