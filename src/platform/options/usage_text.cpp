@@ -41,8 +41,9 @@ and B are none unless --drive gives them one. A drive without a file system,
 or one that does not answer within 2 seconds, is an invalid drive; standard
 error then says why ("murvex: A: /nonexistent: No such file or directory").
 
-A background job (murvex ... &) leaves the terminal to the shell: it reads no
-keys there, so every wait for a key ends at once, as at the end of input.
+A background job (murvex ... &, or after bg) leaves the terminal to the shell:
+it reads no keys there, so every wait for a key ends at once, as at the end of
+input, and it draws and clears nothing there; its report is one plain line.
 
 Exit status:
   0      the chart ended by a key or by closing the window; "Invalid drive
