@@ -46,6 +46,14 @@ TEST_P(DriveReason, IsToldOnStandardErrorAfterTheProgramsLine) {
   if (c.as_a_user && geteuid() != 0) {
     GTEST_SKIP() << "needs root to run the program as another user";
   }
+#ifdef MURVEX_SANITIZED
+  // The sanitizers' runtime tests memory through a pipe of its own, and the leak check at the end
+  // starts a task of its own: out of descriptors or processes, it fails where the program does not.
+  if (!c.limits.empty()) {
+    GTEST_SKIP() << "SKIPPED LOUDLY: the sanitizer runtime needs descriptors and processes of its "
+                    "own";
+  }
+#endif
   // Only standard input, output and error go along, so that a limit on descriptors counts from 3.
   std::string command =
       "for f in /proc/self/fd/*; do n=${f##*/}; [ \"$n\" -gt 2 ] && eval \"exec $n>&-\"; done; " +

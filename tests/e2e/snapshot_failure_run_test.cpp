@@ -58,15 +58,21 @@ TEST_P(SnapshotFailureRun, HandsTheTerminalBackThenTellsWhy) {
   EXPECT_TRUE(SameSettings(run.SettingsNow(), run.SettingsAtStart()));
   EXPECT_FALSE(run.Screen().AlternateScreen());
   EXPECT_TRUE(run.Screen().CursorVisible());
-  // The rows one after the other, without the dump's row numbers: a line longer than the screen is
-  // wide reads whole again.
+  // The rows one after the other, without the dump's row numbers or blanks (the dump cuts them
+  // at a row's end): a line longer than the screen is wide reads whole again.
+  auto without_blanks = [](std::string text) {
+    std::erase(text, ' ');
+    return text;
+  };
   std::string screen;
   {
     std::istringstream rows(run.Screen().Dump());
     for (std::string row; std::getline(rows, row);) screen += row.substr(row.find('|') + 1);
   }
-  const size_t report = screen.find("You were in MURVEX for");
-  const size_t why = screen.find("murvex: cannot write the snapshot " + path + ": " + c.reason);
+  screen = without_blanks(screen);
+  const size_t report = screen.find(without_blanks("You were in MURVEX for"));
+  const size_t why =
+      screen.find(without_blanks("murvex: cannot write the snapshot " + path + ": " + c.reason));
   ASSERT_NE(report, std::string::npos) << screen;
   ASSERT_NE(why, std::string::npos) << screen;
   EXPECT_LT(report, why) << "the reason is not after the report";
