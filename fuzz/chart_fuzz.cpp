@@ -25,7 +25,7 @@ class KeepingView final : public murvex::ScreenView {
  public:
   bool CanShowGraphics() override { return true; }
   bool Open(std::string&) override { return true; }
-  void Refresh(const murvex::Surface&, std::string&) override {}
+  void Refresh(const murvex::Surface&, const murvex::ScreenDelta&, std::string&) override {}
   void Close() override {
     kept = murvex::CurrentSurface();
     closed = true;
