@@ -13,16 +13,22 @@
 //                    scripted: the bytes of the first picture, the time from the start to its
 //                    last byte, the bytes of a tick of the units digit and of the minute (seen
 //                    only when --seconds spans a minute)
+//   --watch          a steady drive and one that changes every second (a tmpfs the bench fills):
+//                    CPU and wakeups a second of the program and of its asker, the bytes sent
+//                    per changed second for each way of showing, the delay from the change to
+//                    the changed legend on the terminal, and the cost of a headless rewrite
 // Nothing here is a test: the figures vary with the machine, and nothing is asserted.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -54,11 +60,12 @@ constexpr milliseconds kPatience{10000};
 
 struct Options {
   std::string binary = MURVEX_BINARY;
-  int runs = 5;          // starts measured per display
-  int seconds = 10;      // waiting measured per display
-  int ticks = 120;       // clock ticks for the delay
-  int pairs = 20;        // headless runs against df
-  bool desktop = false;  // the window on $DISPLAY instead of a private Xvfb
+  int runs = 5;             // starts measured per display
+  int seconds = 10;         // waiting measured per display
+  int ticks = 120;          // clock ticks for the delay
+  int pairs = 20;           // headless runs against df
+  bool desktop = false;     // the window on $DISPLAY instead of a private Xvfb
+  bool watch_only = false;  // only the --watch figures
 };
 
 struct Row {
@@ -425,6 +432,211 @@ PixelRow MeasurePixels(const Options& options, const PixelKind& kind) {
   return row;
 }
 
+// --watch, on a tmpfs of the bench's own.
+struct WatchRow {
+  std::string display;
+  double steady_cpu_percent = -1;  // the program and its asker together
+  double steady_wakeups_per_s = -1;
+  double asker_steady_cpu_percent = -1;
+  double changing_cpu_percent = -1;
+  double changing_wakeups_per_s = -1;
+  double steady_bytes_per_s = -1;    // what the clock alone sends
+  double changing_bytes_per_s = -1;  // the clock and the changed chart
+  std::vector<double> delay_ms;      // from the write to the changed legend on the screen
+  std::string note;
+};
+
+// The asker: the program's child that runs (the start's free-space child may linger as a zombie).
+pid_t ChildOf(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  pid_t child = -1;
+  while (children >> child) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string id, name, state;
+    stat >> id >> name >> state;
+    if (state != "Z") return child;
+  }
+  return -1;
+}
+
+// A second's worth of change: 64 KiB more on the drive.
+void Grow(const std::string& folder, int step) {
+  std::ofstream(folder + "/grow-" + std::to_string(step)) << std::string(64 << 10, 'x');
+}
+
+// Waits until the wall clock is `ms` past its second.
+void UntilIntoSecond(double ms) {
+  const double into = MsIntoSecond();
+  const double wait = into < ms ? ms - into : 1000.0 - into + ms;
+  std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(wait * 1000)));
+}
+
+struct Cost {
+  double cpu = 0;
+  long switches = 0;
+  double asker_cpu = 0;
+};
+Cost CostNow(pid_t pid) {
+  const pid_t asker = ChildOf(pid);
+  return Cost{.cpu = CpuSeconds(pid),
+              .switches = ContextSwitches(pid),
+              .asker_cpu = asker > 0 ? CpuSeconds(asker) : 0};
+}
+
+// `legend_row`: the 1-based terminal row that shows the free space; 0 for a picture (its change
+// is not read back from the screen).
+WatchRow MeasureWatchOn(const Options& options, PtyOptions pty, const std::string& name,
+                        int legend_row) {
+  WatchRow row;
+  row.display = name;
+  testing::PrivateMount disk("tmpfs", "size=64m");
+  if (!disk.Error().empty()) {
+    row.note = disk.Error();
+    return row;
+  }
+  pty.arguments.insert(pty.arguments.begin(), {"--watch", "--drive=A:" + disk.Path()});
+  pty.arguments.push_back("a");
+  PtyProcess run(pty);
+  if (!run.WaitForText("Current Time:", kPatience) && legend_row > 0) {
+    row.note = "the chart did not show";
+    return row;
+  }
+  run.Pump(milliseconds(1500));
+  // Steady.
+  Cost before = CostNow(run.Pid());
+  size_t sent = run.Output().size();
+  auto start = Clock::now();
+  run.Pump(std::chrono::seconds(options.seconds));
+  double seconds = MsSince(start) / 1000.0;
+  Cost after = CostNow(run.Pid());
+  row.steady_cpu_percent =
+      100.0 * (after.cpu - before.cpu + after.asker_cpu - before.asker_cpu) / seconds;
+  row.asker_steady_cpu_percent = 100.0 * (after.asker_cpu - before.asker_cpu) / seconds;
+  row.steady_wakeups_per_s = static_cast<double>(after.switches - before.switches) / seconds;
+  row.steady_bytes_per_s = static_cast<double>(run.Output().size() - sent) / seconds;
+  // Changing every second, half a second after the clock's beat.
+  before = CostNow(run.Pid());
+  sent = run.Output().size();
+  start = Clock::now();
+  for (int step = 0; step < options.seconds; ++step) {
+    UntilIntoSecond(500);
+    const std::string legend = legend_row > 0 ? run.Screen().Text(1, legend_row, 80) : "";
+    Grow(disk.Path(), step);
+    const auto written = Clock::now();
+    if (legend_row > 0 &&
+        run.WaitUntil(
+            [&](const VtermScreen& screen) { return screen.Text(1, legend_row, 80) != legend; },
+            milliseconds(3000))) {
+      row.delay_ms.push_back(MsSince(written));
+    } else {
+      run.Pump(milliseconds(100));
+    }
+  }
+  run.Pump(milliseconds(1200));
+  seconds = MsSince(start) / 1000.0;
+  after = CostNow(run.Pid());
+  row.changing_cpu_percent =
+      100.0 * (after.cpu - before.cpu + after.asker_cpu - before.asker_cpu) / seconds;
+  row.changing_wakeups_per_s = static_cast<double>(after.switches - before.switches) / seconds;
+  row.changing_bytes_per_s = static_cast<double>(run.Output().size() - sent) / seconds;
+  End(run);
+  return row;
+}
+
+// Headless: the file replaced each second; its size, and what the program costs a second.
+WatchRow MeasureWatchHeadless(const Options& options, double& file_bytes) {
+  WatchRow row;
+  row.display = "none, --snapshot (a rewrite a second)";
+  testing::PrivateMount disk("tmpfs", "size=64m");
+  if (!disk.Error().empty()) {
+    row.note = disk.Error();
+    return row;
+  }
+  const std::string file = disk.Path() + "-watch.png";
+  PtyOptions pty = Program(options, "none");
+  pty.arguments = {"--display=none", "--watch", "--drive=A:" + disk.Path(), "--snapshot=" + file,
+                   "a"};
+  PtyProcess run(pty);
+  run.WaitForRawMode(kPatience);
+  run.Pump(milliseconds(1500));
+  Cost before = CostNow(run.Pid());
+  auto start = Clock::now();
+  run.Pump(std::chrono::seconds(options.seconds));
+  double seconds = MsSince(start) / 1000.0;
+  Cost after = CostNow(run.Pid());
+  row.steady_cpu_percent =
+      100.0 * (after.cpu - before.cpu + after.asker_cpu - before.asker_cpu) / seconds;
+  row.asker_steady_cpu_percent = 100.0 * (after.asker_cpu - before.asker_cpu) / seconds;
+  row.steady_wakeups_per_s = static_cast<double>(after.switches - before.switches) / seconds;
+  struct stat found {};
+  if (stat(file.c_str(), &found) == 0) file_bytes = static_cast<double>(found.st_size);
+  before = CostNow(run.Pid());
+  start = Clock::now();
+  for (int step = 0; step < options.seconds; ++step) {
+    UntilIntoSecond(500);
+    Grow(disk.Path(), step);
+  }
+  run.Pump(milliseconds(1200));
+  seconds = MsSince(start) / 1000.0;
+  after = CostNow(run.Pid());
+  row.changing_cpu_percent =
+      100.0 * (after.cpu - before.cpu + after.asker_cpu - before.asker_cpu) / seconds;
+  row.changing_wakeups_per_s = static_cast<double>(after.switches - before.switches) / seconds;
+  End(run);
+  std::remove(file.c_str());
+  row.note = "the clock alone rewrites it each second";
+  return row;
+}
+
+void PrintWatchTable(const std::vector<WatchRow>& rows, double file_bytes, const Options& options) {
+  std::printf("\nMURVEX --watch (%d s steady, then %d s with 64 KiB more each second)\n\n",
+              options.seconds, options.seconds);
+  std::printf("%-40s %-26s %-20s %-22s %-17s\n", "display", "steady: CPU (asker), wk/s",
+              "changing: CPU, wk/s", "bytes/s: steady, chg", "change to screen");
+  for (const WatchRow& row : rows) {
+    char steady[64] = "-";
+    char changing[64] = "-";
+    char bytes[64] = "-";
+    if (row.steady_cpu_percent >= 0) {
+      std::snprintf(steady, sizeof steady, "%.3f%% (%.4f%%), %.1f", row.steady_cpu_percent,
+                    row.asker_steady_cpu_percent, row.steady_wakeups_per_s);
+    }
+    if (row.changing_cpu_percent >= 0) {
+      std::snprintf(changing, sizeof changing, "%.3f%%, %.1f", row.changing_cpu_percent,
+                    row.changing_wakeups_per_s);
+    }
+    if (row.steady_bytes_per_s >= 0) {
+      std::snprintf(bytes, sizeof bytes, "%.0f, %.0f", row.steady_bytes_per_s,
+                    row.changing_bytes_per_s);
+    }
+    std::printf("%-40s %-26s %-20s %-22s %-17s %s\n", row.display.c_str(), steady, changing, bytes,
+                MedianMax(row.delay_ms, "ms").c_str(), row.note.c_str());
+  }
+  if (file_bytes >= 0) std::printf("headless snapshot file: %.0f B a rewrite\n", file_bytes);
+}
+
+void MeasureAndPrintWatch(const Options& options) {
+  std::vector<WatchRow> rows;
+  PtyOptions grid = Program(options, "terminal");
+  grid.arguments.push_back("--terminal-graphics=blocks");
+  // The free legend's cell row on a 25-row terminal.
+  rows.push_back(MeasureWatchOn(options, grid, "terminal, character grid", 22));
+  for (const PixelKind& kind : kPixelKinds) {
+    if (*kind.tail != '\0') continue;
+    PtyOptions pty = Program(options, "terminal");
+    pty.columns = 143;
+    pty.rows = 49;
+    pty.cell_width_px = 9;
+    pty.cell_height_px = 20;
+    pty.answers = {{ProbeQuestions(), kind.reply}};
+    rows.push_back(MeasureWatchOn(options, pty, std::string("terminal, ") + kind.name, 0));
+  }
+  double file_bytes = -1;
+  rows.push_back(MeasureWatchHeadless(options, file_bytes));
+  PrintWatchTable(rows, file_bytes, options);
+}
+
 void PrintPixelTable(const std::vector<PixelRow>& rows, const Options& options) {
   std::printf(
       "\nMURVEX pixel views at 1280 x 960, cells of 9 x 20 (%d runs for the start, %d s of "
@@ -502,12 +714,18 @@ int Run(int argc, char** argv) {
       options.pairs = number(8);
     } else if (argument == "--desktop") {
       options.desktop = true;
+    } else if (argument == "--watch-only") {
+      options.watch_only = true;
     } else {
       std::fprintf(stderr,
                    "usage: murvex_bench [--binary=PATH] [--runs=N] [--seconds=S] [--ticks=N] "
-                   "[--pairs=N] [--desktop]\n");
+                   "[--pairs=N] [--desktop] [--watch-only]\n");
       return 2;
     }
+  }
+  if (options.watch_only) {
+    MeasureAndPrintWatch(options);
+    return 0;
   }
   const Headless headless = MeasureHeadless(options);
   std::vector<Row> rows;
@@ -538,6 +756,7 @@ int Run(int argc, char** argv) {
   std::vector<PixelRow> pixel_rows;
   for (const PixelKind& kind : kPixelKinds) pixel_rows.push_back(MeasurePixels(options, kind));
   PrintPixelTable(pixel_rows, options);
+  MeasureAndPrintWatch(options);
   return 0;
 }
 

@@ -59,3 +59,10 @@ The module that shows MURVEX's chart in a desktop window (SDL2). Without it MURV
 chart on the terminal, or writes it as a PNG image.")
 endif()
 include(CPack)
+
+# `cpack --config CPackBuiltConfig.cmake` packages the tree as it is built, without building it
+# first, so that the package tests never rebuild what other tests are running. CPack builds the
+# build tree's "preinstall" target before installing, and only the Makefile generators have that
+# target: naming Ninja here skips the step (nothing is built, so ninja itself is not needed).
+file(WRITE ${CMAKE_BINARY_DIR}/CPackBuiltConfig.cmake
+     "include(\"${CMAKE_BINARY_DIR}/CPackConfig.cmake\")\nset(CPACK_CMAKE_GENERATOR Ninja)\n")

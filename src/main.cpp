@@ -25,6 +25,7 @@
 #include "platform/seams/screen_view.h"
 #include "platform/snapshot/snapshot_file.h"
 #include "platform/snapshot/snapshot_on_close.h"
+#include "platform/snapshot/snapshot_watch.h"
 #include "platform/startup/run_program.h"
 #include "platform/streams/standard_streams.h"
 #include "platform/view_choice/view_choice.h"
@@ -58,6 +59,26 @@ int PrintText(std::string_view text) {
   return kWriteFailedExitCode;
 }
 
+// --display=none --watch --snapshot=FILE: the file is the display, replaced whole each time the
+// picture changes, until a signal or a key.
+int RunHeadlessWatch(const murvex::PlatformOptions& options, murvex::PosixHost& host) {
+  using namespace murvex;
+  const std::string why = WhyNotReplaceable(options.snapshot_path);
+  if (!why.empty()) {
+    host.WriteError("murvex: --watch cannot keep the snapshot " + Printable(options.snapshot_path) +
+                    ": " + Printable(why));
+    return kWriteFailedExitCode;
+  }
+  TerminalSession session(STDOUT_FILENO);
+  SnapshotWatch file(host, options.snapshot_path);
+  ProgramSetup setup{.command_tail = BuildCommandTail(options.parameter_words),
+                     .close_hook = &file,
+                     .watch = true};
+  const int exit_code = RunProgram(host, file, setup, RunMainSequence);
+  session.Restore();
+  return exit_code;
+}
+
 int Run(const murvex::PlatformOptions& options) {
   using namespace murvex;
   // With the image on standard output, whatever name it goes by, the terminal's bytes (the
@@ -71,6 +92,8 @@ int Run(const murvex::PlatformOptions& options) {
     return PrintText(options.json ? DriveListingJson(host.Drives(), host)
                                   : DriveListing(host.Drives(), host));
   }
+  if (options.watch && options.display == DisplayChoice::None)
+    return RunHeadlessWatch(options, host);
   TerminalSession session(output_fd);
   std::string why;
   std::unique_ptr<ScreenView> view =
@@ -86,7 +109,8 @@ int Run(const murvex::PlatformOptions& options) {
   std::optional<SnapshotOnClose> snapshot;
   if (!options.snapshot_path.empty()) snapshot.emplace(host, options.snapshot_path);
   ProgramSetup setup{.command_tail = BuildCommandTail(options.parameter_words),
-                     .close_hook = snapshot ? &*snapshot : nullptr};
+                     .close_hook = snapshot ? &*snapshot : nullptr,
+                     .watch = options.watch};
   int exit_code = RunProgram(host, view ? *view : no_view, setup, RunMainSequence);
   view.reset();
   session.Restore();

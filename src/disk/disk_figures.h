@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos/dos_services.h"
+
 namespace murvex {
 
 struct DiskFigures {

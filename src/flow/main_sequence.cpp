@@ -9,6 +9,7 @@
 #include "disk/disk_figures.h"
 #include "flow/color_scheme.h"
 #include "flow/command_line.h"
+#include "flow/drive_watch.h"
 #include "flow/time_report.h"
 #include "flow/wait_for_key.h"
 #include "platform/graph/graph.h"
@@ -22,6 +23,7 @@ void RunMainSequence() {
   InstallScheme(StandardScheme);
   ParseCommandLine();
   ResetClockState();
+  ResetWatchState();
   BuildDateLine();
   ChooseGraphMode();
   QueryDisk();
@@ -30,6 +32,9 @@ void RunMainSequence() {
   DrawCapacityBars();
   DrawDiskCylinder();
   DrawLabels();
+  // With --watch the chart is drawn anew as its drive fills or empties, so that a person can follow
+  // a copy or a download on it without losing the picture; without, nothing here runs.
+  StartWatch();
   WaitForKey();
   ReportTimeSpent();
 }

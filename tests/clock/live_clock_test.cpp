@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bitset>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -51,12 +52,21 @@ TEST_P(ClockReading, ShowsTheTwelveHourDial) {
 
 INSTANTIATE_TEST_SUITE_P(
     TwentyFourHours, ClockReading,
-    ::testing::Values(
-        ReadingCase{{At(0, 30, 15)}, "12:30:15 am"}, ReadingCase{{At(9, 5, 7)}, "9:05:07 am"},
-        // Second 0 is drawn only after a drawing in another second.
-        ReadingCase{{At(12, 30, 15), At(12, 0, 0)}, "12:00:00 pm"},
-        ReadingCase{{At(13, 5, 9)}, "1:05:09 pm"}, ReadingCase{{At(23, 59, 59)}, "11:59:59 pm"},
-        ReadingCase{{At(10, 15, 41), At(10, 15, 42), At(10, 15, 43)}, "10:15:43 am"}));
+    ::testing::Values(ReadingCase{{At(0, 30, 15)}, "12:30:15 am"},
+                      ReadingCase{{At(9, 5, 7)}, "9:05:07 am"},
+                      // Second 0 is drawn only after a drawing in another second.
+                      ReadingCase{{At(12, 30, 15), At(12, 0, 0)}, "12:00:00 pm"},
+                      ReadingCase{{At(13, 5, 9)}, "1:05:09 pm"},
+                      ReadingCase{{At(23, 59, 59)}, "11:59:59 pm"},
+                      ReadingCase{{At(10, 15, 41), At(10, 15, 42), At(10, 15, 43)}, "10:15:43 am"}),
+    // Named by the line shown, its letters and digits: "12:30:15 am" is At123015am.
+    [](const auto& info) {
+      std::string name = "At";
+      for (const char c : info.param.line) {
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+      }
+      return name;
+    });
 
 // The key test comes first: a key already waiting ends the chart before the clock is read.
 TEST(ClockWithKeyWaiting, IsNeverDrawn) {

@@ -12,6 +12,35 @@
 namespace murvex::testing {
 namespace {
 
+// What the chart is to be drawn from: the counts, the bars' heights, the shares; the texts are
+// the counts' and shares' digits.
+struct Expected {
+  uint64_t total, free, used;
+  int64_t free_height, used_height, free_percent, used_percent, used_degrees;
+  bool free_rejected = false;  // the free count reads -1, and free is 0
+};
+
+// Every figure of the last run against `e`, the texts included; the stack never outgrows the
+// capacity bar's 200 pixels.
+void ExpectFigures(const Expected& e) {
+  const DiskFigures& f = Figures;
+  EXPECT_EQ(f.TotalBytes, e.total);
+  EXPECT_EQ(f.FreeBytes, e.free);
+  EXPECT_EQ(f.UsedBytes, e.used);
+  EXPECT_EQ(f.FreeBarHeight, e.free_height);
+  EXPECT_EQ(f.UsedBarHeight, e.used_height);
+  EXPECT_EQ(f.FreePercent, e.free_percent);
+  EXPECT_EQ(f.UsedPercent, e.used_percent);
+  EXPECT_EQ(f.UsedDegrees, e.used_degrees);
+  EXPECT_EQ(f.TotalDigits, std::to_string(e.total));
+  EXPECT_EQ(f.FreeRejected, e.free_rejected);
+  EXPECT_EQ(f.FreeDigits, e.free_rejected ? "-1" : std::to_string(e.free));
+  EXPECT_EQ(f.UsedDigits, std::to_string(e.used));
+  EXPECT_EQ(f.FreePercentDigits, std::to_string(e.free_percent));
+  EXPECT_EQ(f.UsedPercentDigits, std::to_string(e.used_percent));
+  EXPECT_LE(f.FreeBarHeight + f.UsedBarHeight, 200);
+}
+
 struct FiguresCase {
   const char* name;
   uint64_t total;
@@ -29,22 +58,9 @@ TEST_P(ChartFigures, FromTheDiskAnswer) {
 
   ASSERT_EQ(RunMurvex(host, "").exit_code, 0);
 
-  const DiskFigures& f = Figures;
-  EXPECT_EQ(f.TotalBytes, c.total);
-  EXPECT_EQ(f.FreeBytes, c.free);
-  EXPECT_EQ(f.UsedBytes, c.used);
-  EXPECT_EQ(f.BarScale, c.scale);
-  EXPECT_EQ(f.FreeBarHeight, c.free_height);
-  EXPECT_EQ(f.UsedBarHeight, c.used_height);
-  EXPECT_EQ(f.FreePercent, c.free_percent);
-  EXPECT_EQ(f.UsedPercent, c.used_percent);
-  EXPECT_EQ(f.UsedDegrees, c.used_degrees);
-  EXPECT_EQ(f.TotalDigits, std::to_string(c.total));
-  EXPECT_EQ(f.FreeDigits, std::to_string(c.free));
-  EXPECT_EQ(f.UsedDigits, std::to_string(c.used));
-  EXPECT_EQ(f.FreePercentDigits, std::to_string(c.free_percent));
-  EXPECT_EQ(f.UsedPercentDigits, std::to_string(c.used_percent));
-  EXPECT_LE(f.FreeBarHeight + f.UsedBarHeight, 200);
+  ExpectFigures({c.total, c.free, c.used, c.free_height, c.used_height, c.free_percent,
+                 c.used_percent, c.used_degrees});
+  EXPECT_EQ(Figures.BarScale, c.scale);
 }
 
 // Shares are computed in double precision. Where the exact share is a whole number of degrees or
@@ -80,14 +96,15 @@ TEST(ChartFiguresFreeRejected, FreeCountIsMinusOne) {
 
   ASSERT_EQ(RunMurvex(host, "").exit_code, 0);
 
-  EXPECT_TRUE(Figures.FreeRejected);
-  EXPECT_EQ(Figures.FreeBytes, 0u);
-  EXPECT_EQ(Figures.FreeDigits, "-1");
-  EXPECT_EQ(Figures.UsedBytes, 1457665u);
-  EXPECT_EQ(Figures.FreeBarHeight, 0);
-  EXPECT_EQ(Figures.UsedBarHeight, 200);
-  EXPECT_EQ(Figures.FreePercent, 0);
-  EXPECT_EQ(Figures.UsedDegrees, 360);
+  ExpectFigures({.total = 1457664,
+                 .free = 0,
+                 .used = 1457665,
+                 .free_height = 0,
+                 .used_height = 200,
+                 .free_percent = 0,
+                 .used_percent = 100,
+                 .used_degrees = 360,
+                 .free_rejected = true});
 }
 
 constexpr uint64_t kTwoTo62 = uint64_t{1} << 62;
@@ -106,8 +123,7 @@ struct OddAnswerCase {
   const char* name;
   DiskAnswer answer;
   bool free_query_rejected;  // the second of the two questions fails: the free count reads -1
-  uint64_t total, free, used;
-  int64_t free_height, used_height, free_percent, used_percent, used_degrees;
+  Expected figures;
 };
 void PrintTo(const OddAnswerCase& c, std::ostream* out) { *out << c.name; }
 
@@ -149,18 +165,8 @@ TEST_P(OddAnswers, GiveFiguresInRangeAndAWholeChart) {
 
   const Surface screen = ChartScreen(host);
 
-  const DiskFigures& f = Figures;
-  EXPECT_EQ(f.TotalBytes, c.total);
-  EXPECT_EQ(f.FreeBytes, c.free);
-  EXPECT_EQ(f.UsedBytes, c.used);
-  EXPECT_EQ(f.FreeBarHeight, c.free_height);
-  EXPECT_EQ(f.UsedBarHeight, c.used_height);
-  EXPECT_EQ(f.FreePercent, c.free_percent);
-  EXPECT_EQ(f.UsedPercent, c.used_percent);
-  EXPECT_EQ(f.UsedDegrees, c.used_degrees);
-  EXPECT_EQ(f.TotalDigits, std::to_string(c.total));
-  EXPECT_EQ(f.FreeDigits, c.free_query_rejected ? "-1" : std::to_string(c.free));
-  EXPECT_EQ(f.UsedDigits, std::to_string(c.used));
+  const Expected& e = c.figures;
+  ExpectFigures(e);
 
   const ColorScheme& s = StandardScheme;
   const Face background = FaceAt(screen, 0, 0);
@@ -170,54 +176,81 @@ TEST_P(OddAnswers, GiveFiguresInRangeAndAWholeChart) {
   EXPECT_EQ(FaceAt(screen, 95, 100).color, kBackground);
   EXPECT_EQ(FaceAt(screen, 95, 100).pixels, background.pixels);
   EXPECT_EQ(StackedBarColumn(screen, 20, 230),
-            ExpectedStackedBarColumn(c.free_height, c.used_height, 230));
-  EXPECT_EQ(TextAt(screen, 175, 30, s.DrawColor), "Free " + std::to_string(c.free_percent) + "%");
-  EXPECT_EQ(TextAt(screen, 175, 180, s.DrawColor), "Used " + std::to_string(c.used_percent) + "%");
-  EXPECT_EQ(TextAt(screen, 200, 245, s.DrawColor), std::to_string(c.total) + " bytes");
+            ExpectedStackedBarColumn(e.free_height, e.used_height, 230));
+  EXPECT_EQ(TextAt(screen, 175, 30, s.DrawColor), "Free " + std::to_string(e.free_percent) + "%");
+  EXPECT_EQ(TextAt(screen, 175, 180, s.DrawColor), "Used " + std::to_string(e.used_percent) + "%");
+  EXPECT_EQ(TextAt(screen, 200, 245, s.DrawColor), std::to_string(e.total) + " bytes");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, OddAnswers,
     ::testing::Values(
-        OddAnswerCase{"OneByteFull", Answer(1, 1, 0), false, 1, 0, 1, 0, 200, 0, 100, 360},
-        OddAnswerCase{"OneByteEmpty", Answer(1, 1, 1), false, 1, 1, 0, 200, 0, 100, 0, 0},
-        OddAnswerCase{"OneBlockFull", Answer(4096, 1, 0), false, 4096, 0, 4096, 0, 200, 0, 100,
-                      360},
-        OddAnswerCase{"OneBlockEmpty", Answer(4096, 1, 1), false, 4096, 4096, 0, 200, 0, 100, 0, 0},
+        OddAnswerCase{"OneByteFull", Answer(1, 1, 0), false, {1, 0, 1, 0, 200, 0, 100, 360}},
+        OddAnswerCase{"OneByteEmpty", Answer(1, 1, 1), false, {1, 1, 0, 200, 0, 100, 0, 0}},
+        OddAnswerCase{
+            "OneBlockFull", Answer(4096, 1, 0), false, {4096, 0, 4096, 0, 200, 0, 100, 360}},
+        OddAnswerCase{
+            "OneBlockEmpty", Answer(4096, 1, 1), false, {4096, 4096, 0, 200, 0, 100, 0, 0}},
         // Unsigned 64-bit counts hold 2^63 bytes and up to 2^64 - 1 exactly.
-        OddAnswerCase{"TwoToThe63", Answer(1, kTwoTo63, kTwoTo62), false, kTwoTo63, kTwoTo62,
-                      kTwoTo62, 100, 100, 50, 50, 180},
-        OddAnswerCase{"TwoToThe64LessOneHalfFree", Answer(1, kAllOnes, kTwoTo63), false, kAllOnes,
-                      kTwoTo63, kTwoTo63 - 1, 100, 100, 50, 50, 180},
-        OddAnswerCase{"TwoToThe64LessOneAllFree", Answer(1, kAllOnes, kAllOnes), false, kAllOnes,
-                      kAllOnes, 0, 200, 0, 100, 0, 0},
-        OddAnswerCase{"TwoToThe64LessOneFull", Answer(1, kAllOnes, 0), false, kAllOnes, 0, kAllOnes,
-                      0, 200, 0, 100, 360},
+        OddAnswerCase{"TwoToThe63",
+                      Answer(1, kTwoTo63, kTwoTo62),
+                      false,
+                      {kTwoTo63, kTwoTo62, kTwoTo62, 100, 100, 50, 50, 180}},
+        OddAnswerCase{"TwoToThe64LessOneHalfFree",
+                      Answer(1, kAllOnes, kTwoTo63),
+                      false,
+                      {kAllOnes, kTwoTo63, kTwoTo63 - 1, 100, 100, 50, 50, 180}},
+        OddAnswerCase{"TwoToThe64LessOneAllFree",
+                      Answer(1, kAllOnes, kAllOnes),
+                      false,
+                      {kAllOnes, kAllOnes, 0, 200, 0, 100, 0, 0}},
+        OddAnswerCase{"TwoToThe64LessOneFull",
+                      Answer(1, kAllOnes, 0),
+                      false,
+                      {kAllOnes, 0, kAllOnes, 0, 200, 0, 100, 360}},
         // 4096-byte blocks, 2^62 of them: 2^74 bytes, shown as 2^64 - 1 with the free 2^52 scaled
         // by the same 2^-10 (less the rounding): (2^64 - 1) x 2^52 / 2^74, rounded down.
-        OddAnswerCase{"ProductBeyond64Bits", Answer(4096, kTwoTo62, uint64_t{1} << 40), false,
-                      kAllOnes, (uint64_t{1} << 42) - 1, kAllOnes - ((uint64_t{1} << 42) - 1), 0,
-                      199, 0, 100, 359},
+        OddAnswerCase{"ProductBeyond64Bits",
+                      Answer(4096, kTwoTo62, uint64_t{1} << 40),
+                      false,
+                      {kAllOnes, (uint64_t{1} << 42) - 1, kAllOnes - ((uint64_t{1} << 42) - 1), 0,
+                       199, 0, 100, 359}},
         // A quarter free of 2^66 bytes stays a quarter.
-        OddAnswerCase{"QuarterFreeBeyond64Bits", Answer(16, kTwoTo62, uint64_t{1} << 60), false,
-                      kAllOnes, kAllOnes / 4, kAllOnes - kAllOnes / 4, 50, 150, 25, 75, 270},
-        OddAnswerCase{"ClustersBeyond64BitsOfBytes", Answer(kAllOnes, kAllOnes, kAllOnes), false,
-                      kAllOnes, kAllOnes, 0, 200, 0, 100, 0, 0},
+        OddAnswerCase{"QuarterFreeBeyond64Bits",
+                      Answer(16, kTwoTo62, uint64_t{1} << 60),
+                      false,
+                      {kAllOnes, kAllOnes / 4, kAllOnes - kAllOnes / 4, 50, 150, 25, 75, 270}},
+        OddAnswerCase{"ClustersBeyond64BitsOfBytes",
+                      Answer(kAllOnes, kAllOnes, kAllOnes),
+                      false,
+                      {kAllOnes, kAllOnes, 0, 200, 0, 100, 0, 0}},
         // More free than there is: all of it is free.
-        OddAnswerCase{"FreeAboveTotal", Answer(4096, 1000, 5000), false, 4096000, 4096000, 0, 200,
-                      0, 100, 0, 0},
-        OddAnswerCase{"FreeAboveTotalOnAOneByteDrive", Answer(1, 1, kAllOnes), false, 1, 1, 0, 200,
-                      0, 100, 0, 0},
+        OddAnswerCase{"FreeAboveTotal",
+                      Answer(4096, 1000, 5000),
+                      false,
+                      {4096000, 4096000, 0, 200, 0, 100, 0, 0}},
+        OddAnswerCase{"FreeAboveTotalOnAOneByteDrive",
+                      Answer(1, 1, kAllOnes),
+                      false,
+                      {1, 1, 0, 200, 0, 100, 0, 0}},
         // The free-space question fails after the size question: -1 free, drawn as a full drive.
-        OddAnswerCase{"FreeRejectedOnA2To63ByteDrive", Answer(1, kTwoTo63, 0), true, kTwoTo63, 0,
-                      kTwoTo63 + 1, 0, 200, 0, 100, 360},
+        OddAnswerCase{"FreeRejectedOnA2To63ByteDrive",
+                      Answer(1, kTwoTo63, 0),
+                      true,
+                      {kTwoTo63, 0, kTwoTo63 + 1, 0, 200, 0, 100, 360, true}},
         // One more than the largest count does not fit: the used count stays at the largest.
-        OddAnswerCase{"FreeRejectedOnTheLargestDrive", Answer(1, kAllOnes, 0), true, kAllOnes, 0,
-                      kAllOnes, 0, 200, 0, 100, 360},
-        OddAnswerCase{"FreeRejectedOnAOneByteDrive", Answer(1, 1, 0), true, 1, 0, 2, 0, 200, 0, 100,
-                      360},
-        OddAnswerCase{"FreeRejectedOnA399ByteDrive", Answer(1, 399, 0), true, 399, 0, 400, 0, 200,
-                      0, 100, 360}),
+        OddAnswerCase{"FreeRejectedOnTheLargestDrive",
+                      Answer(1, kAllOnes, 0),
+                      true,
+                      {kAllOnes, 0, kAllOnes, 0, 200, 0, 100, 360, true}},
+        OddAnswerCase{"FreeRejectedOnAOneByteDrive",
+                      Answer(1, 1, 0),
+                      true,
+                      {1, 0, 2, 0, 200, 0, 100, 360, true}},
+        OddAnswerCase{"FreeRejectedOnA399ByteDrive",
+                      Answer(1, 399, 0),
+                      true,
+                      {399, 0, 400, 0, 200, 0, 100, 360, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A rejected drive, or one of no bytes, ends the program in text mode with the blinking message.

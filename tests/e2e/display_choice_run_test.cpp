@@ -3,10 +3,10 @@
 // error.
 #include <gtest/gtest.h>
 
+#include "support/desktop_test.h"
 #include "support/piped_process.h"
 #include "support/pty_process.h"
 #include "support/x_window.h"
-#include "support/xvfb_server.h"
 
 namespace murvex::testing {
 namespace {
@@ -21,17 +21,10 @@ bool ChartOnTheTerminal(const VtermScreen& screen) {
   return screen.AlternateScreen() && screen.Contains("Current Time:");
 }
 
-TEST(DisplayChoice, AutoTakesTheWindowWhereADesktopIsReachable) {
-#ifndef MURVEX_WITH_WINDOW
-  GTEST_SKIP() << "built without the window (MURVEX_WITH_WINDOW=OFF)";
-#endif
-  XvfbServer server;
-  if (server.Absent()) GTEST_SKIP() << server.Error();
-  ASSERT_EQ(server.Error(), "");
-  PtyOptions options;
-  options.environment["DISPLAY"] = server.Display();
-  options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
-  PtyProcess run(options);
+class DisplayChoiceOnADesktop : public WindowTest {};
+
+TEST_F(DisplayChoiceOnADesktop, AutoTakesTheWindowWhereADesktopIsReachable) {
+  PtyProcess run(OnTheDesktop());
   XWindowClient x(server.Display());
   EXPECT_TRUE(x.WaitForWindow("MURVEX", kPatience).has_value()) << "no window came";
   ASSERT_TRUE(run.WaitForRawMode(kPatience));
@@ -101,17 +94,10 @@ TEST(DisplayChoice, AnUnreachableDesktopIsNoWindowEvenWithoutANamedDriver) {
 
 // An X desktop without Wayland: SDL is not sent to look for a compositor, whose library would
 // complain on standard error (XDG_RUNTIME_DIR) where nothing is wrong.
-TEST(DisplayChoice, AnXDesktopWithoutWaylandSaysNothingOnStandardError) {
-#ifndef MURVEX_WITH_WINDOW
-  GTEST_SKIP() << "built without the window (MURVEX_WITH_WINDOW=OFF)";
-#endif
-  XvfbServer server;
-  if (server.Absent()) GTEST_SKIP() << server.Error();
-  ASSERT_EQ(server.Error(), "");
-  PtyOptions options;
-  options.arguments = {"--display=window"};
-  options.environment["DISPLAY"] = server.Display();
-  options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"};
+TEST_F(DisplayChoiceOnADesktop, AnXDesktopWithoutWaylandSaysNothingOnStandardError) {
+  PtyOptions options = OnTheDesktop({"--display=window"});
+  options.unset_environment.insert(options.unset_environment.end(),
+                                   {"SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"});
   options.separate_errors = true;
   PtyProcess run(options);
   XWindowClient x(server.Display());

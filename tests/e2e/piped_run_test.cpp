@@ -106,17 +106,19 @@ TEST(PipedRun, UnmappedDriveIsInvalid) {
   EXPECT_EQ(run.output, std::string(19, ' ') + "Invalid drive given as parameter\n");
 }
 
-// A drive on a mount whose server never answers, like a network share that went away.
+// A drive on a mount whose server never answers, like a network share that went away: one
+// question, one wait, then the message.
 TEST(PipedRun, HungDriveIsInvalidAfterOneWait) {
-  HungMount hung;
-  if (!hung.Error().empty()) GTEST_SKIP() << "no hung mount to try: " << hung.Error();
-  auto start = std::chrono::steady_clock::now();
-  PipedResult run = RunPiped({"--display=none", "--drive=A:" + hung.Path(), "a:"});
-  auto took = std::chrono::steady_clock::now() - start;
+  StuckMount stuck;
+  if (!stuck.Error().empty()) GTEST_SKIP() << "no stuck mount to try: " << stuck.Error();
+  PipedResult run =
+      RunPiped({"--display=none", "--drive=A:" + stuck.Path(), "a:"}, {}, std::chrono::seconds(30));
   ASSERT_TRUE(run.status.has_value()) << "hung with the mount";
   EXPECT_EQ(*run.status, kExit0);
   EXPECT_EQ(run.output, std::string(19, ' ') + "Invalid drive given as parameter\n");
-  EXPECT_LT(took, std::chrono::milliseconds(kFreeSpaceTimeoutMs + 1500));
+  // Its query's child may still be on its way to the server when the program has ended.
+  ASSERT_TRUE(stuck.WaitForMoreThan(0, std::chrono::seconds(30)));
+  EXPECT_EQ(stuck.Questions(), 1) << "the size and the free space were asked apart";
 }
 
 // A caller that reads the program's output to its end, as `x=$(murvex --drive=A:... a)` does, gets

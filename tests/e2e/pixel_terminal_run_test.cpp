@@ -10,11 +10,11 @@
 #include <sstream>
 #include <thread>
 
+#include "support/desktop_test.h"
 #include "support/piped_process.h"
 #include "support/surface_picture.h"
 #include "support/terminal_emulator.h"
 #include "support/x_window.h"
-#include "support/xvfb_server.h"
 
 namespace murvex::testing {
 namespace {
@@ -172,7 +172,7 @@ bool PollUntil(const std::function<bool()>& done, milliseconds timeout) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-class PixelTerminalRun : public ::testing::TestWithParam<Emulator> {
+class PixelTerminalRun : public XServerTest, public ::testing::WithParamInterface<Emulator> {
  protected:
   void SetUp() override {
 #ifdef MURVEX_SANITIZED
@@ -184,8 +184,8 @@ class PixelTerminalRun : public ::testing::TestWithParam<Emulator> {
                    << " is not installed (scripts/setup installs it)";
     }
     if (!OnPath("script")) GTEST_SKIP() << "SKIPPED LOUDLY: script (bsdutils) is not installed";
-    if (server.Absent()) GTEST_SKIP() << server.Error();
-    ASSERT_EQ(server.Error(), "");
+    XServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     const std::string stem = std::filesystem::temp_directory_path() /
                              ("murvex_pixels_" + std::to_string(getpid()) + "_" + GetParam().name);
     snapshot = stem + ".png";
@@ -214,7 +214,6 @@ class PixelTerminalRun : public ::testing::TestWithParam<Emulator> {
     return command;
   }
 
-  XvfbServer server;
   std::filesystem::path snapshot;
   std::filesystem::path transcript;
   std::filesystem::path status;

@@ -137,55 +137,50 @@ TEST(TerminalRun, CtrlCIsAKeyLikeAnyOther) {
   EXPECT_EQ(run.Screen().Text(10, 11, 22), "You were in MURVEX for") << run.Screen().Dump();
 }
 
-TEST(TerminalRun, DiskPromptShowsAndWaitsForItsKey) {
+struct PromptCase {
+  const char* name;
+  std::string answer;  // typed at the prompt
+  bool chart_waits;    // the answer was one key, and the chart then waits for its own
+};
+
+class DiskPrompt : public ::testing::TestWithParam<PromptCase> {};
+
+// The prompt shows, waits for its key, and is cleared for the chart. é is two bytes from the
+// terminal but one key; an arrow's two characters are the 0 that answers the prompt and the 72
+// that ends the chart, with no other key typed.
+TEST_P(DiskPrompt, ShowsAndWaitsForItsKey) {
+  const PromptCase& c = GetParam();
   PtyProcess run(Murvex({"/w"}));
   ASSERT_TRUE(run.WaitForText("Insert disk and hit any key", kPatience)) << run.Screen().Dump();
   EXPECT_EQ(run.Screen().Text(20, 10, 27), "Insert disk and hit any key");
   EXPECT_EQ(run.Screen().Foreground(20, 10), 7);
   EXPECT_EQ(run.Screen().CursorColumn(), 47);
   EXPECT_EQ(run.Screen().CursorRow(), 10);
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
   run.Pump(milliseconds(300));
   EXPECT_TRUE(run.Running()) << "the prompt did not wait";
 
-  run.Send("x");  // answers the prompt; the chart then waits for its own key
-  run.Pump(milliseconds(300));
-  EXPECT_TRUE(run.Running()) << "the chart did not wait";
-  EXPECT_FALSE(run.Screen().Contains("Insert disk")) << "the prompt was not cleared";
-  run.Send("y");
-  auto status = run.WaitForExit(kPatience);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
-  ExpectReport(run.Screen(), 4, 14);
-}
-
-// é is two bytes from the terminal but one key: it answers the prompt and the chart waits.
-TEST(TerminalRun, AccentedLetterAtThePromptIsOneKey) {
-  PtyProcess run(Murvex({"/w"}));
-  ASSERT_TRUE(run.WaitForText("Insert disk and hit any key", kPatience));
-  ASSERT_TRUE(run.WaitForRawMode(kPatience));
-  run.Send("\xc3\xa9");
-  ASSERT_TRUE(run.WaitUntil(
-      [](const VtermScreen& screen) { return !screen.Contains("Insert disk"); }, kPatience));
-  run.Pump(milliseconds(300));
-  EXPECT_TRUE(run.Running()) << "the second byte ended the chart";
-  run.Send("x");
-  auto status = run.WaitForExit(kPatience);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
-  ExpectReport(run.Screen(), 4, 14);
-}
-
-TEST(TerminalRun, ArrowAtThePromptLeavesItsScanCodeToEndTheChart) {
-  PtyProcess run(Murvex({"/w"}));
-  ASSERT_TRUE(run.WaitForText("Insert disk and hit any key", kPatience));
-  ASSERT_TRUE(run.WaitForRawMode(kPatience));
-  run.Send("\x1b[A");
-  // The 0 answers the prompt; the 72 is the key that ends the chart. No other key is typed.
+  run.Send(c.answer);
+  if (c.chart_waits) {
+    EXPECT_TRUE(run.WaitUntil(
+        [](const VtermScreen& screen) { return !screen.Contains("Insert disk"); }, kPatience))
+        << "the prompt was not cleared";
+    run.Pump(milliseconds(300));
+    EXPECT_TRUE(run.Running()) << "the chart did not wait";
+    run.Send("y");
+  }
   auto status = run.WaitForExit(kPatience);
   ASSERT_TRUE(status.has_value()) << "still waiting:\n" << run.Screen().Dump();
   EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
   ExpectReport(run.Screen(), 4, 14);
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, DiskPrompt,
+                         ::testing::Values(PromptCase{"Letter", "x", true},
+                                           PromptCase{"AccentedLetterIsOneKey", "\xc3\xa9", true},
+                                           PromptCase{"ArrowLeavesItsScanCodeToEndTheChart",
+                                                      "\x1b[A", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalRun, ChartOnTheTerminalEndsWithTheReportOnTheNormalScreen) {
   PtyOptions options;

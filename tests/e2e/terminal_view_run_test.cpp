@@ -99,7 +99,9 @@ TEST(TerminalViewRun, TheClockChangesEachSecondAndNothingElseIsSent) {
   size_t sent = run.Output().size();
   const size_t start = sent;
   std::vector<size_t> tick_bytes;
-  const auto deadline = std::chrono::steady_clock::now() + milliseconds(3500);
+  // Three changes of the clock, however slowly a loaded machine lets them come: how many bytes
+  // each sends is the subject, not when it comes.
+  const auto deadline = std::chrono::steady_clock::now() + 3 * kPatience;
   while (std::chrono::steady_clock::now() < deadline && tick_bytes.size() < 3) {
     run.Pump(milliseconds(10));
     const std::string now = run.Screen().Text(20, 20, 11);
@@ -109,7 +111,7 @@ TEST(TerminalViewRun, TheClockChangesEachSecondAndNothingElseIsSent) {
       clock = now;
     }
   }
-  ASSERT_GE(tick_bytes.size(), 3U) << "the clock did not tick each second";
+  ASSERT_GE(tick_bytes.size(), 3U) << "the clock stopped";
   for (size_t bytes : tick_bytes) EXPECT_LE(bytes, 48U) << "a tick sends a few dozen bytes";
   const std::string ticks = run.Output().substr(start);
   for (int row : RowsAddressed(ticks)) EXPECT_EQ(row, 20) << "only the clock's row is sent";

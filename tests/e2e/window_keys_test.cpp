@@ -1,9 +1,9 @@
 // A key typed into the chart's window reaches the program's key test, as one typed at the terminal.
 #include <gtest/gtest.h>
 
+#include "support/desktop_test.h"
 #include "support/piped_process.h"
 #include "support/pty_process.h"
-#include "support/xvfb_server.h"
 
 namespace murvex::testing {
 namespace {
@@ -18,17 +18,10 @@ PipedResult XDoTool(const std::string& display, std::vector<std::string> argumen
   return RunPiped(arguments, {}, kPatience, "/usr/bin/env");
 }
 
-TEST(WindowKeys, KeyInTheWindowEndsTheChart) {
-#ifndef MURVEX_WITH_WINDOW
-  GTEST_SKIP() << "built without the window";
-#endif
-  XvfbServer server;
-  if (!server.Error().empty()) GTEST_SKIP() << server.Error();
-  PtyOptions options;
-  options.arguments = {"--display=window"};
-  options.environment["DISPLAY"] = server.Display();
-  options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
-  PtyProcess run(options);
+class WindowKeys : public WindowTest {};
+
+TEST_F(WindowKeys, KeyInTheWindowEndsTheChart) {
+  PtyProcess run(OnTheDesktop({"--display=window"}));
   ASSERT_EQ(run.StartError(), "");
 
   PipedResult found =

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/desktop_test.h"
 #include "support/piped_process.h"
 #include "support/pty_process.h"
-#include "support/xvfb_server.h"
 
 namespace murvex::testing {
 namespace {
@@ -65,25 +65,14 @@ TEST(WindowModuleRun, ATerminalRunLoadsNoDesktopLibrary) {
   EXPECT_FALSE(Loaded(run.Errors(), "libSDL2-2.0.so.0")) << run.Errors();
 }
 
-class WindowModuleOnDesktop : public ::testing::Test {
+class WindowModuleOnDesktop : public WindowTest {
  protected:
-  void SetUp() override {
-#ifndef MURVEX_WITH_WINDOW
-    GTEST_SKIP() << "built without the window (MURVEX_WITH_WINDOW=OFF)";
-#endif
-    if (server.Absent()) GTEST_SKIP() << server.Error();
-    ASSERT_EQ(server.Error(), "");
-  }
   PtyOptions Window(const std::string& binary = MURVEX_BINARY) {
-    PtyOptions options;
+    PtyOptions options = OnTheDesktop({"--display=window"});
     options.binary = binary;
-    options.arguments = {"--display=window"};
-    options.environment["DISPLAY"] = server.Display();
-    options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
     options.separate_errors = true;
     return options;
   }
-  XvfbServer server;
 };
 
 TEST_F(WindowModuleOnDesktop, AWindowRunLoadsTheModuleBesideTheProgram) {

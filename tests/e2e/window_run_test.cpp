@@ -7,11 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/desktop_test.h"
 #include "support/piped_process.h"
+#include "support/private_mounts.h"
 #include "support/pty_process.h"
 #include "support/surface_picture.h"
 #include "support/x_window.h"
-#include "support/xvfb_server.h"
 
 namespace murvex::testing {
 namespace {
@@ -76,14 +77,11 @@ bool ShowsTheClockLine(const RgbImage& image) {
   return false;
 }
 
-class WindowRun : public ::testing::Test {
+class WindowRun : public WindowTest {
  protected:
   void SetUp() override {
-#ifndef MURVEX_WITH_WINDOW
-    GTEST_SKIP() << "built without the window (MURVEX_WITH_WINDOW=OFF)";
-#endif
-    if (server.Absent()) GTEST_SKIP() << server.Error();
-    ASSERT_EQ(server.Error(), "");
+    WindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     snapshot_path = std::filesystem::temp_directory_path() /
                     ("murvex_window_" + std::to_string(getpid()) + ".png");
   }
@@ -91,11 +89,8 @@ class WindowRun : public ::testing::Test {
 
   std::unique_ptr<PtyProcess> Start(std::vector<std::string> arguments,
                                     bool separate_errors = false) {
-    PtyOptions options;
-    options.arguments = std::move(arguments);
+    PtyOptions options = OnTheDesktop(std::move(arguments));
     options.separate_errors = separate_errors;
-    options.environment["DISPLAY"] = server.Display();
-    options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
     return std::make_unique<PtyProcess>(options);
   }
 
@@ -114,7 +109,6 @@ class WindowRun : public ::testing::Test {
     EXPECT_EQ(run.Screen().Text(10, 11, 22), "You were in MURVEX for") << run.Screen().Dump();
   }
 
-  XvfbServer server;
   std::filesystem::path snapshot_path;
 };
 
@@ -138,6 +132,42 @@ TEST_F(WindowRun, ShowsWhatTheSnapshotShowsAtFourToThreeAndAKeyEndsIt) {
   const RgbImage snapshot = ReadPng(snapshot_path.string(), error);
   ASSERT_EQ(error, "");
   EXPECT_TRUE(ShowsSnapshot(*shown, snapshot, 0, 0, 640, 480));
+}
+
+// --watch: the window follows the drive; what it shows of the legend is what the snapshot has
+// as the chart closes.
+TEST_F(WindowRun, WatchingShowsTheFiguresOfTheDriveAsItFills) {
+  PrivateMount disk("tmpfs", "size=8m");
+  if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to watch: " << disk.Error();
+  auto run = Start({"--display=window", "--watch", "--drive=A:" + disk.Path(),
+                    "--snapshot=" + snapshot_path.string(), "a"});
+  XWindowClient x(server.Display());
+  auto window = x.WaitForWindow(kTitle, kPatience);
+  ASSERT_TRUE(window.has_value()) << run->Screen().Dump();
+  auto first = x.WaitForPicture(*window, ShowsTheClockLine, kPatience);
+  ASSERT_TRUE(first.has_value());
+  // The legend's rows, as the window shows them.
+  auto legend = [](const RgbImage& image) {
+    std::vector<Rgb> rows;
+    for (int y = 285; y <= 308; ++y) {
+      for (int x = 300; x < 640; ++x) rows.push_back(ShownAt(image, 0, 0, 640, 480, x, y));
+    }
+    return rows;
+  };
+  std::ofstream(disk.Path() + "/filler") << std::string(2 << 20, 'x');
+  auto filled = x.WaitForPicture(
+      *window, [&](const RgbImage& image) { return legend(image) != legend(*first); }, kPatience);
+  ASSERT_TRUE(filled.has_value()) << "the window never showed the filled drive";
+  TypeIntoWindow(*window, "space");
+  ExpectReport(*run);
+  std::string error;
+  const RgbImage snapshot = ReadPng(snapshot_path.string(), error);
+  ASSERT_EQ(error, "");
+  std::vector<Rgb> closed;
+  for (int y = 285; y <= 308; ++y) {
+    for (int x = 300; x < 640; ++x) closed.push_back(snapshot.At(x, y));
+  }
+  EXPECT_EQ(legend(*filled), closed);
 }
 
 // What a window manager's close button does ends the chart as a key does.

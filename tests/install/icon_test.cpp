@@ -9,9 +9,9 @@
 
 #include "flow/color_scheme.h"
 #include "platform/screen/surface.h"
+#include "support/desktop_test.h"
 #include "support/pty_process.h"
 #include "support/x_window.h"
-#include "support/xvfb_server.h"
 
 namespace murvex::testing {
 namespace {
@@ -106,25 +106,21 @@ TEST_P(IconSize, IsTheChartsCylinderAsTheWindowShowsIt) {
   EXPECT_EQ(icon.At(b.left + static_cast<int>(width * 0.75), low)[3], 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(Icon, IconSize, ::testing::Values(16, 32, 48, 64, 128, 256));
+INSTANTIATE_TEST_SUITE_P(Icon, IconSize, ::testing::Values(16, 32, 48, 64, 128, 256),
+                         [](const auto& info) {
+                           const std::string side = std::to_string(info.param);
+                           return side + "x" + side;
+                         });
 
 // The window shows the same icon as the launcher, as a window manager reads it from the window.
-TEST(WindowIcon, IsTheLaunchersIcon) {
-#ifndef MURVEX_WITH_WINDOW
-  GTEST_SKIP() << "built without the window (MURVEX_WITH_WINDOW=OFF)";
-#endif
-  XvfbServer server;
-  if (server.Absent()) GTEST_SKIP() << server.Error();
-  ASSERT_EQ(server.Error(), "");
+class WindowIcon : public WindowTest {};
+
+TEST_F(WindowIcon, IsTheLaunchersIcon) {
   RgbaImage launcher;
   png_uint_32 format = 0;
   ASSERT_TRUE(ReadRgba(IconPath(64), launcher, format));
 
-  PtyOptions options;
-  options.arguments = {"--display=window"};
-  options.environment["DISPLAY"] = server.Display();
-  options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
-  PtyProcess run(options);
+  PtyProcess run(OnTheDesktop({"--display=window"}));
   XWindowClient x(server.Display());
   auto window = x.WaitForWindow("MURVEX", std::chrono::seconds(10));
   ASSERT_TRUE(window.has_value()) << run.Screen().Dump();

@@ -12,6 +12,7 @@
 
 #include "platform/options/platform_options.h"
 #include "platform/options/usage_text.h"
+#include "support/desktop_test.h"
 #include "support/piped_process.h"
 #include "support/pty_process.h"
 #include "support/x_window.h"
@@ -188,9 +189,9 @@ class DebianPackage : public ::testing::Test {
       GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed to make the packages";
     }
     ASSERT_FALSE(out.Path().empty());
-    PipedResult pack =
-        RunTool(CPACK_COMMAND,
-                {"-G", "DEB", "--config", MURVEX_BUILD_DIR "/CPackConfig.cmake", "-B", out.Path()});
+    PipedResult pack = RunTool(
+        CPACK_COMMAND,
+        {"-G", "DEB", "--config", MURVEX_BUILD_DIR "/CPackBuiltConfig.cmake", "-B", out.Path()});
     ASSERT_TRUE(Succeeded(pack));
     PipedResult arch = RunTool(DPKG_COMMAND, {"--print-architecture"});
     ASSERT_TRUE(Succeeded(arch));
@@ -262,11 +263,8 @@ TEST_F(DebianPackage, TheUnpackedFilesRunAndOpenTheWindow) {
   ASSERT_TRUE(Succeeded(version));
   EXPECT_EQ(version.output, VersionText());
 
-  PtyOptions options;
+  PtyOptions options = OnTheDesktop(server, {"--display=window"});
   options.binary = program;
-  options.arguments = {"--display=window"};
-  options.environment["DISPLAY"] = server.Display();
-  options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
   options.separate_errors = true;
   PtyProcess run(options);
   XWindowClient x(server.Display());

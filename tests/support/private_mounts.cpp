@@ -135,7 +135,14 @@ void StuckMount::Serve() {
     }
     fuse_in_header header{};
     std::memcpy(&header, request.data(), sizeof header);
-    if (header.opcode != FUSE_INIT) continue;
+    if (header.opcode != FUSE_INIT) {
+      // What the kernel sends on its own (an asker given up on, an inode let go) asks nothing.
+      if (header.opcode != FUSE_INTERRUPT && header.opcode != FUSE_FORGET &&
+          header.opcode != FUSE_BATCH_FORGET && header.opcode != FUSE_DESTROY) {
+        ++questions_;
+      }
+      continue;
+    }
     struct {
       fuse_out_header header;
       fuse_init_out init;
@@ -147,6 +154,15 @@ void StuckMount::Serve() {
     reply.init.max_write = 4096;
     if (write(fuse_fd_, &reply, sizeof reply) != static_cast<ssize_t>(sizeof reply)) return;
   }
+}
+
+bool StuckMount::WaitForMoreThan(int count, std::chrono::milliseconds patience) const {
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  while (questions_.load() <= count) {
+    if (std::chrono::steady_clock::now() >= give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 StuckMount::~StuckMount() {

@@ -1,6 +1,8 @@
 // Real file systems mounted for a test, seen by the test process and its children only.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -33,7 +35,8 @@ class PrivateMount {
 };
 
 // A FUSE file system whose server never answers: every question about it waits, as on a network
-// mount whose server went away. Ending the object lets the waiting questions fail.
+// mount whose server went away, but a killed asker goes at once (its question was never taken).
+// Ending the object lets the waiting questions fail.
 class HungMount : public PrivateMount {
  public:
   HungMount();
@@ -51,9 +54,16 @@ class StuckMount : public PrivateMount {
   StuckMount();
   ~StuckMount();
 
+  // How many questions (statfs, lookups: what a caller asks, not the kernel's own handshake,
+  // interrupts and forgets) the server has taken so far: each leaves its caller stuck.
+  int Questions() const { return questions_.load(); }
+  // Waits until more than `count` questions have come, or `patience` has passed; true if they came.
+  bool WaitForMoreThan(int count, std::chrono::milliseconds patience) const;
+
  private:
   void Serve();
   void Abort();
+  std::atomic<int> questions_{0};
   int fuse_fd_ = -1;
   std::string connection_;  // the connection's number in the FUSE control file system
   int stop_[2] = {-1, -1};

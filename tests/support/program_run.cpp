@@ -23,6 +23,16 @@ ProgramResult RunMurvex(ScriptedHost& host, const std::string& tail, ScreenView*
   return result;
 }
 
+ProgramResult RunMurvexWatching(ScriptedHost& host, const std::string& tail, ScreenView* view) {
+  NoScreenView no_view;
+  ProgramResult result;
+  result.exit_code = RunProgram(
+      host, view ? *view : no_view,
+      ProgramSetup{.command_tail = tail, .close_hook = nullptr, .watch = true}, RunMainSequence);
+  result.screen = CurrentTextScreen();
+  return result;
+}
+
 ScriptedHost ExampleHost() {
   ScriptedHost host;
   host.disks[0] = Drive(1457664, 1213952);

@@ -17,6 +17,9 @@ struct ProgramResult {
 // `tail` is the DOS command tail. Without a view the screen exists in memory only.
 ProgramResult RunMurvex(ScriptedHost& host, const std::string& tail, ScreenView* view = nullptr,
                         const std::string& snapshot_path = {});
+// The same, as --watch runs it.
+ProgramResult RunMurvexWatching(ScriptedHost& host, const std::string& tail,
+                                ScreenView* view = nullptr);
 
 // A host whose current drive holds the example disk of 1,457,664 bytes with 1,213,952 free, whose
 // clock stands at 10:15:40 on Wednesday, 7 October 2026, and with a key already typed.

@@ -43,6 +43,24 @@ DiskAnswer ScriptedHost::QueryFreeSpace(uint8_t drive) {
   return found->second;
 }
 
+bool ScriptedHost::WatchDrive(uint8_t drive) {
+  watched_drives.push_back(drive);
+  return watch_starts;
+}
+
+void ScriptedHost::AskWatchedDrive() {
+  ++watch_questions;
+  if (watch_answers.empty()) return;
+  pending_answer_ = watch_answers.front();
+  if (watch_answers.size() > 1) watch_answers.pop_front();
+}
+
+WatchedDriveAnswer ScriptedHost::TakeWatchedDriveAnswer() {
+  const WatchedDriveAnswer answer = std::exchange(pending_answer_, WatchedDriveAnswer{});
+  if (answer.kind != WatchedDriveAnswer::Kind::None) ++watch_answers_taken;
+  return answer;
+}
+
 size_t ScriptedHost::ReadInput(char* buffer, size_t capacity, int wait_ms) {
   return ReadInputUntil(buffer, capacity, InputWait{.max_ms = wait_ms});
 }
@@ -124,6 +142,15 @@ DiskAnswer Drive(uint64_t total_bytes, uint64_t free_bytes) {
                     .FreeClusters = free_bytes / sector,
                     .BytesPerSector = sector,
                     .TotalClusters = total_bytes / sector};
+}
+
+WatchedDriveAnswer Watched(uint64_t total_bytes, uint64_t free_bytes) {
+  return WatchedDriveAnswer{.kind = WatchedDriveAnswer::Kind::Answered,
+                            .answer = Drive(total_bytes, free_bytes)};
+}
+
+WatchedDriveAnswer Watched(WatchedDriveAnswer::Kind kind) {
+  return WatchedDriveAnswer{.kind = kind, .answer = {}};
 }
 
 }  // namespace murvex::testing

@@ -32,6 +32,10 @@ class ScriptedHost : public Host {
   bool input_ends_when_keys_run_out = false;
   std::map<uint8_t, DiskAnswer> disks;  // a drive missing here is rejected
   int rejections_after_queries = -1;    // >= 0: every query after this many is rejected
+  // --watch: whether the asker starts, and the answers of the watched drive, one per question in
+  // order (the last one repeats), each ready to be taken as soon as it was asked for.
+  bool watch_starts = true;
+  std::deque<WatchedDriveAnswer> watch_answers;
   bool output_is_terminal = true;
   bool output_adds_carriage_returns = false;  // the terminal's ONLCR
   bool input_is_terminal = false;
@@ -68,10 +72,16 @@ class ScriptedHost : public Host {
   std::vector<int> input_waits_ms;     // the longest wait asked for by each read (-1: no limit)
   std::vector<InputWait> input_waits;  // the whole wait asked for by each read
   int input_reads_at_first_disk_query = -1;
+  std::vector<uint8_t> watched_drives;  // each WatchDrive call
+  int watch_questions = 0;
+  int watch_answers_taken = 0;  // answers handed out (not None)
 
   WallClock ReadWallClock() override;
   uint64_t MonotonicMs() override { return monotonic_ms; }
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
+  bool WatchDrive(uint8_t drive) override;
+  void AskWatchedDrive() override;
+  WatchedDriveAnswer TakeWatchedDriveAnswer() override;
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
   // A wait until the next second moves the monotonic clock as a wait without limit does.
   size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;
@@ -97,6 +107,7 @@ class ScriptedHost : public Host {
 
  private:
   void AnswerQuestionsIn(std::string_view bytes);
+  WatchedDriveAnswer pending_answer_;
 };
 
 // A reading at a time of day (on Wednesday, 7 October 2026 unless changed).
@@ -105,5 +116,8 @@ WallClock At(int hour, int minute, int second, int hundredths = 0);
 // A drive of `total` bytes with `free` bytes free, as statvfs would report it: 512-byte sectors,
 // one sector a cluster; 1-byte sectors when the counts are not multiples of 512.
 DiskAnswer Drive(uint64_t total_bytes, uint64_t free_bytes);
+// The watched drive's answer: these figures, or that it stopped answering or is gone.
+WatchedDriveAnswer Watched(uint64_t total_bytes, uint64_t free_bytes);
+WatchedDriveAnswer Watched(WatchedDriveAnswer::Kind kind);
 
 }  // namespace murvex::testing

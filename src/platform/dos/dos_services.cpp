@@ -18,4 +18,12 @@ CalendarDate GetDate() {
 
 DiskAnswer GetDiskFreeSpace(uint8_t drive) { return CurrentHost().QueryFreeSpace(drive); }
 
+bool WatchRequested() { return CurrentRuntime().watch; }
+
+bool WatchDiskFreeSpace(uint8_t drive) { return CurrentHost().WatchDrive(drive); }
+
+void AskWatchedDisk() { CurrentHost().AskWatchedDrive(); }
+
+WatchedDriveAnswer TakeWatchedDiskAnswer() { return CurrentHost().TakeWatchedDriveAnswer(); }
+
 }  // namespace murvex

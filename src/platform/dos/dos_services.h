@@ -32,4 +32,14 @@ CalendarDate GetDate();
 // the drive cannot be read.
 DiskAnswer GetDiskFreeSpace(uint8_t drive);
 
+// Not DOS services: following a drive while the chart is shown (--watch).
+// True when the run was asked to follow its drive.
+bool WatchRequested();
+// Starts the asker for `drive` (as GetDiskFreeSpace numbers it); false when it cannot start.
+bool WatchDiskFreeSpace(uint8_t drive);
+// Asks the watched drive again, without waiting for the answer.
+void AskWatchedDisk();
+// The answer that has come since, if any.
+WatchedDriveAnswer TakeWatchedDiskAnswer();
+
 }  // namespace murvex

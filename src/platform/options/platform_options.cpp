@@ -55,7 +55,8 @@ bool TakeOption(std::string_view word, PlatformOptions& options, std::string& er
   auto fail = [&](std::string_view why) { return Fail(error, why); };
   for (auto [name, flag] :
        {std::pair{"--help", &options.show_help}, std::pair{"--version", &options.show_version},
-        std::pair{"--drives", &options.list_drives}, std::pair{"--json", &options.json}}) {
+        std::pair{"--drives", &options.list_drives}, std::pair{"--json", &options.json},
+        std::pair{"--watch", &options.watch}}) {
     if (!Names(word, name)) continue;
     // A value where none belongs is a mistake to point out, not one to guess the meaning of.
     if (ValueOf(word, name))
@@ -122,6 +123,15 @@ std::optional<PlatformOptions> ParsePlatformOptions(const std::vector<std::strin
   }
   if (options.json && !options.list_drives) {
     Fail(error, "--json goes with --drives");
+    return std::nullopt;
+  }
+  if (options.watch && options.list_drives) {
+    Fail(error, "--watch follows the chart's drive; --drives shows no chart");
+    return std::nullopt;
+  }
+  // Nothing would show the figures it follows.
+  if (options.watch && options.display == DisplayChoice::None && options.snapshot_path.empty()) {
+    Fail(error, "--watch with --display=none needs --snapshot=FILE to show the chart in");
     return std::nullopt;
   }
   return options;

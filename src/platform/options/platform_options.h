@@ -20,7 +20,8 @@ struct PlatformOptions {
   bool show_help = false;
   bool show_version = false;
   bool list_drives = false;
-  bool json = false;  // --drives as JSON
+  bool json = false;   // --drives as JSON
+  bool watch = false;  // follow the drive: the figures are asked for again once a second
   DisplayChoice display = DisplayChoice::Auto;
   TerminalGraphics terminal_graphics = TerminalGraphics::Auto;
   std::string snapshot_path;

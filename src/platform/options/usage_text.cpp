@@ -32,6 +32,11 @@ Options:
   --snapshot=FILE  write the chart as a PNG image when it closes; a device,
                    FIFO or socket is written into; - is standard output, and
                    the report then goes to standard error
+  --watch          follow the drive: its figures are asked for again once a
+                   second and the chart is drawn anew when they change, with
+                   the rate at which the drive fills or empties; with
+                   --display=none and --snapshot, FILE is replaced each
+                   second the picture changes, until a signal or a key
   -h, --help       show this text and exit
   -V, --version    show the version and exit
 
@@ -51,9 +56,11 @@ Exit status:
   1      the graphics screen cannot be opened (the "BGI Error" line), the
          display was lost while it showed the chart, or a drive could not be
          asked at all (no descriptor or process to spare; the reason follows)
-  2      a malformed or unknown option
+  2      a malformed or unknown option, or --watch with --drives, or with
+         --display=none and no --snapshot
   3      output could not be written: the snapshot, or standard output (help,
-         version, drive table, report)
+         version, drive table, report); with --watch, a snapshot that cannot
+         be replaced whole (-, a device, a FIFO, a socket)
   128+n  ended by signal n, after the terminal was handed back; 141 (SIGPIPE)
          silently when the reader of standard output has gone (a closed pipe)
 )";

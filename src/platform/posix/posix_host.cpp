@@ -107,6 +107,16 @@ bool PosixHost::CouldNotAskADrive() const {
   return false;
 }
 
+bool PosixHost::WatchDrive(uint8_t drive) {
+  return drive < drives_.paths.size() && watcher_.Start(drives_.paths[drive]);
+}
+
+void PosixHost::AskWatchedDrive() { watcher_.Ask(MonotonicMs()); }
+
+WatchedDriveAnswer PosixHost::TakeWatchedDriveAnswer() {
+  return watcher_.Take(MonotonicMs(), kFreeSpaceTimeoutMs);
+}
+
 size_t PosixHost::ReadInput(char* buffer, size_t capacity, int wait_ms) {
   return ReadInputUntil(buffer, capacity, InputWait{.max_ms = wait_ms});
 }
@@ -121,14 +131,16 @@ size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait&
   const timespec timeout{.tv_sec = wait_ns / kNsPerSecond, .tv_nsec = wait_ns % kNsPerSecond};
   // Standard input, once it has ended, wakes nobody: a window may still be waiting for its keys.
   const bool read_input = !input_ended_ && capacity > 0;
-  // The free-space children that are still exiting end the wait too, to be collected at once.
+  // The watched drive's answer wakes the same wait as keys and the clock, and the free-space
+  // children that are still exiting end it too, to be collected at once.
   CollectExitedChildren();
   std::vector<pollfd> ready = {{read_input ? STDIN_FILENO : -1, POLLIN, 0},
                                {wait.view_fd, POLLIN, 0},
-                               {WakeFd(), POLLIN, 0}};
+                               {WakeFd(), POLLIN, 0},
+                               {watcher_.AnswerFd(), POLLIN, 0}};
   for (const int child : ExitingChildDescriptors()) ready.push_back({child, POLLIN, 0});
   int polled = ppoll(ready.data(), ready.size(), wait_ns < 0 ? nullptr : &timeout, nullptr);
-  if (ready.size() > 3) CollectExitedChildren();
+  if (ready.size() > 4) CollectExitedChildren();
   if (polled <= 0) return 0;  // nothing yet, or a signal cut the wait short
   if (ready[2].revents != 0) DrainWake();
   if (!read_input || ready[0].revents == 0) return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/drives/drive_table.h"
+#include "platform/posix/drive_watcher.h"
 #include "platform/posix/free_space.h"
 #include "platform/seams/host.h"
 #include "platform/streams/standard_streams.h"
@@ -37,6 +38,9 @@ class PosixHost final : public Host {
   WallClock ReadWallClock() override;
   uint64_t MonotonicMs() override;
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
+  bool WatchDrive(uint8_t drive) override;
+  void AskWatchedDrive() override;
+  WatchedDriveAnswer TakeWatchedDriveAnswer() override;
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
   size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;
   bool InputEnded() override { return input_ended_; }
@@ -74,6 +78,7 @@ class PosixHost final : public Host {
   // answer in time is rejected at once when asked again.
   std::array<std::optional<DiskAnswer>, 6> answered_{};
   std::array<FreeSpaceFailure, 6> failures_{};
+  DriveWatcher watcher_;  // --watch
   int output_fd_;
   bool output_is_terminal_;
   bool input_is_terminal_;

@@ -15,6 +15,7 @@ struct Runtime {
   ScreenView* view = nullptr;             // never null while the program runs
   InputPump* input = nullptr;             // null: no input comes (a run without a keyboard)
   ScreenCloseHook* close_hook = nullptr;  // null: nobody keeps the closing screen
+  bool watch = false;                     // --watch: the chart follows its drive
 };
 
 // The exit code of a run whose output could not be written: the snapshot, or standard output.

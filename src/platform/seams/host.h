@@ -35,6 +35,18 @@ struct DiskAnswer {
 };
 inline constexpr uint64_t kRejectedDrive = 0xFFFF;
 
+// What a watched drive said since the last look (--watch).
+struct WatchedDriveAnswer {
+  enum class Kind {
+    None,          // no answer yet, or no question asked
+    Answered,      // `answer` holds the figures
+    NotAnswering,  // no answer within 2 s: the drive is not asked again
+    Removed,       // its path now lies on another file system, or is gone
+  };
+  Kind kind = Kind::None;
+  DiskAnswer answer;
+};
+
 // How long a read of key bytes may wait for the first one. The wait also ends at once when the
 // view's descriptor has events or a signal the program handles arrives.
 struct InputWait {
@@ -60,6 +72,17 @@ class Host {
   // drive: 0 = the current drive, 1 to 5 = A to E, other values are rejected. Never blocks for
   // long: an answer that does not come in time comes back rejected.
   virtual DiskAnswer QueryFreeSpace(uint8_t drive) = 0;
+
+  // --watch: starts a long-lived asker for the free space of `drive` (as QueryFreeSpace names
+  // it), so that a question each second costs no new process. False when it cannot start.
+  virtual bool WatchDrive(uint8_t drive) = 0;
+  // Sends the watched drive one question, unless one is still unanswered or the drive has stopped
+  // answering; never waits. The answer wakes the next wait for input.
+  virtual void AskWatchedDrive() = 0;
+  // The answer to the last question, once: None while it has not come. A question left without
+  // an answer for 2 s comes back NotAnswering, once; after NotAnswering or Removed nothing more
+  // is asked or answered.
+  virtual WatchedDriveAnswer TakeWatchedDriveAnswer() = 0;
 
   // Reads up to `capacity` key bytes, waiting at most `wait_ms` for the first one. Returns how many
   // were read; 0 when none came in time.

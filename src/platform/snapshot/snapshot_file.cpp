@@ -272,6 +272,14 @@ bool SnapshotIsStandardOutput(const std::string& path) {
          !S_ISCHR(target.st_mode);
 }
 
+bool SnapshotIsReplacedWhole(const std::string& path) {
+  if (path == kStandardOutputPath || NamesADescriptor(path)) return false;
+  struct stat found {};
+  if (lstat(path.c_str(), &found) != 0) return errno == ENOENT;
+  if (S_ISLNK(found.st_mode)) return !LinkLeadsIntoAFile(path);
+  return S_ISREG(found.st_mode);
+}
+
 bool SnapshotGoesToTerminal(const std::string& path, int terminal_fd) {
   struct stat terminal {};
   if (!isatty(terminal_fd) || fstat(terminal_fd, &terminal) != 0) return false;

@@ -39,6 +39,11 @@ bool WriteSnapshotFileWithin(const std::string& path, std::string_view bytes, in
 // neither.
 bool SnapshotIsStandardOutput(const std::string& path);
 
+// True when WriteSnapshotFile puts a new file at `path` and renames it over what was there (a
+// regular file, a link to one, or nothing yet), so a reader sees the old image or the new one,
+// never half of one.
+bool SnapshotIsReplacedWhole(const std::string& path);
+
 // True when `path` is the terminal whose device is open on `terminal_fd` (so writing the image
 // there would garble a chart shown on it); "-" stands for standard output.
 bool SnapshotGoesToTerminal(const std::string& path, int terminal_fd);

@@ -12,8 +12,11 @@ namespace murvex {
 
 int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*main_sequence)()) {
   EventPump pump;
-  CurrentRuntime() =
-      Runtime{.host = &host, .view = &view, .input = &pump, .close_hook = setup.close_hook};
+  CurrentRuntime() = Runtime{.host = &host,
+                             .view = &view,
+                             .input = &pump,
+                             .close_hook = setup.close_hook,
+                             .watch = setup.watch};
   SetCommandTail(setup.command_tail);
   ResetTextConsole();
   ResetKeyboard();

@@ -12,6 +12,7 @@ namespace murvex {
 struct ProgramSetup {
   std::string command_tail;               // the parameters, as one DOS command tail
   ScreenCloseHook* close_hook = nullptr;  // takes the screen as it closes (--snapshot); or none
+  bool watch = false;                     // --watch
 };
 
 // Runs one whole program on `host`: starts the platform afresh (text screen, keys, the event pump,

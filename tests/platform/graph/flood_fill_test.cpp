@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/graph/current_surface.h"
+#include "platform/graph/fill_pattern_rows.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
 
@@ -27,44 +27,23 @@ class FloodFillTest : public GraphTest {
   }
 };
 
-struct MonoCase {
-  const char* name;
-  uint16_t pattern;
-  std::array<uint8_t, 8> rows;
-};
-
-class MonoFill : public FloodFillTest, public ::testing::WithParamInterface<MonoCase> {};
+class MonoFill : public FloodFillTest, public ::testing::WithParamInterface<PatternCase> {};
 
 // With the fill colour equal to the border colour, every pattern still fills the whole box: the
 // pixels it paints do not stop it.
 TEST_P(MonoFill, FillsTheWholeFaceInItsPattern) {
-  const MonoCase& c = GetParam();
+  const PatternCase& c = GetParam();
   MonoBox();
   SetFillStyle(SolidFill, Red);
   Bar(20, 9, 22, 10);  // something in the way that is not the border colour
   SetFillStyle(c.pattern, LightGray);
   FloodFill(8, 15, LightGray);
-  std::vector<std::string> picture;
-  for (int row = 0; row < 8; ++row) {
-    std::string line;
-    for (int x = 8; x < 24; ++x) line += (c.rows[row] >> (7 - x % 8)) & 1 ? '7' : '.';
-    picture.push_back(line);
-  }
-  EXPECT_TRUE(RegionIs(8, 8, picture));
+  EXPECT_TRUE(RegionIs(8, 8, PatternPicture(c.rows, 8, 16, '7')));
   EXPECT_TRUE(RegionIs(6, 6, {"....................", ".777777777777777777."}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryPattern, MonoFill,
-    ::testing::Values(
-        MonoCase{"Empty", EmptyFill, {0, 0, 0, 0, 0, 0, 0, 0}},
-        MonoCase{"Solid", SolidFill, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-        MonoCase{"Line", LineFill, {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}},
-        MonoCase{"Slash", SlashFill, {0xE0, 0xC1, 0x83, 0x07, 0x0E, 0x1C, 0x38, 0x70}},
-        MonoCase{"BkSlash", BkSlashFill, {0xF0, 0x78, 0x3C, 0x1E, 0x0F, 0x87, 0xC3, 0xE1}},
-        MonoCase{"XHatch", XHatchFill, {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}},
-        MonoCase{"CloseDot", CloseDotFill, {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryPattern, MonoFill, ::testing::ValuesIn(kPatternsWithBitmaps),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Pixels of the border colour left by an earlier fill bound the next one like outlines.
 TEST_F(FloodFillTest, AnEarlierFillInTheBorderColourBoundsTheNext) {
@@ -101,14 +80,15 @@ TEST_F(FloodFillTest, ASeedOnTheBorderOrOffTheScreenFillsNothing) {
 TEST_F(FloodFillTest, ReachesTheScreenEdges) {
   MonoBox();
   SetFillStyle(SolidFill, Blue);
-  const auto start = std::chrono::steady_clock::now();
+  const uint64_t before = CurrentSurface().version;
   FloodFill(639, 349, LightGray);
-  const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(CountColor(Blue), 640 * 350 - 18 * 10);
   EXPECT_EQ(CountColor(Black), 16 * 8);
   EXPECT_EQ(CurrentSurface().At(0, 0), Blue);
-  // A fill of the whole screen is a scanline pass, not a search that revisits pixels.
-  EXPECT_LT(took, std::chrono::milliseconds(250));
+  // The fill paints by runs of a row, each once and as one change of the screen, not pixel by
+  // pixel: the 340 rows above and below the box are one run each, and the box's 10 rows split the
+  // region into a run left and a run right of it.
+  EXPECT_EQ(CurrentSurface().version - before, 340u + 10u * 2u);
 }
 
 struct SlantCase {

@@ -24,6 +24,7 @@ std::string Describe(const PlatformOptions& o) {
   if (o.show_version) out << " version";
   if (o.list_drives) out << " drives";
   if (o.json) out << " json";
+  if (o.watch) out << " watch";
   const char* displays[] = {"auto", "window", "terminal", "none"};
   if (o.display != DisplayChoice::Auto) out << " display=" << displays[static_cast<int>(o.display)];
   const char* graphics[] = {"auto", "kitty", "sixel", "blocks"};
@@ -80,6 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
          {"c", "--display=none", "/m", "--drive=C:/"},
          {"c", "/m"},
          "display=none drive=C:/"},
+        {"Watch", {"--watch"}, {}, "watch"},
+        {"WatchHeadlessWithSnapshot",
+         {"--snapshot=c.png", "--watch", "--display=none"},
+         {},
+         "watch display=none snapshot=c.png"},
         {"ShortHelp", {"-h"}, {}, "help"},
         {"ShortVersion", {"-V"}, {}, "version"},
         {"DrivesAsJson", {"--json", "--drives"}, {}, "drives json"},
@@ -135,6 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
         {"SnapshotWithoutValue", {"--snapshot"}, "--snapshot"},
         {"HelpWithValue", {"--help=yes"}, "--help=yes"},
         {"DrivesWithValue", {"--drives=all"}, "--drives=all"},
+        {"WatchWithValue", {"--watch=2"}, "--watch=2"},
+        {"WatchWithDrives", {"--drives", "--watch"}, "--drives shows no chart"},
+        {"WatchHeadlessWithoutSnapshot", {"--display=none", "--watch"}, "needs --snapshot=FILE"},
         {"MalformedAfterGoodOnes", {"c", "--display=none", "--version=2"}, "--version=2"},
         {"Unknown", {"--bogus"}, "murvex: unknown option '--bogus' (see --help)"},
         {"UnknownWithValue", {"--bogus=1"}, "unknown option '--bogus=1'"},

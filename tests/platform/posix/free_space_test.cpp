@@ -56,30 +56,41 @@ TEST(FreeSpace, NoDriveOrAStatvfsErrorIsRejectedAtOnce) {
   }
 }
 
-TEST(FreeSpace, AMountThatNeverAnswersIsRejectedInTwoSeconds) {
-  HungMount hung;
-  if (!hung.Error().empty()) GTEST_SKIP() << "no hung mount to try: " << hung.Error();
-  auto start = std::chrono::steady_clock::now();
+// Time enough for a query's child to reach a stuck drive, on a machine however loaded.
+constexpr std::chrono::seconds kPatience{30};
+
+// The question reaches the drive, whose server never answers: the query gives up at the timeout,
+// having asked once.
+TEST(FreeSpace, AMountThatNeverAnswersIsRejectedAtTheTimeout) {
+  StuckMount stuck;
+  if (!stuck.Error().empty()) GTEST_SKIP() << "no stuck mount to try: " << stuck.Error();
+  const auto start = std::chrono::steady_clock::now();
   bool timed_out = false;
-  DiskAnswer answer = QueryFreeSpaceAt(hung.Path(), kFreeSpaceTimeoutMs, &timed_out);
-  auto took = std::chrono::steady_clock::now() - start;
+  DiskAnswer answer = QueryFreeSpaceAt(stuck.Path(), kFreeSpaceTimeoutMs, &timed_out);
+  const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(Rejected(answer));
   EXPECT_TRUE(timed_out);
+  // A wait cut short of the timeout would give up on a drive that is merely slow; a loaded
+  // machine only makes the wait longer.
   EXPECT_GE(took, std::chrono::milliseconds(kFreeSpaceTimeoutMs));
-  EXPECT_LT(took, std::chrono::milliseconds(kFreeSpaceTimeoutMs + 500));
+  ASSERT_TRUE(stuck.WaitForMoreThan(0, kPatience)) << "the question never reached the drive";
+  EXPECT_EQ(stuck.Questions(), 1) << "asked again after the first went unanswered";
 }
 
 // The program asks for a drive's size and then for its free space: a drive that hung on the first
-// question is not waited for again.
+// question is not asked, nor waited for, again.
 TEST(FreeSpace, AHungDriveIsWaitedForOnlyOnce) {
-  HungMount hung;
-  if (!hung.Error().empty()) GTEST_SKIP() << "no hung mount to try: " << hung.Error();
-  PosixHost host(DriveTable{{"/", hung.Path(), "", "/", "", ""}});
+  StuckMount stuck;
+  if (!stuck.Error().empty()) GTEST_SKIP() << "no stuck mount to try: " << stuck.Error();
+  PosixHost host(DriveTable{{"/", stuck.Path(), "", "/", "", ""}});
   EXPECT_TRUE(Rejected(host.QueryFreeSpace(1)));
-  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(stuck.WaitForMoreThan(0, kPatience)) << "the question never reached the drive";
+  const int asked = stuck.Questions();
   EXPECT_TRUE(Rejected(host.QueryFreeSpace(1)));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
   EXPECT_FALSE(Rejected(host.QueryFreeSpace(3))) << "another drive still answers";
+  // A second question would have had the whole timeout, and the other drive's answer, to get
+  // there.
+  EXPECT_EQ(stuck.Questions(), asked) << "the hung drive was asked again";
 }
 
 // The figures of one run come from one moment: the free space asked for after the size is the

@@ -90,11 +90,16 @@ INSTANTIATE_TEST_SUITE_P(Zones, PosixHostClock,
 
 TEST(PosixHost, MonotonicClockCountsMilliseconds) {
   PosixHost host(DriveTable{});
+  const auto outer_start = std::chrono::steady_clock::now();
   uint64_t start = host.MonotonicMs();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   uint64_t passed = host.MonotonicMs() - start;
+  const auto outer = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - outer_start);
   EXPECT_GE(passed, 30u);
-  EXPECT_LT(passed, 1000u);
+  // Measured against a clock around it rather than a bound that a loaded machine can pass: a
+  // finer unit would count far more. One more for the rounding of the two readings.
+  EXPECT_LE(passed, static_cast<uint64_t>(outer.count()) + 1);
 }
 
 TEST(PosixHost, FreeSpaceByDriveNumber) {

@@ -211,50 +211,64 @@ TEST_F(SdlWindowViewTest, OpensTitledAtFourToThree) {
   EXPECT_TRUE(window.CanShowGraphics());
 }
 
-TEST_F(SdlWindowViewTest, ShowsEveryPixelOfTheSurfaceScaledToFourToThree) {
-  SDL_SetWindowSize(window.Window(), 640, 480);
-  DrawTestPicture();
-  Refresh();
-  const Shown shown = ReadBack(window);
-  ASSERT_EQ(shown.width, 640);
-  ASSERT_EQ(shown.height, 480);
-  EXPECT_TRUE(ShowsTheSurface(shown, PixelRect{0, 0, 640, 480}));
-}
+struct ScalingCase {
+  const char* name;
+  int width, height;  // the window's
+  PixelRect area;     // where the picture goes in it
+  // Nearest-neighbour scaling up brings back every pixel; scaled down, only the quadrants and the
+  // two-pixel frame are sure to stay.
+  bool every_pixel;
+};
 
-TEST_F(SdlWindowViewTest, AWideWindowLetterboxesThePicture) {
-  SDL_SetWindowSize(window.Window(), 1000, 480);
+class SdlWindowScaling : public SdlWindowViewTest,
+                         public ::testing::WithParamInterface<ScalingCase> {};
+
+// The picture fills the largest 4:3 area of the window, centred, with black bars beside it; a
+// window smaller than the picture scales it down rather than cropping it.
+TEST_P(SdlWindowScaling, ShowsTheWholePictureAtFourToThree) {
+  const ScalingCase& c = GetParam();
+  SDL_SetWindowSize(window.Window(), c.width, c.height);
   DrawTestPicture();
   Refresh();
   const Shown shown = ReadBack(window);
-  ASSERT_EQ(shown.width, 1000);
-  const PixelRect area = PictureAreaIn(1000, 480);
-  ASSERT_EQ(area, (PixelRect{180, 0, 640, 480}));
-  EXPECT_TRUE(ShowsTheSurface(shown, area));
-  for (int y : {0, 240, 479}) {
-    EXPECT_EQ(shown.At(area.x - 1, y), Rgb{}) << "the bar left of the picture is black";
-    EXPECT_EQ(shown.At(area.x + area.width, y), Rgb{}) << "the bar right of it too";
+  ASSERT_EQ(shown.width, c.width);
+  ASSERT_EQ(shown.height, c.height);
+  const PixelRect area = PictureAreaIn(c.width, c.height);
+  ASSERT_EQ(area, c.area);
+  if (c.every_pixel) {
+    EXPECT_TRUE(ShowsTheSurface(shown, area));
+  }
+
+  const Surface& surface = CurrentSurface();
+  const int left = area.x + area.width / 4;
+  const int right = area.x + area.width * 3 / 4;
+  const int top = area.y + area.height / 4;
+  const int bottom = area.y + area.height * 3 / 4;
+  EXPECT_EQ(shown.At(left, top), ShownRgb(surface, Red));
+  EXPECT_EQ(shown.At(right, top), ShownRgb(surface, Green));
+  EXPECT_EQ(shown.At(left, bottom), ShownRgb(surface, Blue));
+  EXPECT_EQ(shown.At(right, bottom), ShownRgb(surface, Yellow));
+  const int middle_x = area.x + area.width / 2;
+  const int middle_y = area.y + area.height / 2;
+  EXPECT_EQ(shown.At(area.x, middle_y), ShownRgb(surface, Magenta)) << "left edge of the frame";
+  EXPECT_EQ(shown.At(area.x + area.width - 1, middle_y), ShownRgb(surface, Magenta))
+      << "right edge of the frame";
+  EXPECT_EQ(shown.At(middle_x, area.y), ShownRgb(surface, Magenta)) << "top edge of the frame";
+  EXPECT_EQ(shown.At(middle_x, area.y + area.height - 1), ShownRgb(surface, Magenta))
+      << "bottom edge of the frame";
+  if (area.x > 0) {
+    for (int y : {0, c.height / 2, c.height - 1}) {
+      EXPECT_EQ(shown.At(area.x - 1, y), Rgb{}) << "the bar left of the picture is black";
+      EXPECT_EQ(shown.At(area.x + area.width, y), Rgb{}) << "the bar right of it too";
+    }
   }
 }
 
-// A window smaller than the picture scales it down: all four quadrants and the frame on every
-// edge are still there.
-TEST_F(SdlWindowViewTest, ASmallWindowScalesThePictureDownRatherThanCropping) {
-  SDL_SetWindowSize(window.Window(), 320, 240);
-  DrawTestPicture();
-  Refresh();
-  const Shown shown = ReadBack(window);
-  ASSERT_EQ(shown.width, 320);
-  ASSERT_EQ(shown.height, 240);
-  const Surface& surface = CurrentSurface();
-  EXPECT_EQ(shown.At(80, 60), ShownRgb(surface, Red));
-  EXPECT_EQ(shown.At(240, 60), ShownRgb(surface, Green));
-  EXPECT_EQ(shown.At(80, 180), ShownRgb(surface, Blue));
-  EXPECT_EQ(shown.At(240, 180), ShownRgb(surface, Yellow));
-  EXPECT_EQ(shown.At(0, 120), ShownRgb(surface, Magenta)) << "left edge of the frame";
-  EXPECT_EQ(shown.At(319, 120), ShownRgb(surface, Magenta)) << "right edge of the frame";
-  EXPECT_EQ(shown.At(160, 0), ShownRgb(surface, Magenta)) << "top edge of the frame";
-  EXPECT_EQ(shown.At(160, 239), ShownRgb(surface, Magenta)) << "bottom edge of the frame";
-}
+INSTANTIATE_TEST_SUITE_P(Windows, SdlWindowScaling,
+                         ::testing::Values(ScalingCase{"Exact", 640, 480, {0, 0, 640, 480}, true},
+                                           ScalingCase{"Wide", 1000, 480, {180, 0, 640, 480}, true},
+                                           ScalingCase{"Small", 320, 240, {0, 0, 320, 240}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Presenting costs work; nothing changed and no event came, so nothing is done.
 TEST_F(SdlWindowViewTest, PresentsOnlyWhenTheSurfaceChangesOrTheWindowAsks) {

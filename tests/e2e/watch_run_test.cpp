@@ -1,0 +1,296 @@
+// The built program watching a real drive: headless, the snapshot file is always a whole picture
+// while it is replaced, the figures follow the drive, end of input is no key, and SIGTERM leaves
+// the last picture whole; on a terminal a key or a signal ends the watch with the terminal handed
+// back; targets that cannot be replaced whole and options that cannot go together are refused.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "support/odd_statfs_mount.h"
+#include "support/piped_process.h"
+#include "support/png_reading.h"
+#include "support/private_mounts.h"
+#include "support/pty_process.h"
+
+extern char** environ;
+
+namespace murvex::testing {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr seconds kPatience{20};
+
+// Only a guard against a run that never gets there; the steps wait for events.
+bool PatienceLeft(std::chrono::steady_clock::time_point start) {
+  return std::chrono::steady_clock::now() - start < kPatience;
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat found {};
+  return stat(path.c_str(), &found) == 0 ? found.st_ino : 0;
+}
+
+// The legend's rows, where the byte counts stand.
+std::vector<Rgb> LegendRows(const RgbImage& image) {
+  return std::vector<Rgb>(image.pixels.begin() + 285 * image.width,
+                          image.pixels.begin() + 309 * image.width);
+}
+
+// The program with its standard input on /dev/null, as a service starts it.
+pid_t StartFromAService(const std::vector<std::string>& arguments) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> words = {MURVEX_BINARY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, MURVEX_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+TEST(HeadlessWatch, TheFileIsAlwaysAWholePictureThatFollowsTheDriveUntilSigterm) {
+  PrivateMount disk("tmpfs", "size=8m");
+  if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to watch: " << disk.Error();
+  const std::string snapshot = disk.Path() + "-chart.png";
+  const pid_t pid = StartFromAService(
+      {"--drive=A:" + disk.Path(), "--display=none", "--watch", "--snapshot=" + snapshot, "a"});
+  ASSERT_GT(pid, 0);
+
+  const auto start = std::chrono::steady_clock::now();
+  RgbImage first;
+  std::set<ino_t> versions;
+  int reads = 0;
+  bool filled = false;
+  bool followed = false;
+  // Read while it is replaced: each read is a whole PNG of the chart, never half of one.
+  while (PatienceLeft(start) && !(followed && versions.size() >= 4)) {
+    const ino_t version = InodeOf(snapshot);
+    const std::string bytes = Contents(snapshot);
+    if (version == 0 || bytes.empty()) continue;  // not written yet
+    RgbImage image;
+    std::string why;
+    ASSERT_TRUE(DecodePng(bytes, image, why)) << "read " << reads << ": " << why;
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 350);
+    ++reads;
+    versions.insert(version);
+    if (first.pixels.empty()) first = image;
+    if (!filled && versions.size() >= 2) {
+      std::ofstream(disk.Path() + "/filler") << std::string(2 << 20, 'x');
+      filled = true;
+    }
+    if (filled && LegendRows(image) != LegendRows(first)) followed = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(followed) << "the legend never showed the filled drive";
+  EXPECT_GE(versions.size(), 4u) << "replaced each second";
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "ended at the end of its input";
+
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  RgbImage last;
+  std::string why;
+  EXPECT_TRUE(DecodePng(Contents(snapshot), last, why)) << why;
+  std::remove(snapshot.c_str());
+}
+
+struct RefusedCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int exit_code;
+  const char* says;
+};
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+class WatchRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(WatchRefused, AtTheStartWithItsReason) {
+  const RefusedCase& c = GetParam();
+  const PipedResult result = RunPiped(c.arguments);
+  ASSERT_TRUE(result.status.has_value());
+  EXPECT_EQ(*result.status, (ExitStatus{.exited = true, .code = c.exit_code}))
+      << Describe(*result.status) << "\n"
+      << result.errors;
+  EXPECT_NE(result.errors.find(c.says), std::string::npos) << result.errors;
+  EXPECT_EQ(result.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Watch, WatchRefused,
+    ::testing::ValuesIn(std::vector<RefusedCase>{
+        {"WithDrives", {"--watch", "--drives"}, 2, "--drives shows no chart"},
+        {"HeadlessWithoutSnapshot", {"--watch", "--display=none"}, 2, "needs --snapshot"},
+        {"StandardOutput",
+         {"--watch", "--display=none", "--snapshot=-"},
+         3,
+         "cannot keep the snapshot -"},
+        {"Device",
+         {"--watch", "--display=none", "--snapshot=/dev/null"},
+         3,
+         "cannot keep the snapshot /dev/null"},
+        {"Directory", {"--watch", "--display=none", "--snapshot=/tmp"}, 3, "replaced whole"},
+        {"NoFolder",
+         {"--watch", "--display=none", "--snapshot=/no/such/folder/chart.png"},
+         3,
+         "no file can be made in /no/such/folder"},
+    }),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(HeadlessWatch, AFifoIsRefused) {
+  const std::string fifo = ::testing::TempDir() + "murvex-watch-fifo-" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const PipedResult result = RunPiped({"--watch", "--display=none", "--snapshot=" + fifo});
+  unlink(fifo.c_str());
+  ASSERT_TRUE(result.status.has_value());
+  EXPECT_EQ(*result.status, (ExitStatus{.exited = true, .code = 3})) << result.errors;
+}
+
+struct EndCase {
+  const char* name;
+  int signal_number;  // 0: a key
+  int exit_code;
+};
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
+class WatchOnTheTerminal : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(WatchOnTheTerminal, EndsWithTheTerminalHandedBack) {
+#if defined(MURVEX_SANITIZED)
+  GTEST_SKIP() << "runs in the plain build";
+#endif
+  PtyOptions options;
+  options.arguments = {"--display=terminal", "--watch"};
+  options.environment["TERM"] = "xterm";
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(run.WaitForText("Current Time:", kPatience)) << run.Screen().Dump();
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+  if (GetParam().signal_number == 0) {
+    run.Send("x");
+  } else {
+    run.Signal(GetParam().signal_number);
+  }
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value()) << "did not end";
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = GetParam().exit_code}))
+      << Describe(*status);
+  EXPECT_TRUE(SameSettings(run.SettingsNow(), run.SettingsAtStart()))
+      << "left " << DescribeSettings(run.SettingsNow());
+  EXPECT_FALSE(run.Screen().AlternateScreen());
+  EXPECT_TRUE(run.Output().ends_with("\x1b[?25h\x1b[0m"));
+  if (GetParam().signal_number == 0) {
+    EXPECT_TRUE(run.Screen().Contains("You were in MURVEX for"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, WatchOnTheTerminal,
+                         ::testing::Values(EndCase{"Key", 0, 0},
+                                           EndCase{"Sigterm", SIGTERM, 128 + SIGTERM}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A drive whose file system fails every question after the first (as one that lost its disk):
+// the figures drawn stay, the line under the legend says why, and the clock goes on.
+// A resize reaches the whole foreground job, the asker too: the drive is still followed after it.
+TEST(WatchOnTheTerminal, FollowsTheDriveAfterAResize) {
+#if defined(MURVEX_SANITIZED)
+  GTEST_SKIP() << "runs in the plain build";
+#endif
+  PrivateMount disk("tmpfs", "size=8m");
+  if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to watch: " << disk.Error();
+  PtyOptions options;
+  options.arguments = {"--display=terminal", "--terminal-graphics=blocks", "--watch",
+                       "--drive=A:" + disk.Path(), "a"};
+  options.environment["TERM"] = "xterm";
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(run.WaitForText("Free Space:  8388608 bytes", kPatience)) << run.Screen().Dump();
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+  for (int columns : {100, 80, 90, 80}) run.Resize(columns, 25);
+  run.Pump(std::chrono::milliseconds(1500));
+  std::ofstream(disk.Path() + "/filler") << std::string(1 << 20, 'x');
+  EXPECT_TRUE(run.WaitForText("Free Space:  7340032 bytes", kPatience)) << run.Screen().Dump();
+  EXPECT_FALSE(run.Screen().Contains("Drive not answering"));
+  run.Send("x");
+  ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
+}
+
+// Headless, from a terminal: its key still ends the watch, with the last picture written.
+TEST(HeadlessWatch, AKeyOnTheTerminalEndsIt) {
+#if defined(MURVEX_SANITIZED)
+  GTEST_SKIP() << "runs in the plain build";
+#endif
+  const std::string snapshot =
+      ::testing::TempDir() + "murvex-watch-key-" + std::to_string(getpid()) + ".png";
+  PtyOptions options;
+  options.arguments = {"--display=none", "--watch", "--snapshot=" + snapshot};
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+  const auto start = std::chrono::steady_clock::now();
+  while (PatienceLeft(start) && InodeOf(snapshot) == 0) run.Pump(std::chrono::milliseconds(20));
+  ASSERT_NE(InodeOf(snapshot), 0u) << "no picture written";
+  run.Send("x");
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value()) << "a key did not end it";
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
+  EXPECT_TRUE(run.Screen().Contains("You were in MURVEX for"));
+  RgbImage last;
+  std::string why;
+  EXPECT_TRUE(DecodePng(Contents(snapshot), last, why)) << why;
+  std::remove(snapshot.c_str());
+}
+
+TEST(WatchOnTheTerminal, ADriveThatFailsIsShownAsRemovedWhileTheClockGoesOn) {
+#if defined(MURVEX_SANITIZED)
+  GTEST_SKIP() << "runs in the plain build";
+#endif
+  OddStatfsMount drive({4096, 1000, 500, 1});
+  if (!drive.Error().empty()) GTEST_SKIP() << "no FUSE file system for the test: " << drive.Error();
+  PtyOptions options;
+  options.arguments = {"--display=terminal", "--terminal-graphics=blocks", "--watch",
+                       "--drive=A:" + drive.Path(), "a"};
+  options.environment["TERM"] = "xterm";
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(run.WaitForText("Drive removed", kPatience)) << run.Screen().Dump();
+  EXPECT_TRUE(run.Screen().Contains("Free Space:  2048000 bytes")) << run.Screen().Dump();
+  const int row = 20;  // the clock line's cell row
+  const std::string clock = run.Screen().Text(4, row, 27);
+  EXPECT_TRUE(clock.starts_with("Current Time:")) << run.Screen().Dump();
+  EXPECT_TRUE(run.WaitUntil(
+      [&](const VtermScreen& screen) { return screen.Text(4, row, 27) != clock; }, kPatience))
+      << "the clock stopped";
+  run.Send("x");
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
+}
+
+}  // namespace
+}  // namespace murvex::testing
