@@ -8,6 +8,9 @@
 //                    second, over --ticks ticks (median, p99, max), and the bytes of a tick
 //   stuck drive      how long a caller capturing the output, x=$(murvex --drive=A:STUCK a), waits
 //                    when the drive's server takes questions and never answers
+//   character grid  for terminals of 80 x 24, 120 x 40, 160 x 50 and 240 x 70 cells, in the 16
+//                    colours and in 24-bit colour: the bytes of the first screen (up to the
+//                    clock line) and of each clock tick after it (median / max)
 //   pixel views     for the terminal views that show pixels (kitty graphics, sixel), at the
 //                    picture size of 1280 x 960 in cells of 9 x 20, the terminal's answers
 //                    scripted: the bytes of the first picture, the time from the start to its
@@ -171,6 +174,66 @@ Row MeasureTerminal(const Options& options, std::vector<double>& delays,
   }
   End(run);
   return row;
+}
+
+// The character grid at one terminal size and colour depth.
+struct GridRow {
+  std::string terminal;
+  double first_bytes = -1;
+  std::vector<double> tick_bytes;
+  std::string note;
+};
+
+// The row of the grid that shows the live clock, wherever the size puts it; empty while none does.
+std::string GridClockRow(const VtermScreen& screen) {
+  for (int row = 1; row <= screen.Rows(); ++row) {
+    std::string text = screen.RowText(row);
+    if (text.find("Current Time:") != std::string::npos) return text;
+  }
+  return "";
+}
+
+GridRow MeasureGrid(const Options& options, int columns, int rows, bool true_color) {
+  GridRow row;
+  row.terminal = std::to_string(columns) + " x " + std::to_string(rows) +
+                 (true_color ? ", 24-bit colour" : ", 16 colours");
+  PtyOptions pty = Program(options, "terminal");
+  pty.arguments.push_back("--terminal-graphics=blocks");
+  pty.columns = columns;
+  pty.rows = rows;
+  pty.environment["TERM"] = true_color ? "xterm-256color" : "xterm";
+  if (true_color) pty.environment["COLORTERM"] = "truecolor";
+  PtyProcess run(pty);
+  if (!run.WaitUntil([](const VtermScreen& s) { return !GridClockRow(s).empty(); }, kPatience)) {
+    row.note = "the chart did not show";
+    return row;
+  }
+  row.first_bytes = static_cast<double>(run.Output().size());
+  std::string clock = GridClockRow(run.Screen());
+  size_t sent = run.Output().size();
+  for (int tick = 0; tick < 3; ++tick) {
+    if (!run.WaitUntil([&](const VtermScreen& s) { return GridClockRow(s) != clock; },
+                       milliseconds(3000))) {
+      break;
+    }
+    row.tick_bytes.push_back(static_cast<double>(run.Output().size() - sent));
+    sent = run.Output().size();
+    clock = GridClockRow(run.Screen());
+  }
+  End(run);
+  return row;
+}
+
+void PrintGridTable(const std::vector<GridRow>& rows) {
+  std::printf("\ncharacter grid (--terminal-graphics=blocks)\n");
+  std::printf("%-30s %-20s %-17s\n", "terminal", "first screen", "clock tick");
+  std::printf("%-30s %-20s %-17s\n", "", "", "median / max");
+  for (const GridRow& row : rows) {
+    char first[32] = "-";
+    if (row.first_bytes >= 0) std::snprintf(first, sizeof first, "%.0f B", row.first_bytes);
+    std::printf("%-30s %-20s %-17s %s\n", row.terminal.c_str(), first,
+                MedianMax(row.tick_bytes, "B").c_str(), row.note.c_str());
+  }
 }
 
 Row MeasureNone(const Options& options) {
@@ -756,6 +819,14 @@ int Run(int argc, char** argv) {
   std::vector<PixelRow> pixel_rows;
   for (const PixelKind& kind : kPixelKinds) pixel_rows.push_back(MeasurePixels(options, kind));
   PrintPixelTable(pixel_rows, options);
+  std::vector<GridRow> grid_rows;
+  for (auto [columns, grid_lines] :
+       {std::pair{80, 24}, std::pair{120, 40}, std::pair{160, 50}, std::pair{240, 70}}) {
+    for (bool true_color : {false, true}) {
+      grid_rows.push_back(MeasureGrid(options, columns, grid_lines, true_color));
+    }
+  }
+  PrintGridTable(grid_rows);
   MeasureAndPrintWatch(options);
   return 0;
 }

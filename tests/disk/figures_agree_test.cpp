@@ -22,7 +22,7 @@ struct AgreeCase {
   unsigned used_percent;
 };
 
-// The words of the table's line for drive A.
+// The words of the table's line for drive A (its last, the reserved bytes, unknown here).
 std::vector<std::string> LineOfA(const std::string& listing) {
   std::istringstream lines(listing);
   for (std::string line; std::getline(lines, line);) {
@@ -67,7 +67,7 @@ TEST(FiguresAgree, TheChartTheTableAndTheJsonShowTheSameCounts) {
     listed.disks[1] = c.answer;
     EXPECT_EQ(LineOfA(DriveListing(table, listed)),
               (std::vector<std::string>{"A:", "/big", c.total, c.free,
-                                        std::to_string(c.used_percent) + "%"}));
+                                        std::to_string(c.used_percent) + "%", "-"}));
     const auto json = nlohmann::json::parse(DriveListingJson(table, listed));
     EXPECT_EQ(json[1]["capacity"].dump(), c.total);
     EXPECT_EQ(json[1]["free"].dump(), c.free);

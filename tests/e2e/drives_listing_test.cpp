@@ -7,12 +7,21 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "support/piped_process.h"
 #include "support/private_mounts.h"
 
 namespace murvex::testing {
 namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
 
 // The words of the listing's line for `drive` ("D:"); empty when there is none.
 std::vector<std::string> LineOf(const std::string& listing, const std::string& drive) {
@@ -40,11 +49,13 @@ TEST(DrivesListing, ReportsExactlyWhatStatvfsSaysOfAMappedTmpfs) {
   ASSERT_TRUE(run.status.has_value());
   EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0}));
   std::vector<std::string> line = LineOf(run.output, "D:");
-  ASSERT_EQ(line.size(), 5u) << run.output;
+  ASSERT_EQ(line.size(), 6u) << run.output;
   EXPECT_EQ(line[1], disk.Path());
   EXPECT_EQ(line[2], std::to_string(capacity));
   EXPECT_EQ(line[3], std::to_string(free));
   EXPECT_EQ(line[4], std::to_string(((capacity - free) * 100 + capacity / 2) / capacity) + "%");
+  // tmpfs keeps nothing back for root.
+  EXPECT_EQ(line[5], "0");
   EXPECT_EQ(LineOf(run.output, "C:").at(1), "/");
   EXPECT_EQ(LineOf(run.output, "A:"), (std::vector<std::string>{"A:", "-"}));
 }
@@ -79,7 +90,13 @@ TEST(DrivesListing, JsonForScriptsReadsBackWithStatvfsFigures) {
                                        {"capacity", nullptr},
                                        {"free", nullptr},
                                        {"used", nullptr},
-                                       {"used_percent", nullptr}}));
+                                       {"used_percent", nullptr},
+                                       {"type", nullptr},
+                                       {"source", nullptr},
+                                       {"mount_point", nullptr},
+                                       {"reserved", nullptr},
+                                       {"inodes", nullptr},
+                                       {"free_inodes", nullptr}}));
   const auto& b = drives[2];
   EXPECT_EQ(b["letter"], "B");
   EXPECT_EQ(b["path"], disk.Path() + "/odd\n\x01\"\\\x1b[2J\xef\xbf\xbd");
@@ -127,6 +144,71 @@ TEST(DrivesListing, ControlsOfEveryCharacterSetAreEscaped) {
   EXPECT_NE(json.output.find("title\\u009d0;GOT YOU\\u009c\xc3\x9c"), std::string::npos)
       << json.output;
   std::filesystem::remove(folder);
+}
+
+// The fields beyond the chart's figures for a tmpfs of a fixed number of inodes, mounted for the
+// test: the mount table's line for it, and statvfs's counts. C's reserve is the root file
+// system's (on ext4, the blocks kept for root: constant while the test runs).
+TEST(DrivesListing, JsonTellsTheMountTheInodesAndRootsReserve) {
+  PrivateMount disk("tmpfs", "size=8m,nr_inodes=400");
+  if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to list: " << disk.Error();
+  for (int i = 0; i < 3; ++i) std::ofstream(disk.Path() + "/file" + std::to_string(i)) << "x";
+  std::istringstream mounts(ReadFile("/proc/self/mounts"));
+  std::string source, type;
+  for (std::string line; std::getline(mounts, line);) {
+    std::istringstream words(line);
+    std::string line_source, mount_point, line_type;
+    words >> line_source >> mount_point >> line_type;
+    if (mount_point == disk.Path()) std::tie(source, type) = std::pair{line_source, line_type};
+  }
+  ASSERT_EQ(type, "tmpfs") << "the test's mount is not in the mount table";
+  struct statvfs status {};
+  ASSERT_EQ(statvfs(disk.Path().c_str(), &status), 0);
+  struct statvfs root {};
+  ASSERT_EQ(statvfs("/", &root), 0);
+
+  // Through a folder below the mount point: the mount is the one that holds it.
+  const std::string folder = disk.Path() + "/below";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  PipedResult run = RunPiped({"--drives", "--json", "--drive=D:" + folder});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0}));
+  auto drives = nlohmann::json::parse(run.output, nullptr, false);
+  ASSERT_FALSE(drives.is_discarded()) << run.output;
+  ASSERT_EQ(drives.size(), 6u) << run.output;
+  const auto& d = drives[4];
+  EXPECT_EQ(d["path"], folder);
+  EXPECT_EQ(d["type"], "tmpfs");
+  EXPECT_EQ(d["source"], source);
+  EXPECT_EQ(d["mount_point"], disk.Path());
+  EXPECT_EQ(d["reserved"], 0);
+  EXPECT_EQ(d["inodes"], 400);
+  EXPECT_EQ(d["inodes"], status.f_files);
+  // The folder made for the listing takes one more inode.
+  EXPECT_EQ(d["free_inodes"], status.f_ffree - 1);
+  const auto& c = drives[3];
+  EXPECT_EQ(c["mount_point"], "/");
+  EXPECT_EQ(c["reserved"], (uint64_t{root.f_bfree} - root.f_bavail) * root.f_frsize);
+}
+
+// A drive whose mount never answers is unreadable in the listing, and the details' child that
+// stays stuck in it holds nothing of the caller: `x=$(murvex --drives --json)` returns.
+TEST(DrivesListing, AStuckDriveIsUnreadableAndHoldsNothingOfTheCaller) {
+  StuckMount stuck;
+  if (!stuck.Error().empty()) GTEST_SKIP() << "no stuck mount to try: " << stuck.Error();
+  PipedResult run =
+      RunPiped({"--drives", "--json", "--drive=A:" + stuck.Path()}, {}, std::chrono::seconds(30));
+  ASSERT_TRUE(run.status.has_value()) << "hung with the mount";
+  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0}));
+  EXPECT_TRUE(run.streams_ended) << "the output stayed open after the program ended";
+  auto drives = nlohmann::json::parse(run.output, nullptr, false);
+  ASSERT_FALSE(drives.is_discarded()) << run.output;
+  ASSERT_EQ(drives.size(), 6u) << run.output;
+  EXPECT_EQ(drives[1]["path"], stuck.Path());
+  EXPECT_FALSE(drives[1]["readable"].get<bool>());
+  EXPECT_TRUE(drives[1]["mount_point"].is_null());
+  EXPECT_TRUE(drives[1]["reserved"].is_null());
+  EXPECT_TRUE(drives[3]["readable"].get<bool>()) << "the root still answers";
 }
 
 }  // namespace

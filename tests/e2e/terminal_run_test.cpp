@@ -1,6 +1,8 @@
 // The built program in a real pseudo-terminal, as a person at a terminal meets it.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "support/pty_process.h"
 
 namespace murvex::testing {
@@ -276,6 +278,65 @@ TEST(TerminalRun, ResizedTerminalIsDrawnAgain) {
   EXPECT_TRUE(run.WaitForText("Current Date:", kPatience)) << run.Screen().Dump();
   run.Send("x");
   ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
+}
+
+// Each kind of terminal, with the display left to the program: what it shows, and that nothing is
+// sent that it cannot take. A dumb terminal gets no escape sequence at all, but plain lines: the
+// reason for no chart, the prompt before its key, the report. The Linux console gets no bright
+// background. The report's text stands on black wherever colours are sent.
+TEST(TerminalRun, EachTerminalGetsOnlyWhatItCanShow) {
+  struct Case {
+    const char* term;
+    std::vector<std::string> arguments;
+    bool sequences;           // escape sequences may be sent at all
+    const char* shown_first;  // text on the terminal before the first key
+  };
+  const Case cases[] = {
+      {"dumb", {}, false, "the terminal (TERM=dumb) cannot place characters"},
+      {"dumb", {"/w"}, false, "Insert disk and hit any key"},
+      {"dumb", {"/m"}, false, "the terminal (TERM=dumb) cannot place characters"},
+      {"linux", {}, true, "Current Time:"},
+      {"linux", {"/m"}, true, "Current Time:"},
+      {"xterm-256color", {}, true, "Current Time:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("TERM=") + c.term + (c.arguments.empty() ? "" : " " + c.arguments[0]));
+    PtyOptions options;
+    options.arguments = c.arguments;
+    options.environment["TERM"] = c.term;
+    PtyProcess run(options);
+    ASSERT_EQ(run.StartError(), "");
+    ASSERT_TRUE(run.WaitForText(c.shown_first, kPatience)) << run.Screen().Dump();
+    ASSERT_TRUE(run.WaitForRawMode(kPatience));
+    run.Pump(milliseconds(200));
+    EXPECT_TRUE(run.Running()) << "it did not wait for a key";
+    run.Send("x");
+    if (c.arguments == std::vector<std::string>{"/w"}) {
+      run.Pump(milliseconds(200));
+      EXPECT_TRUE(run.Running()) << "the chart did not wait for its own key";
+      run.Send("y");
+    }
+    auto status = run.WaitForExit(kPatience);
+    ASSERT_TRUE(status.has_value()) << "did not end:\n" << run.Screen().Dump();
+    EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << Describe(*status);
+    const std::string& bytes = run.Output();
+    if (!c.sequences) {
+      EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << ::testing::PrintToString(bytes);
+      EXPECT_TRUE(run.Screen().Contains("You were in MURVEX for  0 hours,  0 minutes,"))
+          << run.Screen().Dump();
+    } else {
+      const std::regex bright_background("\x1b\\[([0-9;]*;)?10[0-7][;m]");
+      if (std::string(c.term) == "linux") {
+        EXPECT_FALSE(std::regex_search(bytes, bright_background)) << "a bright background";
+      }
+      EXPECT_EQ(run.Screen().Text(10, 11, 22), "You were in MURVEX for") << run.Screen().Dump();
+      for (int column : {10, 34, 58}) {
+        EXPECT_EQ(run.Screen().Background(column, 11), 0) << "column " << column;
+      }
+      EXPECT_EQ(run.Screen().Background(5, 11), kDefaultColor) << "left of the text";
+    }
+    ExpectHandedBack(run);
+  }
 }
 
 }  // namespace

@@ -61,7 +61,10 @@ int ColumnOf(const VtermScreen& screen, int row, const std::string& text) {
 
 TEST(TerminalViewRun, LabelsDateAndClockStandAsTextInTheirCellsAndColours) {
   const std::time_t started = std::time(nullptr);
-  PtyProcess run(OnTheTerminal());
+  PtyOptions options = OnTheTerminal();
+  // Not asked, the terminal gets the 16 colours TERM names, which the emulator names back.
+  options.arguments.push_back("--terminal-graphics=blocks");
+  PtyProcess run(options);
   ASSERT_EQ(run.StartError(), "");
   ASSERT_TRUE(ClockShown(run, 4, 20)) << run.Screen().Dump();
   const VtermScreen& screen = run.Screen();
@@ -139,27 +142,43 @@ TEST(TerminalViewRun, AfterTheKeyTheNormalScreenAndTheCursorComeBackWithTheRepor
   EXPECT_EQ(run.Screen().Text(10, 11, 22), "You were in MURVEX for") << run.Screen().Dump();
 }
 
-TEST(TerminalViewRun, StandsCentredInALargerTerminal) {
-  PtyProcess run(OnTheTerminal(100, 31));
-  ASSERT_TRUE(ClockShown(run, 14, 23)) << run.Screen().Dump();
-  EXPECT_EQ(run.Screen().Text(15, 21, 21), "Total Disk Space is: ") << run.Screen().Dump();
+// A terminal whose name promises only 16 colours but that keeps a 24-bit colour when asked (as
+// this emulator does) gets the exact colours.
+TEST(TerminalViewRun, ATerminalThatKeeps24BitColourWhenAskedGetsIt) {
+  PtyProcess run(OnTheTerminal());
+  ASSERT_TRUE(ClockShown(run, 4, 20)) << run.Screen().Dump();
+  EXPECT_NE(run.Output().find("\x1b[48;2;255;255;255m"), std::string::npos)
+      << "the white background in 24-bit colour";
+  EXPECT_EQ(run.Screen().Foreground(5, 18), kOtherColor) << "blue as 0, 0, 170, no palette entry";
   run.Send("x");
   ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
 }
 
-// The terminal window grows while the chart waits: the chart is drawn again in its middle.
+// Too few rows for a chart of 80 columns at 4:3: the text-mode grid, in the middle.
+TEST(TerminalViewRun, StandsCentredInALargerTerminal) {
+  PtyProcess run(OnTheTerminal(100, 30));
+  ASSERT_TRUE(ClockShown(run, 14, 22)) << run.Screen().Dump();
+  EXPECT_EQ(run.Screen().Text(15, 20, 21), "Total Disk Space is: ") << run.Screen().Dump();
+  run.Send("x");
+  ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
+}
+
+// The terminal window grows while the chart waits: the chart is drawn again, filling the new
+// size at 4:3 (98 x 37 cells in 100 x 38), each text at its place scaled.
 TEST(TerminalViewRun, AResizeDrawsTheChartAgainInItsNewPlace) {
   PtyProcess run(OnTheTerminal());
   ASSERT_TRUE(ClockShown(run, 4, 20)) << run.Screen().Dump();
-  run.Resize(100, 31);
+  run.Resize(100, 38);
+  // Column 2 is the grid's first; "Total" at (30, 245), centre (34, 249): column 5 of the grid,
+  // row 26; the date at (20, 260): column 3, row 28; the clock at (20, 275): row 29.
   ASSERT_TRUE(run.WaitUntil(
       [](const VtermScreen& screen) {
-        return screen.Text(15, 21, 21) == "Total Disk Space is: " &&
-               screen.Text(14, 22, 14) == "Current Date: ";
+        return screen.Text(7, 27, 21) == "Total Disk Space is: " &&
+               screen.Text(5, 29, 14) == "Current Date: ";
       },
       kPatience))
       << run.Screen().Dump();
-  EXPECT_TRUE(ClockShown(run, 14, 23)) << run.Screen().Dump();
+  EXPECT_TRUE(ClockShown(run, 5, 30)) << run.Screen().Dump();
   run.Send("x");
   ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
 }

@@ -183,6 +183,50 @@ TEST_F(WindowRun, ClosingTheWindowEndsTheChartWithTheReport) {
   ExpectReport(*run);
 }
 
+// Another client destroying the window (xdotool windowclose, a task manager) closes it as the
+// close button does: the report, exit 0, nothing about the display on standard error.
+TEST_F(WindowRun, AWindowDestroyedByAnotherClientIsAClosedWindow) {
+  auto run = Start({"--display=window"}, /*separate_errors=*/true);
+  XWindowClient x(server.Display());
+  auto window = x.WaitForWindow(kTitle, kPatience);
+  ASSERT_TRUE(window.has_value());
+  ASSERT_TRUE(x.WaitForPicture(*window, ShowsTheClockLine, kPatience).has_value());
+  PipedResult destroy =
+      RunPiped({"DISPLAY=" + server.Display(), "xdotool", "windowclose", std::to_string(*window)},
+               {}, kPatience, "/usr/bin/env");
+  ASSERT_EQ(destroy.status, (ExitStatus{.exited = true, .code = 0})) << destroy.errors;
+  ExpectReport(*run);
+  EXPECT_EQ(run->Errors(), "");
+}
+
+// Mesa's loader, asked to be verbose, writes its notes on standard error as the window starts, as
+// libdecor does on Wayland without its plugin. On the terminal that shows the report they are kept
+// away; standard error that is a log keeps them.
+TEST_F(WindowRun, WhatLibrariesPrintAsTheWindowStartsStaysOffTheTerminal) {
+  for (bool errors_to_a_log : {false, true}) {
+    SCOPED_TRACE(errors_to_a_log ? "standard error to a pipe" : "standard error the terminal");
+    PtyOptions options;
+    options.arguments = {"--display=window"};
+    options.separate_errors = errors_to_a_log;
+    options.environment["DISPLAY"] = server.Display();
+    options.environment["SDL_RENDER_DRIVER"] = "opengl";
+    options.environment["LIBGL_DEBUG"] = "verbose";
+    options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
+    PtyProcess run(options);
+    XWindowClient x(server.Display());
+    auto window = x.WaitForWindow(kTitle, kPatience);
+    ASSERT_TRUE(window.has_value()) << run.Screen().Dump();
+    ASSERT_TRUE(x.WaitForPicture(*window, ShowsTheClockLine, kPatience).has_value());
+    TypeIntoWindow(*window, "space");
+    ExpectReport(run);
+    if (errors_to_a_log) {
+      EXPECT_NE(run.Errors().find("libGL"), std::string::npos) << run.Errors();
+    } else {
+      EXPECT_EQ(run.Output().find("libGL"), std::string::npos) << run.Output();
+    }
+  }
+}
+
 TEST_F(WindowRun, KeysTypedInTheTerminalStillCount) {
   auto run = Start({"--display=window"});
   XWindowClient x(server.Display());

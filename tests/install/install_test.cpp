@@ -69,20 +69,27 @@ std::string ReadFile(const std::string& path) {
 // The program's files, below the prefix, with their modes.
 const std::map<std::string, unsigned> kProgramFiles = {
     {"bin/murvex", 0755},
-    {"share/applications/murvex.desktop", 0644},
     {"share/bash-completion/completions/murvex", 0644},
+    {"share/doc/murvex/changelog.Debian.gz", 0644},
+    {"share/doc/murvex/copyright", 0644},
+    {"share/lintian/overrides/murvex", 0644},
+    {"share/man/man1/murvex.1.gz", 0644},
+};
+// The window's, where the build has one: the module (Debian's shared objects are not executable),
+// and the launcher's entry and icons, which only open a window.
+const std::map<std::string, unsigned> kWindowFiles = {
+#ifdef MURVEX_WITH_WINDOW
+    {MURVEX_WINDOW_MODULE_DIR "/murvex-window.so", 0644},
+    {"share/applications/murvex.desktop", 0644},
+    {"share/doc/murvex-window/changelog.Debian.gz", 0644},
+    {"share/doc/murvex-window/copyright", 0644},
     {"share/icons/hicolor/16x16/apps/murvex.png", 0644},
     {"share/icons/hicolor/32x32/apps/murvex.png", 0644},
     {"share/icons/hicolor/48x48/apps/murvex.png", 0644},
     {"share/icons/hicolor/64x64/apps/murvex.png", 0644},
     {"share/icons/hicolor/128x128/apps/murvex.png", 0644},
     {"share/icons/hicolor/256x256/apps/murvex.png", 0644},
-    {"share/man/man1/murvex.1.gz", 0644},
-};
-// The window module's, where the build has a window (Debian's shared objects are not executable).
-const std::map<std::string, unsigned> kWindowFiles = {
-#ifdef MURVEX_WITH_WINDOW
-    {MURVEX_WINDOW_MODULE_DIR "/murvex-window.so", 0644},
+    {"share/lintian/overrides/murvex-window", 0644},
 #endif
 };
 
@@ -120,8 +127,27 @@ TEST(Install, LaysOutEveryFileWithItsMode) {
   EXPECT_EQ(man.output, ReadFile(MURVEX_SOURCE_DIR "/docs/murvex.1"));
   EXPECT_EQ(ReadFile(prefix.Path() + "/share/bash-completion/completions/murvex"),
             ReadFile(MURVEX_SOURCE_DIR "/data/murvex.bash-completion"));
+#ifdef MURVEX_WITH_WINDOW
   EXPECT_EQ(ReadFile(prefix.Path() + "/share/applications/murvex.desktop"),
             ReadFile(MURVEX_SOURCE_DIR "/data/murvex.desktop"));
+#endif
+  // Debian's own files: the copyright as written, the changelog as gzip keeps it, for each package.
+  for (const char* package : {"murvex", "murvex-window"}) {
+    const std::string doc = prefix.Path() + "/share/doc/" + package;
+    if (!fs::exists(doc)) continue;  // a build without the window has no murvex-window
+    EXPECT_EQ(ReadFile(doc + "/copyright"), ReadFile(MURVEX_SOURCE_DIR "/data/copyright"));
+    PipedResult changelog = RunTool(GZIP_COMMAND, {"-dc", doc + "/changelog.Debian.gz"});
+    ASSERT_TRUE(Succeeded(changelog));
+    EXPECT_EQ(changelog.output, ReadFile(MURVEX_SOURCE_DIR "/data/changelog.Debian"));
+  }
+}
+
+// The changelog's newest entry names the version the packages carry, as dpkg reads it.
+TEST(Install, ChangelogNamesThePackagesVersion) {
+  std::istringstream lines(ReadFile(MURVEX_SOURCE_DIR "/data/changelog.Debian"));
+  std::string first;
+  std::getline(lines, first);
+  EXPECT_TRUE(first.starts_with(std::string("murvex (") + MURVEX_PACKAGE_VERSION + ") ")) << first;
 }
 
 // The launcher's entry: valid for the desktop's own checker, and it opens the window.
@@ -132,9 +158,8 @@ TEST(Install, DesktopEntryIsValidAndOpensTheWindow) {
   }
   PipedResult check = RunTool(DESKTOP_FILE_VALIDATE, {entry});
   ASSERT_TRUE(Succeeded(check));
-  // Hints are advice (two main categories are asked for); errors and warnings are not.
-  EXPECT_EQ(check.output.find("error:"), std::string::npos) << check.output;
-  EXPECT_EQ(check.output.find("warning:"), std::string::npos) << check.output;
+  // Not even a hint: one main category, so that no menu lists the program twice.
+  EXPECT_EQ(check.output, "");
 
   std::map<std::string, std::string> keys;
   std::istringstream lines(ReadFile(entry));
@@ -146,7 +171,7 @@ TEST(Install, DesktopEntryIsValidAndOpensTheWindow) {
   EXPECT_EQ(keys["Exec"], "murvex --display=window");
   EXPECT_EQ(keys["Icon"], "murvex");
   EXPECT_EQ(keys["Terminal"], "false");
-  EXPECT_EQ(keys["Categories"], "System;Utility;");
+  EXPECT_EQ(keys["Categories"], "System;Monitor;");
   EXPECT_FALSE(keys["Name"].empty());
   EXPECT_FALSE(keys["Comment"].empty());
 }
@@ -199,7 +224,7 @@ class DebianPackage : public ::testing::Test {
   }
   // The file apt-get install takes: NAME_VERSION_ARCH.deb.
   std::string Deb(const std::string& name) const {
-    return out.Path() + "/" + name + "_" + MURVEX_VERSION_TEXT + "_" + architecture + ".deb";
+    return out.Path() + "/" + name + "_" + MURVEX_PACKAGE_VERSION + "_" + architecture + ".deb";
   }
 
   TemporaryFolder out;
@@ -210,7 +235,7 @@ TEST_F(DebianPackage, HoldsTheInstalledFilesAndDependsOnWhatTheProgramLinks) {
   const std::string deb = Deb("murvex");
   ASSERT_TRUE(fs::exists(deb)) << deb;
   EXPECT_EQ(Field(deb, "Package"), "murvex");
-  EXPECT_EQ(Field(deb, "Version"), MURVEX_VERSION_TEXT);
+  EXPECT_EQ(Field(deb, "Version"), MURVEX_PACKAGE_VERSION);
   EXPECT_EQ(Field(deb, "Architecture"), architecture);
   EXPECT_EQ(Describe(PackagedFiles(deb)), Describe(kProgramFiles));
   // Worked out from the binary: the C runtime and libpng, each with a version, and the C++
@@ -233,6 +258,26 @@ TEST_F(DebianPackage, HoldsTheInstalledFilesAndDependsOnWhatTheProgramLinks) {
 #endif
 }
 
+// What Debian's own checker says of the packages: no error and no warning (its notes, tagged I:,
+// are advice); an override is allowed only with its reason in the overrides file.
+TEST_F(DebianPackage, LintianFindsNoErrorAndNoWarning) {
+  if (std::string(LINTIAN_COMMAND).empty()) GTEST_SKIP() << "lintian is not installed";
+  std::vector<std::string> arguments = {"--tag-display-limit", "0", Deb("murvex")};
+#ifdef MURVEX_WITH_WINDOW
+  arguments.push_back(Deb("murvex-window"));
+#endif
+  PipedResult check = RunTool(LINTIAN_COMMAND, arguments);
+  ASSERT_TRUE(check.status.has_value()) << check.errors;
+  std::istringstream lines(check.output);
+  std::string findings;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("E: ") || line.starts_with("W: ")) findings += line + "\n";
+  }
+  EXPECT_EQ(findings, "");
+  // lintian ends with 2 when it could not check a package at all.
+  EXPECT_NE(check.status->code, 2) << check.output << check.errors;
+}
+
 #ifdef MURVEX_WITH_WINDOW
 TEST_F(DebianPackage, TheWindowIsAPackageOfItsOwnThatNeedsSdl) {
   const std::string deb = Deb("murvex-window");
@@ -240,12 +285,14 @@ TEST_F(DebianPackage, TheWindowIsAPackageOfItsOwnThatNeedsSdl) {
   EXPECT_EQ(Field(deb, "Package"), "murvex-window");
   EXPECT_EQ(Describe(PackagedFiles(deb)), Describe(kWindowFiles));
   const std::string depends = Field(deb, "Depends");
-  EXPECT_TRUE(depends.starts_with(std::string("murvex (= ") + MURVEX_VERSION_TEXT + "), "))
+  EXPECT_TRUE(depends.starts_with(std::string("murvex (= ") + MURVEX_PACKAGE_VERSION + "), "))
       << depends;
   EXPECT_NE(depends.find("libsdl2-2.0-0 (>= "), std::string::npos) << depends;
   // The module always takes the shared C++ runtime, as the desktop's libraries do.
   EXPECT_NE(depends.find("libstdc++6 (>= "), std::string::npos) << depends;
   EXPECT_EQ(depends.find("libpng"), std::string::npos) << "the program's, not the window's";
+  // On Wayland SDL draws the window's frame through libdecor, whose plugin is a package apart.
+  EXPECT_EQ(Field(deb, "Recommends"), "libdecor-0-plugin-1-cairo");
 }
 
 // Unpacked as dpkg lays them out, the two packages' files run: the program finds its window

@@ -31,6 +31,13 @@ WallClock ScriptedHost::ReadWallClock() {
   return reading;
 }
 
+DriveDetails ScriptedHost::QueryDriveDetails(uint8_t drive) {
+  DriveDetails found;
+  if (auto given = details.find(drive); given != details.end()) found = given->second;
+  found.answer = QueryFreeSpace(drive);
+  return found;
+}
+
 DiskAnswer ScriptedHost::QueryFreeSpace(uint8_t drive) {
   if (disk_queries.empty()) input_reads_at_first_disk_query = input_reads;
   disk_queries.push_back(drive);

@@ -31,7 +31,9 @@ class ScriptedHost : public Host {
   std::deque<KeyBytes> keys;
   bool input_ends_when_keys_run_out = false;
   std::map<uint8_t, DiskAnswer> disks;  // a drive missing here is rejected
-  int rejections_after_queries = -1;    // >= 0: every query after this many is rejected
+  // What the drive listing learns beyond the answer in `disks`; none where missing here.
+  std::map<uint8_t, DriveDetails> details;
+  int rejections_after_queries = -1;  // >= 0: every query after this many is rejected
   // --watch: whether the asker starts, and the answers of the watched drive, one per question in
   // order (the last one repeats), each ready to be taken as soon as it was asked for.
   bool watch_starts = true;
@@ -79,6 +81,7 @@ class ScriptedHost : public Host {
   WallClock ReadWallClock() override;
   uint64_t MonotonicMs() override { return monotonic_ms; }
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
+  DriveDetails QueryDriveDetails(uint8_t drive) override;
   bool WatchDrive(uint8_t drive) override;
   void AskWatchedDrive() override;
   WatchedDriveAnswer TakeWatchedDriveAnswer() override;

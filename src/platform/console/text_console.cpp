@@ -10,18 +10,41 @@ namespace murvex {
 namespace {
 
 TextScreen Screen;
+// On a terminal that takes no sequences: the rows as last printed.
+TextScreen Printed;
 
-// Whether the terminal gets sequences as the program writes; otherwise the rows are printed at the
-// end as plain text.
-bool Mirrored() { return CurrentHost().OutputIsTerminal(); }
+enum class ConsoleOutput {
+  Sequences,  // a terminal: every operation is sent at once
+  Plain,      // a terminal that places no characters (TERM=dumb): new rows as plain lines
+  AtTheEnd,   // no terminal: the rows that hold text, as the program ends
+};
+
+ConsoleOutput Output() {
+  Host& host = CurrentHost();
+  if (!host.OutputIsTerminal()) return ConsoleOutput::AtTheEnd;
+  if (host.Environment("TERM") == "dumb") return ConsoleOutput::Plain;
+  return ConsoleOutput::Sequences;
+}
+
+// Whether the terminal gets sequences as the program writes.
+bool Mirrored() { return Output() == ConsoleOutput::Sequences; }
 
 std::string AttributeSequence(uint8_t attribute) {
   std::string parameters = "0";
   if (attribute & 0x80) parameters += ";5";
   if (CurrentHost().ColorAllowed()) {
-    parameters += ";" + seq::PcColorParameter(attribute & 0x0F, /*foreground=*/true);
+    // The text stands on the PC screen's black, so that it reads on a light terminal too.
+    parameters += ";" + seq::PcColorParameter(attribute & 0x0F, /*foreground=*/true) + ";" +
+                  seq::PcColorParameter(0, /*foreground=*/false);
   }
   return seq::Sgr(parameters);
+}
+
+std::string RowText(const std::array<TextCell, kTextColumns>& row) {
+  std::string line;
+  for (const TextCell& cell : row) line += cell.character;
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
 }
 
 void Send(std::string_view bytes) {
@@ -58,7 +81,10 @@ void ClrScr() {
   ClearCells();
   Screen.cursor_column = 1;
   Screen.cursor_row = 1;
-  Send(seq::kClearScreen);
+  Printed = Screen;
+  // The cleared screen keeps the terminal's own colours: only written cells stand on black.
+  Send(std::string(seq::kResetAttributes) + std::string(seq::kClearScreen) +
+       AttributeSequence(Screen.attribute));
 }
 
 void TextColor(uint8_t color) {
@@ -120,22 +146,44 @@ void RedrawTextConsole() {
 
 const TextScreen& CurrentTextScreen() { return Screen; }
 
-void ResetTextConsole() { Screen = TextScreen{}; }
+void ResetTextConsole() {
+  Screen = TextScreen{};
+  Printed = TextScreen{};
+}
+
+void ShowPlainText() {
+  if (Output() != ConsoleOutput::Plain) return;
+  std::string out;
+  const std::string_view line_end =
+      CurrentHost().OutputAddsCarriageReturns() ? seq::kLineFeed : seq::kLineEnd;
+  for (int row = 0; row < kTextRows; ++row) {
+    const std::string line = RowText(Screen.cells[row]);
+    if (line.empty() || line == RowText(Printed.cells[row])) continue;
+    out += line;
+    out += line_end;
+  }
+  Printed = Screen;
+  if (!out.empty()) CurrentHost().WriteOutput(out);
+}
 
 void FinishTextConsole() {
-  if (Mirrored()) {
-    Send(seq::kResetAttributes);
-  } else {
-    CurrentHost().WriteOutput(PlainTextRows(Screen));
+  switch (Output()) {
+    case ConsoleOutput::Sequences:
+      Send(seq::kResetAttributes);
+      break;
+    case ConsoleOutput::Plain:
+      ShowPlainText();
+      break;
+    case ConsoleOutput::AtTheEnd:
+      CurrentHost().WriteOutput(PlainTextRows(Screen));
+      break;
   }
 }
 
 std::string PlainTextRows(const TextScreen& screen) {
   std::string out;
   for (const auto& row : screen.cells) {
-    std::string line;
-    for (const TextCell& cell : row) line += cell.character;
-    line.erase(line.find_last_not_of(' ') + 1);
+    const std::string line = RowText(row);
     if (line.empty()) continue;
     out += line;
     out += '\n';

@@ -1,8 +1,10 @@
 // The 80 x 25 text screen of the PC, kept in memory and mirrored to the terminal.
 //
-// On a terminal every operation is sent at once as ANSI sequences. When standard output is not a
-// terminal nothing but text is written: as the program ends, the rows that hold text are printed
-// as plain lines.
+// On a terminal every operation is sent at once as ANSI sequences, the written characters on the
+// PC screen's black. A terminal that places no characters (TERM=dumb) gets no sequence at all:
+// each row that came to hold new text is printed as a plain line before the program waits for a
+// key, and as it ends. When standard output is not a terminal nothing but text is written: as the
+// program ends, the rows that hold text are printed as plain lines.
 #pragma once
 
 #include <array>
@@ -44,6 +46,9 @@ void RedrawTextConsole();
 const TextScreen& CurrentTextScreen();
 // Starts a run: a blank screen with the cursor at column 1, row 1.
 void ResetTextConsole();
+// On a terminal that places no characters, prints the rows whose text is new since the last call
+// or the last clear: the program is about to wait for a key. Nothing elsewhere.
+void ShowPlainText();
 // Called as the program ends: resets the terminal's attributes, or prints the plain rows.
 void FinishTextConsole();
 // The plain-text form of the screen: every row that holds text, trailing blanks cut, one per line.

@@ -24,6 +24,7 @@ struct DriveFigures {
   uint64_t free = 0;
   uint64_t used = 0;
   std::optional<unsigned> used_percent;  // none without capacity
+  DriveDetails details;                  // details.known: what the listing tells beyond them
 };
 
 // Used bytes in whole per cent of the capacity, to the nearest; exact for any 64-bit counts.
@@ -43,7 +44,8 @@ DriveFigures FiguresOf(const DriveTable& table, Host& host, uint8_t number) {
   }
   drive.path = table.paths[number];
   if (drive.path.empty()) return drive;
-  DiskAnswer answer = host.QueryFreeSpace(number);
+  drive.details = host.QueryDriveDetails(number);
+  const DiskAnswer& answer = drive.details.answer;
   if (answer.SectorsPerCluster == kRejectedDrive) return drive;
   drive.readable = true;
   // The chart's own figures for the drive.
@@ -63,11 +65,11 @@ std::vector<DriveFigures> AllDrives(const DriveTable& table, Host& host) {
 }
 
 struct Row {
-  std::string drive, path, capacity, free, used;
+  std::string drive, path, capacity, free, used, reserved;
 };
 
 Row RowOf(const DriveFigures& drive) {
-  Row row{drive.name, drive.path.empty() ? "-" : Printable(drive.path), "", "", ""};
+  Row row{drive.name, drive.path.empty() ? "-" : Printable(drive.path), "", "", "", ""};
   if (drive.path.empty()) return row;
   if (!drive.readable) {
     row.capacity = "unreadable";
@@ -76,6 +78,7 @@ Row RowOf(const DriveFigures& drive) {
   row.capacity = std::to_string(drive.capacity);
   row.free = std::to_string(drive.free);
   row.used = drive.used_percent ? std::to_string(*drive.used_percent) + "%" : "-";
+  row.reserved = drive.details.known ? std::to_string(drive.details.reserved_bytes) : "-";
   return row;
 }
 
@@ -89,6 +92,18 @@ nlohmann::ordered_json JsonOf(const DriveFigures& drive) {
   object["free"] = drive.readable ? Json(drive.free) : Json();
   object["used"] = drive.readable ? Json(drive.used) : Json();
   object["used_percent"] = drive.used_percent ? Json(*drive.used_percent) : Json();
+  // After the fields of old, so that scripts reading those keep working.
+  const DriveDetails& details = drive.details;
+  const bool known = drive.readable && details.known;
+  auto text = [&](const std::string& value) {
+    return known && !value.empty() ? Json(value) : Json();
+  };
+  object["type"] = text(details.type);
+  object["source"] = text(details.source);
+  object["mount_point"] = text(details.mount_point);
+  object["reserved"] = known ? Json(details.reserved_bytes) : Json();
+  object["inodes"] = known && details.has_inodes ? Json(details.inodes) : Json();
+  object["free_inodes"] = known && details.has_inodes ? Json(details.free_inodes) : Json();
   return object;
 }
 
@@ -116,12 +131,13 @@ std::string EscapeC1(const std::string& json) {
 }  // namespace
 
 std::string DriveListing(const DriveTable& table, Host& host) {
-  std::vector<Row> rows = {{"Drive", "Path", "Capacity", "Free", "Used"}};
+  std::vector<Row> rows = {{"Drive", "Path", "Capacity", "Free", "Used", "Reserved"}};
   for (const DriveFigures& drive : AllDrives(table, host)) rows.push_back(RowOf(drive));
-  size_t widths[5] = {};
+  size_t widths[6] = {};
   for (const Row& row : rows) {
-    const std::string* cells[] = {&row.drive, &row.path, &row.capacity, &row.free, &row.used};
-    for (size_t i = 0; i < 5; ++i) widths[i] = std::max(widths[i], cells[i]->size());
+    const std::string* cells[] = {&row.drive, &row.path, &row.capacity,
+                                  &row.free,  &row.used, &row.reserved};
+    for (size_t i = 0; i < 6; ++i) widths[i] = std::max(widths[i], cells[i]->size());
   }
   // Names to the left, numbers to the right, two blanks between columns, no trailing blanks.
   std::string out;
@@ -129,8 +145,8 @@ std::string DriveListing(const DriveTable& table, Host& host) {
     std::string line = row.drive + std::string(widths[0] - row.drive.size() + 2, ' ') + row.path;
     if (!row.capacity.empty()) {
       line += std::string(widths[1] - row.path.size(), ' ');
-      const std::string* numbers[] = {&row.capacity, &row.free, &row.used};
-      for (size_t i = 0; i < 3; ++i) {
+      const std::string* numbers[] = {&row.capacity, &row.free, &row.used, &row.reserved};
+      for (size_t i = 0; i < 4; ++i) {
         line += std::string(widths[2 + i] - numbers[i]->size() + 2, ' ') + *numbers[i];
       }
     }

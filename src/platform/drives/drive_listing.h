@@ -11,14 +11,16 @@ namespace murvex {
 
 // One line a drive, the current drive first, then A to E: the letter, the path ("-" for no
 // drive; control characters escaped, see Printable), the capacity and the free bytes as the
-// free-space service answers them, and the used share in whole per cent; "unreadable" when the
-// service rejects the drive.
+// free-space service answers them, the used share in whole per cent, and the bytes reserved for
+// root ("-" where not known); "unreadable" when the service rejects the drive.
 std::string DriveListing(const DriveTable& table, Host& host);
 
 // The same drives and figures for --drives --json: an array, one object a line, the current drive
 // first (its "letter" null), then A to E: {"letter", "path", "readable", "capacity", "free",
-// "used", "used_percent"}. Bytes are exact numbers; "path" is null for no drive, the numbers are
-// null when the drive cannot be read, "used_percent" (to the nearest) also without capacity.
+// "used", "used_percent", "type", "source", "mount_point", "reserved", "inodes", "free_inodes"}.
+// Bytes are exact numbers; "path" is null for no drive, the numbers are null when the drive cannot
+// be read, "used_percent" (to the nearest) also without capacity; the mount's texts are null where
+// the mount table has no line for the drive, the inodes where the file system counts none.
 std::string DriveListingJson(const DriveTable& table, Host& host);
 
 }  // namespace murvex

@@ -29,6 +29,8 @@ bool EventPump::EndOfInputIsAKey() {
 
 void EventPump::TakeInput() {
   Host& host = CurrentHost();
+  // A terminal that takes no sequences sees the text before the wait for a key.
+  ShowPlainText();
   KeyTestFacts facts;
   if (ScreenView* view = ShowingView()) {
     // Keys typed while the view was asking the terminal come first, decoded as if read then.

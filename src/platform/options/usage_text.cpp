@@ -51,8 +51,9 @@ it reads no keys there, so every wait for a key ends at once, as at the end of
 input, and it draws and clears nothing there; its report is one plain line.
 
 Exit status:
-  0      the chart ended by a key or by closing the window; "Invalid drive
-         given as parameter"; --help, --version, --drives
+  0      the chart ended by a key or by closing the window (its close
+         button, or another program destroying it); "Invalid drive given
+         as parameter"; --help, --version, --drives
   1      the graphics screen cannot be opened (the "BGI Error" line), the
          display was lost while it showed the chart, or a drive could not be
          asked at all (no descriptor or process to spare; the reason follows)

@@ -1,4 +1,5 @@
 #include "platform/posix/posix_host.h"
+#include "platform/posix/drive_details.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -105,6 +106,15 @@ bool PosixHost::CouldNotAskADrive() const {
     if (failure.kind == FreeSpaceFailure::Kind::kCouldNotAsk) return true;
   }
   return false;
+}
+
+DriveDetails PosixHost::QueryDriveDetails(uint8_t drive) {
+  if (drive >= drives_.paths.size()) {
+    DriveDetails rejected;
+    rejected.answer.SectorsPerCluster = kRejectedDrive;
+    return rejected;
+  }
+  return QueryDriveDetailsAt(drives_.paths[drive], kFreeSpaceTimeoutMs);
 }
 
 bool PosixHost::WatchDrive(uint8_t drive) {

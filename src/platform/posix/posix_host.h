@@ -38,6 +38,7 @@ class PosixHost final : public Host {
   WallClock ReadWallClock() override;
   uint64_t MonotonicMs() override;
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
+  DriveDetails QueryDriveDetails(uint8_t drive) override;
   bool WatchDrive(uint8_t drive) override;
   void AskWatchedDrive() override;
   WatchedDriveAnswer TakeWatchedDriveAnswer() override;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/posix/wake_pipe.h"
 #include "platform/terminal_codes/terminal_sequences.h"
@@ -33,6 +34,7 @@ struct SessionState {
   bool active = false;
   bool input_is_terminal = false;
   bool output_is_terminal = false;
+  bool output_takes_sequences = false;        // a terminal, and not one that places no characters
   int output_fd = STDOUT_FILENO;              // where the terminal's bytes go
   volatile sig_atomic_t modes_taken = false;  // the raw settings are in force
   bool exit_hook = false;                     // HandBackAtExit is registered
@@ -96,7 +98,7 @@ void HandBack() {
     Session.modes_taken = false;
   }
   // In the background the screen is another's: what would restore ours would spoil theirs.
-  if (Session.output_is_terminal && !AnotherJobHasTheTerminal(Session.output_fd)) {
+  if (Session.output_takes_sequences && !AnotherJobHasTheTerminal(Session.output_fd)) {
     const int64_t started_ms = NowMs();
     int index = Session.restore_index;
     WriteWithin(Session.output_fd, Session.restore[index], Session.restore_size[index], started_ms);
@@ -195,6 +197,9 @@ TerminalSession::TerminalSession(int output_fd) {
   Session.input_is_terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &Session.found) == 0;
   Session.output_fd = output_fd;
   Session.output_is_terminal = isatty(output_fd);
+  const char* term = std::getenv("TERM");
+  Session.output_takes_sequences =
+      Session.output_is_terminal && (term == nullptr || std::string_view(term) != "dumb");
   if (Session.input_is_terminal) {
     Session.raw = Session.found;
     Session.raw.c_iflag &=

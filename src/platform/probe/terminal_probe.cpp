@@ -28,6 +28,7 @@ std::string ProbeQuestions(bool with_kitty_query) {
   questions += seq::kSixelGeometryQuery;
   questions += seq::kCellSizeQuery;
   questions += seq::kTextAreaSizeQuery;
+  questions += seq::kDirectColorQuery;
   questions += seq::kPrimaryAttributesQuery;
   return questions;
 }

@@ -188,12 +188,26 @@ void TerminalReplyReader::EndControl() {
 }
 
 // `held_` is ESC, the string's kind and its text, without the terminator.
+// The colours the terminal reports as set hold the 24-bit background 1, 2, 3 asked for, in
+// either form: 48;2;1;2;3 or 48:2::1:2:3 (with an empty colour space).
+bool TerminalReplyReader::KeepsDirectColor(std::string_view parameters) {
+  std::string plain;
+  for (char byte : parameters) {
+    const char separator = byte == ':' ? ';' : byte;
+    if (separator == ';' && !plain.empty() && plain.back() == ';') continue;
+    plain += separator;
+  }
+  return plain.find("48;2;1;2;3") != std::string::npos;
+}
+
 void TerminalReplyReader::EndString() {
   std::string_view body(held_);
   const char kind = body[1];
   body.remove_prefix(2);
   if (kind == 'P' && body.starts_with(">|")) {
     replies_.version = std::string(body.substr(2));
+  } else if (kind == 'P' && (body.starts_with("1$r") || body.starts_with("0$r"))) {
+    replies_.direct_color = body.starts_with("1$r") && KeepsDirectColor(body.substr(3));
   } else if (kind == '_' && KittyOk(body)) {
     replies_.kitty_graphics = true;
   }

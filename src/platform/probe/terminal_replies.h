@@ -28,6 +28,9 @@ struct TerminalReplies {
   std::optional<PixelSize> text_area;       // CSI 14 t
   // The parameters of each DA1 reply, in the order they came; the first is the terminal's class.
   std::vector<std::vector<int>> primary_attributes;
+  // Whether the terminal keeps a 24-bit colour: its answer to the question for the colours just
+  // set (DECRQSS), after a 24-bit background was set. Unknown where it does not answer that.
+  std::optional<bool> direct_color;
 };
 
 // Reads replies until `sentinels` DA1 replies came or the deadline passed, whichever is first.
@@ -60,6 +63,7 @@ class TerminalReplyReader {
   void Take(char byte);
   void EndControl();
   void EndString();
+  static bool KeepsDirectColor(std::string_view parameters);
   void Type(std::string_view bytes, uint64_t at_ms);
   // The held bytes were typed after all.
   void TypeHeld();

@@ -35,6 +35,23 @@ struct DiskAnswer {
 };
 inline constexpr uint64_t kRejectedDrive = 0xFFFF;
 
+// What the drive listing tells of a drive beyond the chart's figures, from the same file system
+// answer as they.
+struct DriveDetails {
+  DiskAnswer answer;   // the figures, as the free-space service gives them
+  bool known = false;  // false: nothing is known beyond `answer`
+  // Bytes free to root alone: the blocks free minus those available to everyone else.
+  uint64_t reserved_bytes = 0;
+  // Inodes, where the file system counts them (some report none: 0 of 0).
+  bool has_inodes = false;
+  uint64_t inodes = 0;
+  uint64_t free_inodes = 0;
+  // The mount that holds the drive's path; empty when the mount table has none for it.
+  std::string type;
+  std::string source;
+  std::string mount_point;
+};
+
 // What a watched drive said since the last look (--watch).
 struct WatchedDriveAnswer {
   enum class Kind {
@@ -72,6 +89,13 @@ class Host {
   // drive: 0 = the current drive, 1 to 5 = A to E, other values are rejected. Never blocks for
   // long: an answer that does not come in time comes back rejected.
   virtual DiskAnswer QueryFreeSpace(uint8_t drive) = 0;
+  // The same answer with the details the drive listing shows, within the same time; a host that
+  // has no more to tell gives the answer alone.
+  virtual DriveDetails QueryDriveDetails(uint8_t drive) {
+    DriveDetails details;
+    details.answer = QueryFreeSpace(drive);
+    return details;
+  }
 
   // --watch: starts a long-lived asker for the free space of `drive` (as QueryFreeSpace names
   // it), so that a question each second costs no new process. False when it cannot start.

@@ -51,6 +51,12 @@ class ScreenView {
   virtual std::vector<TimedBytes> TakeTypedWhileOpening() { return {}; }
   // The terminal reported that it has the focus again: what it shows may have been wiped.
   virtual void FocusRegained() {}
+
+  // True for a view that shows the screen in a desktop window of its own.
+  virtual bool ShowsInAWindow() const { return false; }
+  // True once the person (or another program) closed the window: nothing is to be shown there
+  // any more.
+  virtual bool Dismissed() const { return false; }
 };
 
 // Shows nothing: the screen exists in memory only.

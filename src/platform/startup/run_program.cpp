@@ -6,14 +6,20 @@
 #include "platform/graph/graph.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/run/run_registry.h"
+#include "platform/startup/report_window.h"
 #include "platform/streams/standard_streams.h"
 
 namespace murvex {
 
 int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*main_sequence)()) {
   EventPump pump;
+  // Without a terminal the text screen at the end follows the chart in its window; from a
+  // terminal it shows there, as the PC's did.
+  const bool report_in_window = ReportGoesToTheWindow(host, view);
+  HeldWindow held(view);
+  ScreenView& shown = report_in_window ? static_cast<ScreenView&>(held) : view;
   CurrentRuntime() = Runtime{.host = &host,
-                             .view = &view,
+                             .view = &shown,
                              .input = &pump,
                              .close_hook = setup.close_hook,
                              .watch = setup.watch};
@@ -30,6 +36,10 @@ int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*m
   // A run that ended with the graphics screen still open (an error) hands the view back too.
   EndGraphics();
   FinishTextConsole();
+  if (report_in_window) {
+    if (exit_code == 0) ShowTextScreenInWindow(host, view);
+    view.Close();
+  }
   const std::string output_failure = host.OutputFailure();
   // A reader that went away wants no more, and no complaint.
   if (output_failure == BrokenPipeText()) {

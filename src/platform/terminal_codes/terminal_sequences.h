@@ -33,6 +33,9 @@ inline constexpr std::string_view kSixelGeometryQuery = "\x1b[?2;1;0S";
 // The size of one character cell, and of the text area, in pixels.
 inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 inline constexpr std::string_view kTextAreaSizeQuery = "\x1b[14t";
+// Whether 24-bit colour is kept: a 24-bit background is set, DECRQSS asks for the colours set
+// now, and they are reset again.
+inline constexpr std::string_view kDirectColorQuery = "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
 // DA1, which every terminal answers: sent last, its answer marks the end of the others.
 inline constexpr std::string_view kPrimaryAttributesQuery = "\x1b[c";
 

@@ -53,6 +53,8 @@ std::unique_ptr<ScreenView> TerminalView::Choose() {
   host_.WriteOutput(std::string(seq::kStringTerminator) + std::string(seq::kClearScreen));
   typed_ = std::move(answer.typed);
   const TerminalChoice choice = ChooseTerminalKind(answer, forced_);
+  const TerminalReplies& replies =
+      answer.inside_tmux && answer.passthrough ? answer.outer : answer.replies;
   switch (choice.kind) {
     case TerminalKind::Kitty:
       return std::make_unique<KittyView>(host_, choice.terminal);
@@ -61,7 +63,11 @@ std::unique_ptr<ScreenView> TerminalView::Choose() {
     case TerminalKind::Blocks:
       break;
   }
-  return std::make_unique<TerminalGridView>(host_);
+  auto grid = std::make_unique<TerminalGridView>(host_);
+  if (replies.direct_color.value_or(false)) grid->SetAnsweredDirectColor(true);
+  if (replies.cell_size)
+    grid->SetAnsweredCellSize(replies.cell_size->width, replies.cell_size->height);
+  return grid;
 }
 
 bool PixelsWorthAsking(Host& host) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/view_choice/terminal_view.h"
+#include "platform/views/terminal_grid/terminal_traits.h"
 #include "platform/views/window_loader/window_loader.h"
 
 namespace murvex {
@@ -48,8 +49,8 @@ std::unique_ptr<ScreenView> Automatic(Host& host, std::string& why, TerminalGrap
   // Someone at a terminal whose output goes elsewhere (murvex | less) would otherwise see
   // nothing and wait for a chart that never comes.
   if (host.InputIsTerminal()) {
-    why = (why.empty() ? std::string("no desktop, and standard output is not a terminal")
-                       : why + "; standard output is not a terminal either") +
+    const std::string unusable = TerminalUnusable(host);
+    why = (why.empty() ? "no desktop, and " + unusable : why + "; " + unusable + " either") +
           ": the chart is not shown; any key ends it (see --display)";
   }
   return std::make_unique<NoScreenView>();

@@ -3,11 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include "support/scripted_host.h"
 
 namespace murvex::testing {
 namespace {
+
+// What a host tells of a drive beyond its answer: root's reserve, the inodes (none: the file
+// system counts none), the mount.
+DriveDetails Told(uint64_t reserved, std::optional<std::pair<uint64_t, uint64_t>> inodes = {},
+                  std::string type = "", std::string source = "", std::string mount_point = "") {
+  DriveDetails details;
+  details.known = true;
+  details.reserved_bytes = reserved;
+  details.has_inodes = inodes.has_value();
+  if (inodes) std::tie(details.inodes, details.free_inodes) = *inodes;
+  details.type = std::move(type);
+  details.source = std::move(source);
+  details.mount_point = std::move(mount_point);
+  return details;
+}
 
 // The listing over scripted answers: its layout and its arithmetic, for counts far beyond 32 bits.
 TEST(DriveListing, ShowsEveryDriveWithExactFigures) {
@@ -17,14 +36,16 @@ TEST(DriveListing, ShowsEveryDriveWithExactFigures) {
                              .FreeClusters = 1ull << 40,
                              .BytesPerSector = 4096,
                              .TotalClusters = 3ull << 40};
+  // Root's reserve where the host tells it; "-" where it does not (C).
+  host.details[0] = Told(4096);
   // D has a path, but the service rejects it.
   DriveTable table{{"/work", "", "", "/", "/mnt/gone", ""}};
   EXPECT_EQ(DriveListing(table, host),
-            "Drive    Path                Capacity              Free  Used\n"
-            "current  /work                1457664           1213952   17%\n"
+            "Drive    Path                Capacity              Free  Used  Reserved\n"
+            "current  /work                1457664           1213952   17%      4096\n"
             "A:       -\n"
             "B:       -\n"
-            "C:       /          13510798882111488  4503599627370496   67%\n"
+            "C:       /          13510798882111488  4503599627370496   67%         -\n"
             "D:       /mnt/gone         unreadable\n"
             "E:       -\n");
   // Drives without a path are not asked.
@@ -38,11 +59,11 @@ TEST(DriveListing, UsedShareIsRoundedToTheNearestPerCent) {
   host.disks[3] = Drive(0, 0);       // no capacity: no share
   DriveTable table{{"", "/a", "/b", "/c", "", ""}};
   EXPECT_EQ(DriveListing(table, host),
-            "Drive    Path  Capacity  Free  Used\n"
+            "Drive    Path  Capacity  Free  Used  Reserved\n"
             "current  -\n"
-            "A:       /a        1000     5  100%\n"
-            "B:       /b        1000   996    0%\n"
-            "C:       /c           0     0     -\n"
+            "A:       /a        1000     5  100%         -\n"
+            "B:       /b        1000   996    0%         -\n"
+            "C:       /c           0     0     -         -\n"
             "D:       -\n"
             "E:       -\n");
 }
@@ -53,9 +74,9 @@ TEST(DriveListing, ControlCharactersInAPathAreEscaped) {
   host.disks[1] = Drive(1000, 5);
   DriveTable table{{"", "/mnt/a\nb\x1b[2J", "", "", "", ""}};
   EXPECT_EQ(DriveListing(table, host),
-            "Drive    Path            Capacity  Free  Used\n"
+            "Drive    Path            Capacity  Free  Used  Reserved\n"
             "current  -\n"
-            "A:       /mnt/a\\nb\\e[2J      1000     5  100%\n"
+            "A:       /mnt/a\\nb\\e[2J      1000     5  100%         -\n"
             "B:       -\n"
             "C:       -\n"
             "D:       -\n"
@@ -71,28 +92,42 @@ TEST(DriveListingJson, ShowsEveryDriveWithExactFigures) {
                              .BytesPerSector = 4096,
                              .TotalClusters = 3ull << 40};
   host.disks[5] = Drive(0, 0);
+  // The details where the host tells them: a file system with inodes, one without (E), and none
+  // told for C; a rejected drive (D) has none whatever is told.
+  host.details[0] = Told(8192, std::pair{1000, 250}, "ext4", "/dev/sda1", "/");
+  host.details[4] = host.details[0];
+  host.details[5] = Told(0, std::nullopt, "proc", "proc", "/empty");
   DriveTable table{{"/work", "", "", "/", "/mnt/gone", "/empty"}};
   const std::string json = DriveListingJson(table, host);
-  EXPECT_EQ(json,
-            "[\n"
-            R"({"letter":null,"path":"/work","readable":true,"capacity":1457664,"free":1213952,)"
-            R"("used":243712,"used_percent":17},)"
-            "\n"
-            R"({"letter":"A","path":null,"readable":false,"capacity":null,"free":null,)"
-            R"("used":null,"used_percent":null},)"
-            "\n"
-            R"({"letter":"B","path":null,"readable":false,"capacity":null,"free":null,)"
-            R"("used":null,"used_percent":null},)"
-            "\n"
-            R"({"letter":"C","path":"/","readable":true,"capacity":13510798882111488,)"
-            R"("free":4503599627370496,"used":9007199254740992,"used_percent":67},)"
-            "\n"
-            R"({"letter":"D","path":"/mnt/gone","readable":false,"capacity":null,"free":null,)"
-            R"("used":null,"used_percent":null},)"
-            "\n"
-            R"({"letter":"E","path":"/empty","readable":true,"capacity":0,"free":0,"used":0,)"
-            R"("used_percent":null})"
-            "\n]\n");
+  constexpr char kNoDetails[] =
+      R"("type":null,"source":null,"mount_point":null,"reserved":null,"inodes":null,)"
+      R"("free_inodes":null})";
+  EXPECT_EQ(json, std::string("[\n") +
+                      R"({"letter":null,"path":"/work","readable":true,"capacity":1457664,)"
+                      R"("free":1213952,"used":243712,"used_percent":17,"type":"ext4",)"
+                      R"("source":"/dev/sda1","mount_point":"/","reserved":8192,"inodes":1000,)"
+                      R"("free_inodes":250},)"
+                      "\n"
+                      R"({"letter":"A","path":null,"readable":false,"capacity":null,"free":null,)"
+                      R"("used":null,"used_percent":null,)" +
+                      kNoDetails +
+                      ",\n"
+                      R"({"letter":"B","path":null,"readable":false,"capacity":null,"free":null,)"
+                      R"("used":null,"used_percent":null,)" +
+                      kNoDetails +
+                      ",\n"
+                      R"({"letter":"C","path":"/","readable":true,"capacity":13510798882111488,)"
+                      R"("free":4503599627370496,"used":9007199254740992,"used_percent":67,)" +
+                      kNoDetails +
+                      ",\n"
+                      R"({"letter":"D","path":"/mnt/gone","readable":false,"capacity":null,)"
+                      R"("free":null,"used":null,"used_percent":null,)" +
+                      kNoDetails +
+                      ",\n"
+                      R"({"letter":"E","path":"/empty","readable":true,"capacity":0,"free":0,)"
+                      R"("used":0,"used_percent":null,"type":"proc","source":"proc",)"
+                      R"("mount_point":"/empty","reserved":0,"inodes":null,"free_inodes":null})"
+                      "\n]\n");
   EXPECT_EQ(host.disk_queries, (std::vector<uint8_t>{0, 3, 4, 5}));
 }
 

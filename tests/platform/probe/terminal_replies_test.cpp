@@ -41,13 +41,15 @@ std::string Joined(const std::vector<TimedBytes>& typed) {
 
 TerminalReplies Replies(bool kitty, std::optional<std::string> version,
                         std::optional<PixelSize> sixel, std::optional<PixelSize> cell,
-                        std::optional<PixelSize> area, std::vector<std::vector<int>> da1) {
+                        std::optional<PixelSize> area, std::vector<std::vector<int>> da1,
+                        std::optional<bool> direct_color = {}) {
   return TerminalReplies{.kitty_graphics = kitty,
                          .version = std::move(version),
                          .sixel_geometry = sixel,
                          .cell_size = cell,
                          .text_area = area,
-                         .primary_attributes = std::move(da1)};
+                         .primary_attributes = std::move(da1),
+                         .direct_color = direct_color};
 }
 
 const std::string kKittyOk = "\x1b_Gi=31;OK\x1b\\";
@@ -71,6 +73,31 @@ const ReplyCase kCases[] = {
              {{63, 1, 2, 4, 6, 9, 15, 22}}),
      ""},
     {"Silence", {}, 1, false, {}, ""},
+    // The colours set, as the terminal reports them after a 24-bit background was set.
+    {"DirectColourKeptWithSemicolons",
+     {{1, "\x1bP1$r0;48;2;1;2;3m\x1b\\\x1b[?62;c"}},
+     1,
+     true,
+     Replies(false, {}, {}, {}, {}, {{62}}, true),
+     ""},
+    {"DirectColourKeptWithColons",
+     {{1, "\x1bP1$r48:2::1:2:3m\x1b\\\x1b[?65;1c"}},
+     1,
+     true,
+     Replies(false, {}, {}, {}, {}, {{65, 1}}, true),
+     ""},
+    {"DirectColourTurnedIntoAPaletteEntry",
+     {{1, "\x1bP1$r0;48;5;16m\x1b\\\x1b[?62;c"}},
+     1,
+     true,
+     Replies(false, {}, {}, {}, {}, {{62}}, false),
+     ""},
+    {"ColourQuestionNotUnderstood",
+     {{1, "\x1bP0$r\x1b\\\x1b[?62;c"}},
+     1,
+     true,
+     Replies(false, {}, {}, {}, {}, {{62}}, false),
+     ""},
     {"OnlyDa1", {{1, "\x1b[?64;1;2c"}}, 1, true, Replies(false, {}, {}, {}, {}, {{64, 1, 2}}), ""},
     {"ReplyAfterTheDeadlineIsNotRead", {{kDeadline, kKittyOk + "\x1b[?62;c"}}, 1, false, {}, ""},
     {"SplitAcrossReadsByteByByte",
@@ -156,6 +183,7 @@ TEST_P(TerminalReplyCases, ReadsWhatTheTerminalSaid) {
   EXPECT_EQ(got.cell_size, c.replies.cell_size);
   EXPECT_EQ(got.text_area, c.replies.text_area);
   EXPECT_EQ(got.primary_attributes, c.replies.primary_attributes);
+  EXPECT_EQ(got.direct_color, c.replies.direct_color);
   EXPECT_EQ(Joined(reader.TakeTyped()), c.typed);
 }
 

@@ -3,15 +3,14 @@
 #include <algorithm>
 
 #include "platform/screen/font.h"
-#include "platform/views/terminal_grid/grid_cells.h"
 
 namespace murvex {
 
 namespace {
 
-void Include(CellRows& rows, int first, int last) {
-  first = std::clamp(first, 0, kGridRows - 1);
-  last = std::clamp(last, 0, kGridRows - 1);
+void Include(CellRows& rows, int first, int last, int row_count) {
+  first = std::clamp(first, 0, row_count - 1);
+  last = std::clamp(last, 0, row_count - 1);
   if (rows.Count() == 0) {
     rows = CellRows{first, last};
     return;
@@ -22,18 +21,20 @@ void Include(CellRows& rows, int first, int last) {
 
 }  // namespace
 
-CellRows ChangedCellRows(const ScreenDelta& changes) {
-  if (changes.whole) return CellRows{0, kGridRows - 1};
+CellRows ChangedCellRows(const ScreenDelta& changes, GridGeometry geometry) {
+  if (changes.whole) return CellRows{0, geometry.rows - 1};
   CellRows rows;
   for (int y = 0; y < kScreenHeight; ++y) {
     if (!changes.rows[static_cast<size_t>(y)].Empty()) {
-      Include(rows, y / kCellHeightPx, y / kCellHeightPx);
+      Include(rows, geometry.RowOf(y), geometry.RowOf(y), geometry.rows);
     }
   }
   // A character that came or went changes its own cell and, through the pixels it covers, the
   // blocks of every row its glyph reaches.
   for (const GlyphMark& mark : changes.glyphs) {
-    Include(rows, mark.y / kCellHeightPx, (mark.y + kGlyphCellPx - 1) / kCellHeightPx);
+    Include(rows, geometry.RowOf(std::clamp(mark.y, 0, kScreenHeight - 1)),
+            geometry.RowOf(std::clamp(mark.y + kGlyphCellPx - 1, 0, kScreenHeight - 1)),
+            geometry.rows);
   }
   return rows;
 }

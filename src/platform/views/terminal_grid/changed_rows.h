@@ -1,7 +1,8 @@
-// Which rows of the grid a change of the screen touches: a clock tick touches one row of 25.
+// Which rows of the grid a change of the screen touches: a clock tick touches one row.
 #pragma once
 
 #include "platform/screen/screen_changes.h"
+#include "platform/views/terminal_grid/grid_geometry.h"
 
 namespace murvex {
 
@@ -13,6 +14,6 @@ struct CellRows {
 };
 
 // The rows whose pixels or drawn characters differ; every row when the whole screen may differ.
-CellRows ChangedCellRows(const ScreenDelta& changes);
+CellRows ChangedCellRows(const ScreenDelta& changes, GridGeometry geometry = {});
 
 }  // namespace murvex

@@ -1,19 +1,19 @@
 #include "platform/views/terminal_grid/grid_cells.h"
-#include "platform/screen/shown_colors.h"
 
 #include <algorithm>
-#include <vector>
+#include <numeric>
 
 #include "platform/characters/cp437.h"
+#include "platform/screen/fill_pattern_rows.h"
 #include "platform/screen/font.h"
+#include "platform/screen/shown_colors.h"
 
 namespace murvex {
 
 namespace {
 
-constexpr int kUpperHalfRows = kCellHeightPx / 2;
-
 using InkMask = std::vector<bool>;  // one flag per screen pixel: part of a drawn character
+using Counts = std::array<int, 16>;
 
 size_t PixelIndex(int x, int y) { return static_cast<size_t>(y) * kScreenWidth + x; }
 
@@ -36,58 +36,291 @@ InkMask InkOfCharacters(const Surface& surface) {
   return ink;
 }
 
-// The character recorded for each cell, or null.
-std::array<const GlyphMark*, kGridColumns * kGridRows> CharactersByCell(const Surface& surface) {
-  std::array<const GlyphMark*, kGridColumns * kGridRows> cells{};
-  for (const GlyphMark& mark : surface.glyphs) {
-    const int column = (mark.x + kGlyphCellPx / 2) / kCellWidthPx;
-    const int row = (mark.y + kGlyphCellPx / 2) / kCellHeightPx;
-    if (column < 0 || row < 0 || column >= kGridColumns || row >= kGridRows) continue;
-    cells[static_cast<size_t>(row * kGridColumns + column)] = &mark;
+// The character shown in each cell, or null. The characters of one run (same line, 8 pixels
+// apart) stand side by side from the cell of the run's first; on a grid wider than 80 columns they
+// would otherwise be spread out with gaps between them, and the clock's digits would jump.
+std::vector<const GlyphMark*> CharactersByCell(const Surface& surface, GridGeometry geometry) {
+  std::vector<const GlyphMark*> cells(static_cast<size_t>(geometry.Cells()), nullptr);
+  std::vector<size_t> order(surface.glyphs.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const GlyphMark& first = surface.glyphs[a];
+    const GlyphMark& second = surface.glyphs[b];
+    return first.y != second.y ? first.y < second.y : first.x < second.x;
+  });
+  const GlyphMark* previous = nullptr;
+  int previous_column = 0;
+  for (size_t index : order) {
+    const GlyphMark& mark = surface.glyphs[index];
+    const int centre_x = mark.x + kGlyphCellPx / 2;
+    const int centre_y = mark.y + kGlyphCellPx / 2;
+    if (centre_x < 0 || centre_y < 0 || centre_x >= kScreenWidth || centre_y >= kScreenHeight) {
+      previous = nullptr;
+      continue;
+    }
+    const bool same_line = previous != nullptr && previous->y == mark.y;
+    int column = geometry.ColumnOf(centre_x);
+    if (same_line && mark.x == previous->x) {
+      column = previous_column;  // drawn over the previous one: the later shows
+    } else if (same_line && mark.x == previous->x + kGlyphCellPx) {
+      column = previous_column + 1;
+    }
+    previous = &mark;
+    previous_column = column;
+    if (column >= geometry.columns) continue;
+    const int row = geometry.RowOf(centre_y);
+    cells[static_cast<size_t>(row * geometry.columns + column)] = &mark;
   }
   return cells;
 }
 
-std::array<int, 16> CountColors(const Surface& surface, const InkMask& ink, int left, int top,
-                                int height) {
-  std::array<int, 16> counts{};
-  for (int y = top; y < top + height; ++y) {
-    for (int x = left; x < left + kCellWidthPx; ++x) {
+Counts CountColors(const Surface& surface, const InkMask& ink, int left, int top, int right,
+                   int bottom) {
+  Counts counts{};
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
       if (!ink[PixelIndex(x, y)]) ++counts[surface.At(x, y) & 15U];
     }
   }
   return counts;
 }
 
-GridCell BlockCell(const Surface& surface, const InkMask& ink, const std::array<bool, 16>& lines,
-                   int left, int top) {
-  const std::array<int, 16> upper_counts = CountColors(surface, ink, left, top, kUpperHalfRows);
-  const std::array<int, 16> lower_counts =
-      CountColors(surface, ink, left, top + kUpperHalfRows, kCellHeightPx - kUpperHalfRows);
-  int upper = HalfColor(upper_counts, lines);
-  int lower = HalfColor(lower_counts, lines);
-  // A half covered wholly by characters takes the other half's colour, or the background.
-  if (upper < 0) upper = lower < 0 ? 0 : lower;
-  if (lower < 0) lower = upper;
-  return GridCell{.text = false,
-                  .character = U' ',
-                  .ink = ShownRgb(surface, static_cast<uint8_t>(upper)),
-                  .paper = ShownRgb(surface, static_cast<uint8_t>(lower))};
+struct PatternFit {
+  uint8_t pattern = kSolidPattern;
+  uint8_t color = 0;
+};
+
+PatternFit FitPattern(const Surface& surface, const InkMask* ink, int left, int top, int right,
+                      int bottom) {
+  Counts counts{};
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      if (ink == nullptr || !(*ink)[PixelIndex(x, y)]) ++counts[surface.At(x, y) & 15U];
+    }
+  }
+  int color = 0;  // the most common colour other than the background
+  int most = 0;
+  for (int candidate = 1; candidate < 16; ++candidate) {
+    if (counts[static_cast<size_t>(candidate)] > most) {
+      most = counts[static_cast<size_t>(candidate)];
+      color = candidate;
+    }
+  }
+  PatternFit best;
+  if (color == 0) return best;
+  int best_bad = 0;
+  int best_miss = 0;
+  for (uint8_t pattern : kDrawnPatterns) {
+    const PatternRows& rows = PatternOf(pattern);
+    int hit = 0;
+    int miss = 0;
+    int bad = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        if (ink != nullptr && (*ink)[PixelIndex(x, y)]) continue;
+        const int pixel = surface.At(x, y) & 15;
+        const bool set = PatternSets(rows, x, y);
+        if (set && pixel == color) {
+          ++hit;
+        } else if (set && pixel == 0) {
+          ++miss;
+        } else if (pixel != 0) {
+          ++bad;
+        }
+      }
+    }
+    // Half the pattern's bits there at least (the window may reach over the area's edge), and
+    // nearly every pixel of the colour one of them: a solid fill sets as many pixels off the
+    // pattern.
+    const bool fits = hit >= 2 && hit * 2 >= hit + miss && bad * 4 <= hit;
+    if (!fits) continue;
+    if (best.pattern == kSolidPattern || bad < best_bad || (bad == best_bad && miss < best_miss)) {
+      best = PatternFit{pattern, static_cast<uint8_t>(color)};
+      best_bad = bad;
+      best_miss = miss;
+    }
+  }
+  return best;
+}
+
+struct CellBox {
+  int left;
+  int top;
+  int right;  // excluded
+  int bottom;
+  int middle_x;
+  int middle_y;
+};
+
+CellBox BoxOf(GridGeometry geometry, int column, int row) {
+  CellBox box{geometry.Left(column),
+              geometry.Top(row),
+              geometry.Left(column + 1),
+              geometry.Top(row + 1),
+              0,
+              0};
+  box.middle_x = box.left + (box.right - box.left + 1) / 2;
+  box.middle_y = box.top + (box.bottom - box.top + 1) / 2;
+  return box;
+}
+
+// The quadrants' colour counts, top left, top right, bottom left, bottom right. With a pattern,
+// the pixels it explains count as background, so that only an outline through it remains.
+// Colour numbers that show the same colour count as one, the lowest of them: they look alike, and a
+// cell must not be split between them (the chart paints white over a white background).
+using SameColors = std::array<uint8_t, 16>;
+
+SameColors SameColorsOf(const Surface& surface) {
+  SameColors same{};
+  for (uint8_t color = 0; color < 16; ++color) {
+    same[color] = color;
+    for (uint8_t lower = 0; lower < color; ++lower) {
+      if (ShownRgb(surface, lower) == ShownRgb(surface, color)) {
+        same[color] = lower;
+        break;
+      }
+    }
+  }
+  return same;
+}
+
+std::array<Counts, 4> QuadrantCounts(const Surface& surface, const InkMask& ink, const CellBox& box,
+                                     const PatternFit* fit, const SameColors& same) {
+  std::array<Counts, 4> quadrants{};
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) {
+      if (ink[PixelIndex(x, y)]) continue;
+      int color = surface.At(x, y) & 15;
+      if (fit != nullptr && color == fit->color && PatternSets(PatternOf(fit->pattern), x, y)) {
+        color = 0;
+      }
+      const int quadrant = (x >= box.middle_x ? 1 : 0) + (y >= box.middle_y ? 2 : 0);
+      ++quadrants[static_cast<size_t>(quadrant)][same[static_cast<size_t>(color)]];
+    }
+  }
+  return quadrants;
+}
+
+int Total(const Counts& counts) { return std::accumulate(counts.begin(), counts.end(), 0); }
+
+// The symbol and its two colours that keep most pixels of the cell, never at the cost of a line:
+// a quadrant that a line colour crosses shows that colour where any symbol can.
+GridCell BlockCell(const Surface& surface, const std::array<Counts, 4>& quadrants,
+                   const CellBox& box, const std::array<bool, 16>& lines,
+                   CellCharacters characters) {
+  const int quadrant_width = std::max(box.middle_x - box.left, 1);
+  const int quadrant_height = std::max(box.middle_y - box.top, 1);
+  const int line_pixels = LinePixelsFor(quadrant_width, quadrant_height);
+  int count = 0;
+  const auto& masks = SymbolMasks(characters, count);
+  int best_cost = -1;
+  uint8_t best_mask = 0;
+  int best_ink = 0;
+  int best_paper = 0;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t mask = masks[static_cast<size_t>(i)];
+    Counts in_ink{};
+    Counts in_paper{};
+    for (size_t q = 0; q < 4; ++q) {
+      Counts& side = (mask >> q) & 1U ? in_ink : in_paper;
+      for (size_t color = 0; color < 16; ++color) side[color] += quadrants[q][color];
+    }
+    int ink = HalfColor(in_ink, lines, line_pixels);
+    int paper = HalfColor(in_paper, lines, line_pixels);
+    if (ink < 0) ink = paper < 0 ? 0 : paper;
+    if (paper < 0) paper = ink;
+    int cost = 0;
+    for (size_t q = 0; q < 4; ++q) {
+      const int shown = (mask >> q) & 1U ? ink : paper;
+      const Counts& here = quadrants[q];
+      cost += Total(here) - here[static_cast<size_t>(shown)];
+      for (size_t color = 0; color < 16; ++color) {
+        if (lines[color] && static_cast<int>(color) != shown && here[color] >= line_pixels) {
+          cost += 16 * here[color];  // a line lost weighs far more than a fill's edge
+        }
+      }
+    }
+    if (best_cost < 0 || cost < best_cost) {
+      best_cost = cost;
+      best_mask = mask;
+      best_ink = ink;
+      best_paper = paper;
+    }
+  }
+  // One colour only: a blank cell in it, the cheapest to send.
+  if (best_mask == kWholeCell) best_paper = best_ink;
+  if (best_ink == best_paper || best_mask == 0) best_mask = 0;
+  if (best_mask == 0) best_ink = best_paper;
+  return GridCell{.kind = GridCell::Kind::Block,
+                  .mask = best_mask,
+                  .character = SymbolOf(best_mask),
+                  .ink = ShownRgb(surface, static_cast<uint8_t>(best_ink)),
+                  .paper = ShownRgb(surface, static_cast<uint8_t>(best_paper))};
 }
 
 // The paper behind a character: the most common colour of the cell's other pixels.
-GridCell CharacterCell(const Surface& surface, const InkMask& ink, const GlyphMark& mark, int left,
-                       int top) {
-  std::array<int, 16> counts = CountColors(surface, ink, left, top, kCellHeightPx);
+GridCell CharacterCell(const Surface& surface, const InkMask& ink, const GlyphMark& mark,
+                       const CellBox& box) {
+  Counts counts = CountColors(surface, ink, box.left, box.top, box.right, box.bottom);
   counts[mark.color & 15U] = 0;  // the character must not vanish into its own paper
   int paper = 0;
   for (int color = 1; color < 16; ++color) {
     if (counts[static_cast<size_t>(color)] > counts[static_cast<size_t>(paper)]) paper = color;
   }
-  return GridCell{.text = true,
+  return GridCell{.kind = GridCell::Kind::Text,
+                  .mask = 0,
                   .character = Cp437ToUnicode(mark.code),
                   .ink = ShownRgb(surface, mark.color),
                   .paper = ShownRgb(surface, static_cast<uint8_t>(paper))};
+}
+
+// A pattern is 8 pixels across: a cell smaller than that is judged by the 8 x 8 pixels around
+// its centre.
+void PatternWindow(const CellBox& box, int& left, int& top, int& right, int& bottom) {
+  constexpr int kPatternSize = 8;
+  left = box.left;
+  right = box.right;
+  top = box.top;
+  bottom = box.bottom;
+  if (right - left < kPatternSize) {
+    left = std::clamp((box.left + box.right - kPatternSize) / 2, 0, kScreenWidth - kPatternSize);
+    right = left + kPatternSize;
+  }
+  if (bottom - top < kPatternSize) {
+    top = std::clamp((box.top + box.bottom - kPatternSize) / 2, 0, kScreenHeight - kPatternSize);
+    bottom = top + kPatternSize;
+  }
+}
+
+GridCell PlainCell(const Surface& surface, const InkMask& ink, const CellBox& box,
+                   const std::array<bool, 16>& lines, CellCharacters characters,
+                   const SameColors& same) {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  PatternWindow(box, left, top, right, bottom);
+  const PatternFit fit = FitPattern(surface, &ink, left, top, right, bottom);
+  if (fit.pattern == kSolidPattern) {
+    return BlockCell(surface, QuadrantCounts(surface, ink, box, nullptr, same), box, lines,
+                     characters);
+  }
+  // What the pattern does not explain in the cell itself is an outline through the area: it
+  // shows as a line on the background, the pattern's drawing elsewhere.
+  const std::array<Counts, 4> rest = QuadrantCounts(surface, ink, box, &fit, same);
+  const int quadrant_width = std::max(box.middle_x - box.left, 1);
+  const int quadrant_height = std::max(box.middle_y - box.top, 1);
+  const int line_pixels = LinePixelsFor(quadrant_width, quadrant_height);
+  for (const Counts& quadrant : rest) {
+    for (size_t color = 1; color < 16; ++color) {
+      if (quadrant[color] >= line_pixels) return BlockCell(surface, rest, box, lines, characters);
+    }
+  }
+  return GridCell{.kind = GridCell::Kind::Pattern,
+                  .mask = 0,
+                  .character = PatternSymbol(characters, fit.pattern),
+                  .ink = ShownRgb(surface, fit.color),
+                  .paper = ShownRgb(surface, 0)};
 }
 
 }  // namespace
@@ -113,24 +346,31 @@ std::array<bool, 16> LineColors(const Surface& surface) {
   return lines;
 }
 
-int DrawnGridRows(const Surface& surface) {
+int LinePixelsFor(int width, int height) {
+  // A line across the part leaves about its shorter side in pixels: two fifths of that, so that
+  // a line's end inside it counts too (3 for the 8 x 7 halves of the text-mode grid).
+  return std::max(1, (2 * std::min(width, height) + 4) / 5);
+}
+
+int DrawnGridRows(const Surface& surface, GridGeometry geometry) {
   const uint8_t background = surface.palette[0];
   for (int y = kScreenHeight - 1; y >= 0; --y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      if (surface.palette[surface.At(x, y) & 15U] != background) return y / kCellHeightPx + 1;
+      if (surface.palette[surface.At(x, y) & 15U] != background) return geometry.RowOf(y) + 1;
     }
   }
   return 0;
 }
 
-int HalfColor(const std::array<int, 16>& counts, const std::array<bool, 16>& line_colors) {
+int HalfColor(const std::array<int, 16>& counts, const std::array<bool, 16>& line_colors,
+              int line_pixels) {
   int most = -1;
   int line = -1;
   for (int color = 0; color < 16; ++color) {
     const int count = counts[static_cast<size_t>(color)];
     if (count == 0) continue;
     if (most < 0 || count > counts[static_cast<size_t>(most)]) most = color;
-    if (line_colors[static_cast<size_t>(color)] && count >= kLinePixels &&
+    if (line_colors[static_cast<size_t>(color)] && count >= line_pixels &&
         (line < 0 || count > counts[static_cast<size_t>(line)])) {
       line = color;
     }
@@ -138,25 +378,38 @@ int HalfColor(const std::array<int, 16>& counts, const std::array<bool, 16>& lin
   return line >= 0 ? line : most;
 }
 
-Grid BuildGrid(const Surface& surface) {
-  Grid grid;
-  RebuildGridRows(grid, surface, LineColors(surface), 0, kGridRows - 1);
+uint8_t PatternAround(const Surface& surface, int left, int top, int right, int bottom,
+                      uint8_t* color) {
+  const PatternFit fit = FitPattern(surface, nullptr, std::max(left, 0), std::max(top, 0),
+                                    std::min(right, kScreenWidth), std::min(bottom, kScreenHeight));
+  if (color != nullptr) *color = fit.color;
+  return fit.pattern;
+}
+
+Grid BuildGrid(const Surface& surface, GridGeometry geometry, CellCharacters characters) {
+  Grid grid(geometry);
+  RebuildGridRows(grid, surface, LineColors(surface), 0, geometry.rows - 1, characters);
   return grid;
 }
 
 void RebuildGridRows(Grid& grid, const Surface& surface, const std::array<bool, 16>& line_colors,
-                     int first_row, int last_row) {
+                     int first_row, int last_row, CellCharacters characters) {
+  const GridGeometry geometry = grid.geometry;
   const InkMask ink = InkOfCharacters(surface);
-  const auto characters = CharactersByCell(surface);
+  const auto characters_by_cell = CharactersByCell(surface, geometry);
+  const SameColors same = SameColorsOf(surface);
+  std::array<bool, 16> lines{};
+  for (size_t color = 0; color < 16; ++color) {
+    if (line_colors[color]) lines[same[color]] = true;
+  }
   grid.background = ShownRgb(surface, 0);
-  for (int row = std::max(first_row, 0); row <= std::min(last_row, kGridRows - 1); ++row) {
-    for (int column = 0; column < kGridColumns; ++column) {
-      const size_t index = static_cast<size_t>(row * kGridColumns + column);
-      const int left = column * kCellWidthPx;
-      const int top = row * kCellHeightPx;
-      grid.cells[index] = characters[index] != nullptr
-                              ? CharacterCell(surface, ink, *characters[index], left, top)
-                              : BlockCell(surface, ink, line_colors, left, top);
+  for (int row = std::max(first_row, 0); row <= std::min(last_row, geometry.rows - 1); ++row) {
+    for (int column = 0; column < geometry.columns; ++column) {
+      const size_t index = static_cast<size_t>(row * geometry.columns + column);
+      const CellBox box = BoxOf(geometry, column, row);
+      grid.cells[index] = characters_by_cell[index] != nullptr
+                              ? CharacterCell(surface, ink, *characters_by_cell[index], box)
+                              : PlainCell(surface, ink, box, lines, characters, same);
     }
   }
 }

@@ -1,27 +1,31 @@
-// The graphics screen laid on the 80 x 25 character cells of the same EGA screen's text mode, each
-// cell 8 x 14 pixels: a cell where the chart wrote a character shows that character, any other
-// cell an upper and a lower half in the colours that best stand for its pixels.
+// The graphics screen laid on the terminal's character cells (GridGeometry): a cell where the chart
+// wrote a character shows that character, a cell inside an area filled with a pattern that
+// pattern's drawing, any other cell a block symbol whose quadrants take the two colours that best
+// stand for its pixels.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/screen/surface.h"
+#include "platform/views/terminal_grid/cell_symbols.h"
+#include "platform/views/terminal_grid/grid_geometry.h"
 
 namespace murvex {
 
-inline constexpr int kGridColumns = 80;
-inline constexpr int kGridRows = 25;
-inline constexpr int kCellWidthPx = kScreenWidth / kGridColumns;  // 8
-inline constexpr int kCellHeightPx = kScreenHeight / kGridRows;   // 14
-// How many pixels of a line colour make one half of a cell show it: a one-pixel line through the
-// half leaves 7 or 8, the end of one that stops inside it a few.
+// How many pixels of a line colour make a part of a cell of the text-mode grid (8 x 7 pixels)
+// show it: a one-pixel line through the half leaves 7 or 8, the end of one that stops inside it a
+// few. Smaller parts of finer grids take fewer (LinePixelsFor).
 inline constexpr int kLinePixels = 3;
 
 struct GridCell {
-  // A character cell: `character` in `ink` on `paper`. A block cell: its upper half in `ink`, its
-  // lower half in `paper`.
-  bool text = false;
+  enum class Kind : uint8_t { Block, Text, Pattern };
+  Kind kind = Kind::Block;
+  // Block: the quadrants in `ink` (cell_symbols.h); the others are in `paper`.
+  uint8_t mask = 0;
+  // Text: the character, in `ink` on `paper`. Pattern: its drawing, in the pattern's colour on
+  // the background.
   char32_t character = U' ';
   Rgb ink;
   Rgb paper;
@@ -29,37 +33,55 @@ struct GridCell {
 };
 
 struct Grid {
-  std::array<GridCell, kGridColumns * kGridRows> cells{};  // row by row, from the top left
+  GridGeometry geometry;
+  std::vector<GridCell> cells = std::vector<GridCell>(geometry.Cells());  // row by row
   Rgb background;  // what colour 0 shows: the screen's own background
   bool operator==(const Grid&) const = default;
 
-  const GridCell& At(int column, int row) const { return cells[row * kGridColumns + column]; }
+  Grid() = default;
+  explicit Grid(GridGeometry shape) : geometry(shape), cells(shape.Cells()) {}
+  const GridCell& At(int column, int row) const {
+    return cells[static_cast<size_t>(row * geometry.columns + column)];
+  }
 };
 
-// The grid for the surface as it stands. Positions are 0-based here. A character drawn at (x, y)
-// belongs to the cell that holds its centre: column (x + 4) / 8, row (y + 4) / 14; when two fall
-// into one cell the later one shows. The pixels of drawn characters take no part in choosing the
-// colours of block cells, so a line of text shows no stray blocks beside its cells.
-Grid BuildGrid(const Surface& surface);
+// The grid for the surface as it stands, with the block symbols of `characters`. Positions are
+// 0-based here. A run of characters drawn side by side (8 pixels apart on one line) keeps its
+// characters side by side: its first stands in the cell that holds that character's centre on the
+// screen. When two fall into one cell the later one shows. The pixels of drawn characters take no
+// part in choosing the colours of block cells, so a line of text shows no stray blocks beside it.
+Grid BuildGrid(const Surface& surface, GridGeometry geometry = {},
+               CellCharacters characters = CellCharacters::HalfBlocks);
 // Builds rows `first_row` to `last_row` (0-based, both included) of `grid` anew from the surface,
 // with `line_colors` from LineColors; the other rows stay as they are.
 void RebuildGridRows(Grid& grid, const Surface& surface, const std::array<bool, 16>& line_colors,
-                     int first_row, int last_row);
+                     int first_row, int last_row,
+                     CellCharacters characters = CellCharacters::HalfBlocks);
 
 // How many grid rows, from the top, hold everything drawn: the cell row of the lowest pixel that
 // shows anything but the background (colour 0's palette value), plus one; 0 for a blank screen.
 // The rows below may be cut by a terminal without losing anything.
-int DrawnGridRows(const Surface& surface);
+int DrawnGridRows(const Surface& surface, GridGeometry geometry = {});
 
 // Which colours draw lines rather than areas: those most of whose pixels touch another colour on
 // a side, as one-pixel outlines and text do, while fills and the background lie mostly inside
 // their areas.
 std::array<bool, 16> LineColors(const Surface& surface);
 
-// The colour number that stands for one half of a block cell, from how many of its pixels have
-// each colour: the line colour with the most pixels there, when it has kLinePixels or more, so
-// that a thin outline stays visible over any fill; else the most common colour. -1 when the half
-// has no pixels to go by.
-int HalfColor(const std::array<int, 16>& counts, const std::array<bool, 16>& line_colors);
+// How many pixels of a line colour a part of a cell `width` x `height` pixels needs to show it.
+int LinePixelsFor(int width, int height);
+
+// The colour number that stands for a part of a cell, from how many of its pixels have each
+// colour: the line colour with the most pixels there, when it has `line_pixels` or more, so that
+// a thin outline stays visible over any fill; else the most common colour. -1 when the part has
+// no pixels to go by.
+int HalfColor(const std::array<int, 16>& counts, const std::array<bool, 16>& line_colors,
+              int line_pixels = kLinePixels);
+
+// The fill pattern (fill_pattern_rows.h) whose drawing the pixels around a cell show, in colour
+// `*color`, or kSolidPattern when they show none: the pattern must explain every pixel of its
+// colour in the window, but for a few of an outline through it, and most of its set bits there.
+uint8_t PatternAround(const Surface& surface, int left, int top, int right, int bottom,
+                      uint8_t* color);
 
 }  // namespace murvex

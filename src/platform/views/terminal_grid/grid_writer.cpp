@@ -1,6 +1,8 @@
 #include "platform/views/terminal_grid/grid_writer.h"
 
 #include <algorithm>
+#include <sstream>
+#include <utility>
 
 #include "platform/characters/utf8.h"
 #include "platform/terminal_codes/terminal_sequences.h"
@@ -9,70 +11,133 @@ namespace murvex {
 
 namespace {
 
-constexpr char32_t kUpperHalfBlock = U'\u2580';
-constexpr char32_t kLowerHalfBlock = U'\u2584';
-constexpr char32_t kFullBlock = U'\u2588';
+// `text` in lines of at most `width` characters, broken at blanks; a word longer than a line is
+// cut into pieces.
+std::vector<std::string> Wrap(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  if (width <= 0) return lines;
+  std::istringstream words(text);
+  std::string word;
+  std::string line;
+  while (words >> word) {
+    while (static_cast<int>(word.size()) > width) {
+      if (!line.empty()) lines.push_back(std::exchange(line, {}));
+      lines.push_back(word.substr(0, static_cast<size_t>(width)));
+      word.erase(0, static_cast<size_t>(width));
+    }
+    if (word.empty()) continue;
+    if (line.empty()) {
+      line = word;
+    } else if (static_cast<int>(line.size() + 1 + word.size()) <= width) {
+      line += ' ' + word;
+    } else {
+      lines.push_back(std::exchange(line, word));
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
 
 }  // namespace
 
-GridPlacement PlaceGrid(int terminal_columns, int terminal_rows, int drawn_rows) {
+std::vector<std::string> SmallTerminalHint(int terminal_columns, int terminal_rows,
+                                           int needed_columns, int needed_rows) {
+  if (terminal_columns <= 0 || terminal_rows <= 0) return {};
+  // A size is not broken over two lines: its blanks are kept apart until the lines are made.
+  constexpr char kKeptBlank = '\x01';
+  const std::string by = std::string(1, kKeptBlank) + "x" + kKeptBlank;
+  const std::string needed = std::to_string(needed_columns) + by + std::to_string(needed_rows);
+  const std::string has = std::to_string(terminal_columns) + by + std::to_string(terminal_rows);
+  auto lines_of = [&](const std::string& text) {
+    std::vector<std::string> lines = Wrap(text, terminal_columns);
+    for (std::string& line : lines) std::replace(line.begin(), line.end(), kKeptBlank, ' ');
+    return lines;
+  };
+  // A third of the rows at most, so that some of the chart still shows, but always one.
+  const int most_lines = std::max(1, terminal_rows / 3);
+  for (const std::string& text :
+       {"The chart needs " + needed + " cells; this terminal has " + has + ".",
+        "Needs " + needed + "; has " + has + ".", needed + " > " + has}) {
+    std::vector<std::string> lines = lines_of(text);
+    if (static_cast<int>(lines.size()) <= most_lines) return lines;
+  }
+  // Not even the shortest form fits: the terminal's size first, as much of it as fits.
+  std::vector<std::string> lines = lines_of(has + " < " + needed);
+  lines.resize(static_cast<size_t>(most_lines));
+  return lines;
+}
+
+GridPlacement PlaceGrid(int terminal_columns, int terminal_rows, GridGeometry geometry,
+                        int drawn_rows) {
   if (terminal_columns <= 0 || terminal_rows <= 0) {
-    terminal_columns = kGridColumns;
-    terminal_rows = kGridRows;
+    terminal_columns = geometry.columns;
+    terminal_rows = geometry.rows;
   }
   GridPlacement placement{.terminal_columns = terminal_columns,
                           .terminal_rows = terminal_rows,
-                          .needed_rows = std::clamp(drawn_rows, 1, kGridRows)};
-  placement.hint = terminal_columns < kGridColumns || terminal_rows < placement.needed_rows;
-  placement.shown_columns = std::min(kGridColumns, terminal_columns);
-  // The hint takes the bottom row.
-  placement.shown_rows = std::min(kGridRows, placement.hint ? terminal_rows - 1 : terminal_rows);
-  placement.first_column = 1 + (terminal_columns - placement.shown_columns) / 2;
-  placement.first_row = placement.hint ? 1 : 1 + (terminal_rows - placement.shown_rows) / 2;
-  return placement;
-}
-
-std::string SmallTerminalHint(int terminal_columns, int terminal_rows, int needed_rows) {
-  std::string hint = "The chart needs " + std::to_string(kGridColumns) + " x " +
-                     std::to_string(needed_rows) + " cells; this terminal has " +
-                     std::to_string(terminal_columns) + " x " + std::to_string(terminal_rows) + ".";
-  if (static_cast<int>(hint.size()) > terminal_columns) {
-    hint.resize(static_cast<size_t>(std::max(terminal_columns, 0)));
+                          .needed_rows = std::clamp(drawn_rows, 1, geometry.rows)};
+  const bool hint = terminal_columns < geometry.columns || terminal_rows < placement.needed_rows;
+  if (hint) {
+    placement.hint_lines = static_cast<int>(
+        SmallTerminalHint(terminal_columns, terminal_rows, geometry.columns, placement.needed_rows)
+            .size());
   }
-  return hint;
+  placement.shown_columns = std::min(geometry.columns, terminal_columns);
+  placement.shown_rows = std::clamp(terminal_rows - placement.hint_lines, 0, geometry.rows);
+  placement.first_column = 1 + (terminal_columns - placement.shown_columns) / 2;
+  placement.first_row = hint ? 1 : 1 + (terminal_rows - placement.shown_rows) / 2;
+  return placement;
 }
 
 void GridWriter::Restart(int terminal_columns, int terminal_rows) {
   terminal_columns_ = terminal_columns;
   terminal_rows_ = terminal_rows;
-  placement_ = PlaceGrid(terminal_columns, terminal_rows);
   clear_first_ = true;
 }
 
 GridWriter::Look GridWriter::LookOf(const GridCell& cell, const Grid& grid,
                                     const Surface& surface) const {
   Look look;
-  if (colors_ == TerminalColors::None) {
+  if (traits_.colors == TerminalColors::None) {
     // Without colour, what differs from the screen's background shows as a block.
-    if (cell.text) {
+    if (cell.kind != GridCell::Kind::Block) {
       look.character = cell.character;
-    } else {
-      const bool upper = cell.ink != grid.background;
-      const bool lower = cell.paper != grid.background;
-      look.character = upper && lower ? kFullBlock
-                       : upper        ? kUpperHalfBlock
-                       : lower        ? kLowerHalfBlock
-                                      : U' ';
+      return look;
     }
+    uint8_t shown = 0;
+    if (cell.ink != grid.background) shown |= cell.mask;
+    if (cell.paper != grid.background) shown |= static_cast<uint8_t>(~cell.mask & kWholeCell);
+    look.character = SymbolOf(shown);
     return look;
   }
-  if (!cell.text && cell.ink == cell.paper) {
-    look.background = ColorParameter(colors_, cell.paper, false, surface);
+  Rgb ink = cell.ink;
+  Rgb paper = cell.paper;
+  uint8_t mask = cell.mask;
+  if (cell.kind == GridCell::Kind::Block && ink == paper) mask = 0;
+  if (!traits_.bright_backgrounds) {
+    const bool bright_paper = PcColorShowing(paper, surface) >= 8;
+    if (bright_paper && cell.kind == GridCell::Kind::Block &&
+        (mask == 0 || PcColorShowing(ink, surface) < 8)) {
+      // The bright colour goes to the character: the block of the other quadrants.
+      if (mask == 0) ink = paper;
+      std::swap(ink, paper);
+      mask = static_cast<uint8_t>(~mask & kWholeCell);
+      if (mask == kWholeCell) paper = ink;
+    }
+  }
+  if (cell.kind == GridCell::Kind::Block && mask == 0) {
+    look.background = ColorParameter(traits_.colors, paper, false, surface);
     return look;
   }
-  look.character = cell.text ? cell.character : kUpperHalfBlock;
-  look.foreground = ColorParameter(colors_, cell.ink, true, surface);
-  look.background = ColorParameter(colors_, cell.paper, false, surface);
+  look.character = cell.kind == GridCell::Kind::Block ? SymbolOf(mask) : cell.character;
+  look.foreground = ColorParameter(traits_.colors, ink, true, surface);
+  if (!traits_.bright_backgrounds && traits_.colors == TerminalColors::Palette16) {
+    // What is still bright behind a character shows in its dim form, not as nothing.
+    look.background =
+        seq::PcColorParameter(PcColorShowing(paper, surface) & 7, /*foreground=*/false);
+  } else {
+    look.background = ColorParameter(traits_.colors, paper, false, surface);
+  }
   return look;
 }
 
@@ -95,10 +160,11 @@ void GridWriter::SendCell(std::string& out, int column, int row, const Look& loo
 }
 
 std::string GridWriter::Update(const Grid& grid, const Surface& surface) {
-  const GridPlacement placement =
-      PlaceGrid(terminal_columns_, terminal_rows_, DrawnGridRows(surface));
-  if (placement != placement_) {
+  const GridPlacement placement = PlaceGrid(terminal_columns_, terminal_rows_, grid.geometry,
+                                            DrawnGridRows(surface, grid.geometry));
+  if (placement != placement_ || grid.geometry != geometry_) {
     placement_ = placement;
+    geometry_ = grid.geometry;
     clear_first_ = true;
   }
   std::string out;
@@ -108,17 +174,23 @@ std::string GridWriter::Update(const Grid& grid, const Surface& surface) {
     out += seq::kClearScreen;
     foreground_.clear();
     background_.clear();
-    shown_known_.fill(false);
-    if (placement_.hint) {
-      out += seq::MoveCursor(1, placement_.terminal_rows);
-      out += SmallTerminalHint(placement_.terminal_columns, placement_.terminal_rows,
-                               placement_.needed_rows);
+    shown_.assign(static_cast<size_t>(geometry_.Cells()), GridCell{});
+    shown_known_.assign(static_cast<size_t>(geometry_.Cells()), false);
+    if (placement_.hint_lines > 0) {
+      const std::vector<std::string> hint =
+          SmallTerminalHint(placement_.terminal_columns, placement_.terminal_rows,
+                            geometry_.columns, placement_.needed_rows);
+      int row = placement_.terminal_rows - static_cast<int>(hint.size()) + 1;
+      for (const std::string& line : hint) {
+        out += seq::MoveCursor(1, row++);
+        out += line;
+      }
     }
     cursor_column_ = 0;
   }
   for (int row = 0; row < placement_.shown_rows; ++row) {
     for (int column = 0; column < placement_.shown_columns; ++column) {
-      const size_t index = static_cast<size_t>(row * kGridColumns + column);
+      const size_t index = static_cast<size_t>(row * geometry_.columns + column);
       const GridCell& cell = grid.cells[index];
       if (shown_known_[index] && shown_[index] == cell) continue;
       SendCell(out, placement_.first_column + column, placement_.first_row + row,

@@ -1,43 +1,47 @@
-// Brings a terminal from the grid it shows to the next one: places the 80 x 25 grid in the
-// terminal (centred in a larger one; in a smaller one the part that fits, with a one-line hint
-// when that part would leave out something drawn) and sends only the cells that changed since the
-// last update.
+// Brings a terminal from the grid it shows to the next one: places the grid in the terminal
+// (centred; in a terminal too small for the text-mode grid the part that fits, with a hint at the
+// bottom when that part would leave out something drawn) and sends only the cells that changed
+// since the last update.
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "platform/views/terminal_grid/grid_cells.h"
-#include "platform/views/terminal_grid/terminal_colors.h"
+#include "platform/views/terminal_grid/terminal_traits.h"
 
 namespace murvex {
 
 // Where the grid stands in a terminal of a given size. Columns and rows are 1-based.
 struct GridPlacement {
-  int terminal_columns = kGridColumns;
-  int terminal_rows = kGridRows;
+  int terminal_columns = kTextModeColumns;
+  int terminal_rows = kTextModeRows;
   int first_column = 1;  // the terminal column of the grid's column 0
   int first_row = 1;
-  int shown_columns = kGridColumns;  // how much of the grid fits
-  int shown_rows = kGridRows;
-  bool hint = false;            // the terminal is too small: a line at its bottom says so
-  int needed_rows = kGridRows;  // the rows that hold everything drawn, at least 1
+  int shown_columns = kTextModeColumns;  // how much of the grid fits
+  int shown_rows = kTextModeRows;
+  int hint_lines = 0;               // the terminal is too small: the lines at its bottom say so
+  int needed_rows = kTextModeRows;  // the rows that hold everything drawn, at least 1
 
   bool operator==(const GridPlacement&) const = default;
 };
 
-// A size of 0 or less counts as unknown and is taken for 80 x 25. `drawn_rows` (DrawnGridRows) is
-// how many rows from the top hold something drawn: a terminal with fewer rows than the grid but at
-// least that many shows them all from its top line, without the hint; the common 80 x 24 does so
-// for the chart, whose last two rows hold only its background.
-GridPlacement PlaceGrid(int terminal_columns, int terminal_rows, int drawn_rows = kGridRows);
+// A size of 0 or less counts as unknown and is taken for the grid's own. `drawn_rows`
+// (DrawnGridRows) is how many rows from the top hold something drawn: a terminal with fewer rows
+// than the grid but at least that many shows them all from its top line, without the hint; the
+// common 80 x 24 does so for the chart, whose last two rows hold only its background.
+GridPlacement PlaceGrid(int terminal_columns, int terminal_rows, GridGeometry geometry = {},
+                        int drawn_rows = kTextModeRows);
 
-// The hint's text for a terminal of this size, cut to its width.
-std::string SmallTerminalHint(int terminal_columns, int terminal_rows, int needed_rows = kGridRows);
+// The hint's lines for a terminal of this size, each within its width and never more than its
+// rows: wrapped at blanks, shortened when it does not fit so, and the terminal's size kept in it.
+std::vector<std::string> SmallTerminalHint(int terminal_columns, int terminal_rows,
+                                           int needed_columns = kTextModeColumns,
+                                           int needed_rows = kTextModeRows);
 
 class GridWriter {
  public:
-  explicit GridWriter(TerminalColors colors) : colors_(colors) {}
+  explicit GridWriter(TerminalTraits traits = {}) : traits_(traits) {}
 
   // A terminal of this size whose screen is in an unknown state: the next update clears it and
   // sends every cell.
@@ -48,6 +52,7 @@ class GridWriter {
   std::string Update(const Grid& grid, const Surface& surface);
 
   const GridPlacement& Placement() const { return placement_; }
+  const TerminalTraits& Traits() const { return traits_; }
 
  private:
   struct Look {
@@ -58,13 +63,14 @@ class GridWriter {
   Look LookOf(const GridCell& cell, const Grid& grid, const Surface& surface) const;
   void SendCell(std::string& out, int column, int row, const Look& look);
 
-  TerminalColors colors_;
+  TerminalTraits traits_;
   int terminal_columns_ = 0;
   int terminal_rows_ = 0;
+  GridGeometry geometry_;
   GridPlacement placement_;
   bool clear_first_ = true;
-  std::array<GridCell, kGridColumns * kGridRows> shown_{};
-  std::array<bool, kGridColumns * kGridRows> shown_known_{};
+  std::vector<GridCell> shown_;
+  std::vector<bool> shown_known_;
   // What the terminal has set now; empty when unknown.
   std::string foreground_;
   std::string background_;

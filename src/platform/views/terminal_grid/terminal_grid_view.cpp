@@ -19,12 +19,7 @@ std::string HandBackScreen() {
 
 }  // namespace
 
-std::string TerminalGridView::Unusable() {
-  if (!host_.OutputIsTerminal()) return "standard output is not a terminal";
-  if (host_.Environment("TERM") == "dumb")
-    return "the terminal (TERM=dumb) cannot place characters";
-  return {};
-}
+std::string TerminalGridView::Unusable() { return TerminalUnusable(host_); }
 
 bool TerminalGridView::CanShowGraphics() { return Unusable().empty(); }
 
@@ -35,14 +30,17 @@ bool TerminalGridView::Open(std::string& why) {
     why = "cannot show the chart on the terminal: " + why;
     return false;
   }
-  writer_ = GridWriter(DetectTerminalColors(host_));
+  TerminalTraits traits = DetectTerminalTraits(host_);
+  if (answered_direct_color_ && traits.colors != TerminalColors::None) {
+    traits.colors = TerminalColors::TrueColor;
+  }
+  writer_ = GridWriter(traits);
   // A resize noted before the screen opens is answered by the restart below. The flag is taken
   // first, so that a stop and continue after the screen was taken is still seen by Refresh.
   host_.TakeTerminalResized();
   host_.SetTerminalRestore(HandBackScreen());
   host_.WriteOutput(TakeScreen());
   Restart();
-  rebuild_all_ = true;
   open_ = true;
   return true;
 }
@@ -51,7 +49,23 @@ void TerminalGridView::Restart() {
   int columns = 0;
   int rows = 0;
   if (!host_.TerminalSize(columns, rows)) columns = rows = 0;
+  // The cell's shape, where the terminal says its size in pixels.
+  int width = 0;
+  int height = 0;
+  int cell_width = 0;
+  int cell_height = 0;
+  if (columns > 0 && rows > 0 && host_.TerminalPixelSize(width, height) && width > 0 &&
+      height > 0) {
+    cell_width = width / columns;
+    cell_height = height / rows;
+  } else {
+    cell_width = answered_cell_width_;
+    cell_height = answered_cell_height_;
+  }
+  const GridGeometry geometry = ChartGeometry(columns, rows, cell_width, cell_height);
+  if (geometry != grid_.geometry) grid_ = Grid(geometry);
   writer_.Restart(columns, rows);
+  rebuild_all_ = true;
   drawn_ = false;
 }
 
@@ -64,12 +78,14 @@ void TerminalGridView::Refresh(const Surface& surface, const ScreenDelta& change
     Restart();
   }
   if (drawn_ && surface.version == drawn_version_) return;
-  const CellRows rows = rebuild_all_ ? CellRows{0, kGridRows - 1} : ChangedCellRows(changes);
+  const GridGeometry geometry = grid_.geometry;
+  const CellRows rows =
+      rebuild_all_ ? CellRows{0, geometry.rows - 1} : ChangedCellRows(changes, geometry);
   rebuild_all_ = false;
   // Which colours draw lines is a matter of the whole screen: it is weighed again when much of
   // the screen changed, not for a tick of the clock.
-  if (rows.Count() > kGridRows / 4) line_colors_ = LineColors(surface);
-  RebuildGridRows(grid_, surface, line_colors_, rows.first, rows.last);
+  if (rows.Count() > geometry.rows / 4) line_colors_ = LineColors(surface);
+  RebuildGridRows(grid_, surface, line_colors_, rows.first, rows.last, writer_.Traits().characters);
   const std::string bytes = writer_.Update(grid_, surface);
   if (!bytes.empty()) host_.WriteOutput(bytes);
   drawn_ = true;

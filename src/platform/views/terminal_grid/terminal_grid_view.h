@@ -1,4 +1,5 @@
-// Shows the graphics screen on the terminal itself, as the 80 x 25 grid of character cells: for
+// Shows the graphics screen on the terminal itself, in its character cells (the largest chart that
+// fits, GridGeometry): for
 // terminals without pixel graphics, tmux, screen and SSH sessions.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include "platform/views/terminal_grid/changed_rows.h"
 #include "platform/views/terminal_grid/grid_cells.h"
 #include "platform/views/terminal_grid/grid_writer.h"
+#include "platform/views/terminal_grid/terminal_traits.h"
 
 namespace murvex {
 
@@ -16,7 +18,7 @@ class Host;
 
 class TerminalGridView final : public ScreenView {
  public:
-  explicit TerminalGridView(Host& host) : host_(host), writer_(TerminalColors::Palette16) {}
+  explicit TerminalGridView(Host& host) : host_(host), writer_(TerminalTraits{}) {}
 
   // Standard output is a terminal that can place characters.
   bool CanShowGraphics() override;
@@ -28,6 +30,14 @@ class TerminalGridView final : public ScreenView {
   // Back to the normal screen, with the cursor shown.
   void Close() override;
   bool ShowsOnTheTerminal() const override { return true; }
+  // The cell's size in pixels as the terminal answered when asked (CSI 16 t), for a terminal that
+  // does not give its size in pixels with its size in cells.
+  // The terminal answered, when asked, that it keeps 24-bit colour: the environment may not say.
+  void SetAnsweredDirectColor(bool keeps) { answered_direct_color_ = keeps; }
+  void SetAnsweredCellSize(int width, int height) {
+    answered_cell_width_ = width;
+    answered_cell_height_ = height;
+  }
 
  private:
   // Why the terminal cannot show the grid; empty when it can.
@@ -43,6 +53,9 @@ class TerminalGridView final : public ScreenView {
   Grid grid_;
   bool rebuild_all_ = true;  // changes went by unseen (closed): every row is built again
   std::array<bool, 16> line_colors_{};
+  bool answered_direct_color_ = false;
+  int answered_cell_width_ = 0;
+  int answered_cell_height_ = 0;
 };
 
 }  // namespace murvex

@@ -3,6 +3,7 @@
 
 #include <SDL_syswm.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,41 @@ constexpr int kDesktopSharePercent = 90;
 constexpr char kCloseKey = 27;
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+// Where the program's own last words go (a lost display) while the libraries' are kept away.
+int program_errors_fd = STDERR_FILENO;
+
+// The desktop's libraries write notes on standard error as a window starts (libdecor without its
+// plugin, Mesa's loader when asked to be verbose). On the terminal, where the program's report
+// follows, they would land amid its text: while a window starts, standard error goes nowhere when
+// it is a terminal. Standard error to a file (a log) is left alone.
+class LibrariesQuiet {
+ public:
+  LibrariesQuiet() {
+    if (isatty(STDERR_FILENO) != 1) return;
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere < 0) return;
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (saved_ >= 0 && dup2(nowhere, STDERR_FILENO) == STDERR_FILENO) {
+      program_errors_fd = saved_;
+    } else if (saved_ >= 0) {
+      close(saved_);
+      saved_ = -1;
+    }
+    close(nowhere);
+  }
+  ~LibrariesQuiet() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    program_errors_fd = STDERR_FILENO;
+    close(saved_);
+  }
+  LibrariesQuiet(const LibrariesQuiet&) = delete;
+  LibrariesQuiet& operator=(const LibrariesQuiet&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 // The largest whole multiple of 640 x 480 that fits the desktop, at least 1.
 int OpeningScale() {
@@ -124,7 +160,7 @@ constexpr int kDisplayLostExitCode = 1;
 
 [[noreturn]] void EndWithTheDisplayLost(const std::string& what) {
   const std::string line = "murvex: " + what + "\n";
-  const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+  const ssize_t ignored = write(program_errors_fd, line.data(), line.size());
   (void)ignored;
   std::exit(kDisplayLostExitCode);
 }
@@ -133,7 +169,23 @@ int OnConnectionLost(Display*) {
   EndWithTheDisplayLost("the display was lost while it showed the chart");
 }
 
+// The X window that shows the chart, and whether another client destroyed it (xdotool
+// windowclose, a task manager's "close"). That is a closed window, not a lost display: the requests
+// made on it meanwhile are refused as naming no window, and those alone are let pass. The id stays
+// known after the window goes, as the refusals of its own destruction come later.
+unsigned long shown_x_window = 0;
+bool shown_x_window_destroyed = false;
+
+bool NamesTheDestroyedWindow(const XErrorEvent& error) {
+  return shown_x_window != 0 && error.resourceid == shown_x_window &&
+         (error.error_code == BadWindow || error.error_code == BadDrawable);
+}
+
 int OnRequestRefused(Display* display, XErrorEvent* error) {
+  if (NamesTheDestroyedWindow(*error)) {
+    shown_x_window_destroyed = true;
+    return 0;
+  }
   char text[160] = "";
   XGetErrorText(display, error->error_code, text, sizeof text);
   EndWithTheDisplayLost("the display refused a request while it showed the chart: " +
@@ -145,9 +197,38 @@ void TakeXlibErrors() {
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
   XSetIOErrorHandler(OnConnectionLost);
   XSetErrorHandler(OnRequestRefused);
+  // The desktop's own events, so that the window's destruction is seen as it happens.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
+
+void WatchForDestruction(SDL_Window* window) {
+  shown_x_window = 0;
+  shown_x_window_destroyed = false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    shown_x_window = info.info.x11.window;
+  }
+}
+
+// Notes the window's destruction where the event tells of it.
+void TakeDestruction(const SDL_Event& event) {
+  if (event.type == SDL_SYSWMEVENT && event.syswm.msg != nullptr &&
+      event.syswm.msg->subsystem == SDL_SYSWM_X11) {
+    const XEvent& x_event = event.syswm.msg->msg.x11.event;
+    if (x_event.type == DestroyNotify && x_event.xdestroywindow.window == shown_x_window &&
+        shown_x_window != 0) {
+      shown_x_window_destroyed = true;
+    }
+  }
+}
+
+bool WindowDestroyed() { return shown_x_window_destroyed; }
 #else
 void TakeXlibErrors() {}
+void WatchForDestruction(SDL_Window*) {}
+void TakeDestruction(const SDL_Event&) {}
+bool WindowDestroyed() { return false; }
 #endif
 
 // The desktop's taskbar and window switcher show the same cylinder as the launcher. SDL copies the
@@ -169,6 +250,7 @@ bool SdlWindowView::Start(std::string& why) {
   // A chart that waits for a key is no game: the screensaver and the compositor go on as usual.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  LibrariesQuiet quiet;
   if (!StartVideo(why)) return false;
   TakeXlibErrors();
   SDL_Window* probe = SDL_CreateWindow(kTitle, 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
@@ -206,6 +288,7 @@ bool SdlWindowView::Open(std::string& why) {
     why = "cannot show the chart in a window: no desktop";
     return false;
   }
+  LibrariesQuiet quiet;
   const int scale = OpeningScale();
   // Hidden until its surface stands: drawing through GL may make the window anew, and only the
   // final window should ever be seen.
@@ -225,6 +308,7 @@ bool SdlWindowView::Open(std::string& why) {
     DestroyWindow();
     return false;
   }
+  WatchForDestruction(window_);
   SDL_ShowWindow(window_);
   wake_fd_ = ConnectionFd(window_);
   pending_ = ScreenDelta{};
@@ -239,6 +323,7 @@ void SdlWindowView::TakeEvents(std::string& keys) {
   SDL_Event event;
   bool close_asked = false;
   while (SDL_PollEvent(&event) != 0) {
+    TakeDestruction(event);
     switch (event.type) {
       case SDL_QUIT:
         close_asked = true;
@@ -272,6 +357,9 @@ void SdlWindowView::TakeEvents(std::string& keys) {
         break;
     }
   }
+  // A window destroyed from outside is a closed one, whether its destruction or a refusal of a
+  // request on it came first.
+  if (WindowDestroyed()) close_asked = true;
   if (close_asked && !close_reported_) {
     keys += kCloseKey;
     close_reported_ = true;

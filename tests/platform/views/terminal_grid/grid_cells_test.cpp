@@ -1,4 +1,4 @@
-// The 80 x 25 cells that stand for the graphics screen on a terminal: characters where the chart
+// The character cells that stand for the graphics screen on a terminal: characters where the chart
 // wrote them, and half blocks whose colours keep thin outlines visible.
 #include "platform/views/terminal_grid/grid_cells.h"
 #include "platform/graph/current_surface.h"
@@ -106,11 +106,27 @@ TEST(DrawnGridRows, OfTheChartAreTwentyThree) {
 class GridCellsTest : public GraphTest {
  protected:
   static Rgb Shown(uint8_t color) { return ShownRgb(CurrentSurface(), color); }
+  // A cell of half blocks: one colour is a blank cell in it, two the upper half block.
   static GridCell Block(uint8_t upper, uint8_t lower) {
-    return GridCell{.text = false, .character = U' ', .ink = Shown(upper), .paper = Shown(lower)};
+    if (upper == lower) {
+      return GridCell{.kind = GridCell::Kind::Block,
+                      .mask = 0,
+                      .character = U' ',
+                      .ink = Shown(lower),
+                      .paper = Shown(lower)};
+    }
+    return GridCell{.kind = GridCell::Kind::Block,
+                    .mask = kTopHalf,
+                    .character = U'\u2580',
+                    .ink = Shown(upper),
+                    .paper = Shown(lower)};
   }
   static GridCell Text(char32_t character, uint8_t ink, uint8_t paper) {
-    return GridCell{.text = true, .character = character, .ink = Shown(ink), .paper = Shown(paper)};
+    return GridCell{.kind = GridCell::Kind::Text,
+                    .mask = 0,
+                    .character = character,
+                    .ink = Shown(ink),
+                    .paper = Shown(paper)};
   }
 };
 

@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/characters/cp437.h"
+#include "platform/characters/utf8.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 #include "support/program_run.h"
+#include "support/surface_picture.h"
 #include "support/terminal_bytes.h"
 #include "support/vterm_screen.h"
 
@@ -55,16 +59,35 @@ TEST(PlaceGrid, LeavesOutOnlyRowsBelowTheDrawing) {
       {80, 24, 99, {80, 24, 1, 1, 80, 23, true, 25}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PlaceGrid(c.columns, c.rows, c.drawn_rows), c.expected)
+    EXPECT_EQ(PlaceGrid(c.columns, c.rows, {}, c.drawn_rows), c.expected)
         << c.columns << " x " << c.rows << ", " << c.drawn_rows << " drawn";
   }
 }
 
-TEST(SmallTerminalHint, SaysWhatIsNeededAndFitsTheWidth) {
-  EXPECT_EQ(SmallTerminalHint(60, 20), "The chart needs 80 x 25 cells; this terminal has 60 x 20.");
-  EXPECT_EQ(SmallTerminalHint(80, 22, 23),
-            "The chart needs 80 x 23 cells; this terminal has 80 x 22.");
-  EXPECT_EQ(SmallTerminalHint(12, 5), "The chart ne");
+// The hint keeps the terminal's size in it whatever the width: wrapped, then shortened.
+TEST(SmallTerminalHint, SaysWhatIsNeededAndWhatTheTerminalHas) {
+  struct Case {
+    int columns, rows, needed_rows;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {60, 20, 25, {"The chart needs 80 x 25 cells; this terminal has 60 x 20."}},
+      {80, 22, 23, {"The chart needs 80 x 23 cells; this terminal has 80 x 22."}},
+      {49, 15, 23, {"The chart needs 80 x 23 cells; this terminal has", "49 x 15."}},
+      {30, 6, 23, {"The chart needs 80 x 23 cells;", "this terminal has 30 x 6."}},
+      {30, 3, 23, {"Needs 80 x 23; has 30 x 3."}},
+      {12, 5, 25, {"12 x 5 <"}},
+      {12, 2, 25, {"12 x 2 <"}},
+      {0, 0, 25, {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines =
+        SmallTerminalHint(c.columns, c.rows, kTextModeColumns, c.needed_rows);
+    EXPECT_EQ(lines, c.expected) << c.columns << " x " << c.rows;
+    for (const std::string& line : lines) {
+      EXPECT_LE(static_cast<int>(line.size()), c.columns) << line;
+    }
+  }
 }
 
 class TerminalGridViewTest : public GraphTest {
@@ -185,12 +208,12 @@ TEST_F(TerminalGridViewTest, SendsOnlyTheCellsThatChanged) {
 
   SetColor(White);
   SetFillStyle(SolidFill, White);
-  Bar(108, 258, 115, 268);  // the 'D' of "Date"
+  Bar(84, 258, 91, 268);  // the 'D' of "Date"
   SetColor(Blue);
   OutTextXY(20, 260, "Current Gate");
   Show();
   const std::string tick = host.output.substr(first);
-  EXPECT_EQ(RowsAddressed(tick), std::vector<int>{19});
+  EXPECT_EQ(RowsAddressed(tick), std::vector<int>{19}) << ::testing::PrintToString(tick);
   EXPECT_LE(tick.size(), 20U) << tick;
   const VtermScreen screen = Terminal();
   EXPECT_EQ(screen.Text(4, 19, 12), "Current Gate") << screen.Dump();
@@ -257,6 +280,49 @@ TEST_F(TerminalGridViewTest, TheHintFollowsWhatIsDrawnBelowTheTerminal) {
   EXPECT_EQ(Terminal().Text(4, 19, 12), "Current Date");
 }
 
+// The chart fills the terminal at 4:3 in the cell's shape: as the window-size call says it, else
+// as the terminal answered, else a cell twice as tall as wide.
+TEST_F(TerminalGridViewTest, FillsTheTerminalInTheCellsShape) {
+  struct Case {
+    const char* name;
+    int width_px, height_px;  // the terminal's, from the window-size call; 0: not said
+    int answered_width, answered_height;
+    int grid_columns;  // centred in 160 columns
+  };
+  const Case cases[] = {
+      {"nothing said", 0, 0, 0, 0, 160},
+      {"square cells from the window-size call", 160 * 12, 70 * 12, 0, 0, 92},
+      {"square cells as answered", 0, 0, 12, 12, 92},
+      {"the window-size call before the answer", 160 * 10, 70 * 20, 12, 12, 160},
+  };
+  for (const Case& c : cases) {
+    ScriptedHost other;
+    other.environment = {{"TERM", "xterm"}};
+    other.terminal_columns = 160;
+    other.terminal_rows = 70;
+    other.terminal_width_px = c.width_px;
+    other.terminal_height_px = c.height_px;
+    TerminalGridView shaped(other);
+    shaped.SetAnsweredCellSize(c.answered_width, c.answered_height);
+    DrawDateLine();
+    std::string why;
+    ASSERT_TRUE(shaped.Open(why)) << why;
+    std::string keys;
+    ScreenChanges own_changes;
+    shaped.Refresh(CurrentSurface(), own_changes.Take(CurrentSurface()), keys);
+    VtermScreen screen(160, 70);
+    screen.Feed(other.output);
+    const int first = 1 + (160 - c.grid_columns) / 2;
+    // Row 35 is within every grid, however tall.
+    EXPECT_EQ(screen.Background(first, 35), White) << c.name;
+    EXPECT_EQ(screen.Background(first + c.grid_columns - 1, 35), White) << c.name;
+    if (first > 1) {
+      EXPECT_EQ(screen.Background(first - 1, 35), kDefaultColor) << c.name;
+      EXPECT_EQ(screen.Background(first + c.grid_columns, 35), kDefaultColor) << c.name;
+    }
+  }
+}
+
 // A resize, or a return from a stop (which handed the screen back), draws it all again.
 TEST_F(TerminalGridViewTest, ResizeRedrawsInTheNewPlace) {
   DrawDateLine();
@@ -306,6 +372,53 @@ TEST_F(TerminalGridViewTest, WithoutColourShowsShapesAndText) {
   EXPECT_EQ(screen.CellText(22, 3), " ");
   EXPECT_EQ(std::regex_search(host.output, std::regex("\x1b\\[[0-9;]*[34][0-9]m")), false)
       << "no colour at all";
+}
+
+// The Linux console shows no bright colour behind a character and only the PC's characters: the
+// chart's white background comes as white characters, and every character is one its font holds.
+TEST(TerminalGridOnTheConsole, ShowsWhiteAsWhiteWithThePcCharactersOnly) {
+  std::set<std::string> pc_characters;
+  for (int code = 0; code < 256; ++code) {
+    std::string character;
+    AppendUtf8(character, Cp437ToUnicode(static_cast<uint8_t>(code)));
+    pc_characters.insert(character);
+  }
+  const std::regex bright_background("\x1b\\[([0-9;]*;)?10[0-7][;m]");
+  for (const char* tail : {"", "/m"}) {
+    for (auto [columns, rows] : {std::pair{80, 25}, std::pair{160, 50}}) {
+      ScriptedHost chart_host = ExampleHost();
+      chart_host.clock_readings = {At(10, 15, 40), At(10, 15, 40), At(10, 15, 41)};
+      chart_host.keys = {{.after_reads = 2, .bytes = "x"}};
+      const Surface surface = ChartScreen(chart_host, tail);
+      ScriptedHost host;
+      host.environment = {{"TERM", "linux"}};
+      host.terminal_columns = columns;
+      host.terminal_rows = rows;
+      TerminalGridView view(host);
+      std::string why;
+      ASSERT_TRUE(view.Open(why)) << why;
+      ScreenChanges changes;
+      std::string keys;
+      view.Refresh(surface, changes.Take(surface), keys);
+      EXPECT_FALSE(std::regex_search(host.output, bright_background))
+          << "a bright background asked of the console";
+      VtermScreen screen(columns, rows);
+      screen.Feed(host.output);
+      for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+          EXPECT_EQ(pc_characters.count(screen.CellText(column, row)), 1U)
+              << "\"" << screen.CellText(column, row) << "\" at " << column << ", " << row;
+        }
+      }
+      const GridGeometry geometry = ChartGeometry(columns, rows);
+      const int first_column = 1 + (columns - geometry.columns) / 2;
+      if (tail[0] == '\0') {
+        // The top left corner of the chart: its white background.
+        EXPECT_EQ(screen.CellText(first_column, 1), "█") << columns << " x " << rows;
+        EXPECT_EQ(screen.Foreground(first_column, 1), White) << columns << " x " << rows;
+      }
+    }
+  }
 }
 
 // A host that keeps each write apart: one write is what one key test sent.
@@ -360,6 +473,58 @@ TEST(TerminalGridRun, EachClockTickSendsOnlyTheClockCells) {
   EXPECT_EQ(screen.RowText(20), "   Current Time:   10:16:00 am") << screen.Dump();
   EXPECT_EQ(screen.Text(4, 19, 40), "Current Date: Wednesday, October 7, 2026") << screen.Dump();
   EXPECT_EQ(screen.Text(5, 18, 34), "Total Disk Space is: 1457664 bytes") << screen.Dump();
+}
+
+// What the whole program sends at each size and colour depth: the first screen, and each tick of
+// the clock after it (one digit, or a few at the change of a minute, in place).
+TEST(TerminalGridRun, TheFirstScreenAndEachTickStayWithinTheirBytes) {
+  struct Case {
+    int columns, rows;
+    const char* term;
+    const char* colorterm;
+    size_t most_first, most_tick;
+  };
+  const Case cases[] = {
+      {80, 24, "xterm", "", 8 * 1024, 32},
+      {160, 50, "xterm-256color", "", 32 * 1024, 32},
+      {240, 70, "xterm-256color", "truecolor", 64 * 1024, 32},
+      {240, 70, "linux", "", 64 * 1024, 32},
+  };
+  for (const Case& c : cases) {
+    WriteRecordingHost host;
+    host.environment = {{"TERM", c.term}, {"COLORTERM", c.colorterm}};
+    host.terminal_columns = c.columns;
+    host.terminal_rows = c.rows;
+    host.disks[0] = Drive(1457664, 1213952);
+    host.clock_readings = {At(10, 15, 40), At(10, 15, 40)};
+    for (int second : {40, 41, 42, 59}) {
+      for (int i = 0; i < 3; ++i) host.clock_readings.push_back(At(10, 15, second));
+    }
+    host.clock_readings.push_back(At(10, 16, 0));
+    host.keys = {{.after_reads = 24, .bytes = "x"}};
+    TerminalGridView view(host);
+    ASSERT_EQ(RunMurvex(host, "", &view).exit_code, 0);
+    size_t open = 0;
+    while (open < host.writes.size() && host.writes[open] != "\x1b[?1049h\x1b[?25l") ++open;
+    size_t close = open;
+    while (close < host.writes.size() &&
+           host.writes[close].find("\x1b[?1049l") == std::string::npos) {
+      ++close;
+    }
+    // The chart, then the clock's first drawing: the first screen; each write after it a tick.
+    ASSERT_LT(open + 3, close) << c.columns << " x " << c.rows;
+    const std::string first = host.writes[open + 1] + host.writes[open + 2];
+    EXPECT_LE(first.size(), c.most_first) << c.columns << " x " << c.rows << " " << c.term;
+    for (size_t tick = open + 3; tick < close; ++tick) {
+      EXPECT_LE(host.writes[tick].size(), c.most_tick)
+          << c.columns << " x " << c.rows << " " << c.term << ": "
+          << ::testing::PrintToString(host.writes[tick]);
+    }
+    std::cout << c.columns << " x " << c.rows << " " << c.term << " " << c.colorterm
+              << ": first screen " << first.size() << " bytes, ticks";
+    for (size_t tick = open + 3; tick < close; ++tick) std::cout << " " << host.writes[tick].size();
+    std::cout << "\n";
+  }
 }
 
 }  // namespace
