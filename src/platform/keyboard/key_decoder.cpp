@@ -12,12 +12,6 @@ namespace murvex {
 
 namespace {
 
-constexpr char kEsc = '\x1b';
-constexpr char kBel = '\x07';
-// Longer than any key's sequence and than a window-size report: what grows past this is no key and
-// comes out as it was.
-constexpr size_t kLongestSequence = 32;
-
 // One key: the final letter that names it in the CSI and SS3 forms (xterm, tmux, application
 // mode), the numbers that name it in the "CSI n ~" form (VT220, rxvt, the Linux console).
 struct KeyForms {
@@ -172,174 +166,78 @@ void AppendPlain(char byte, std::string& out) {
   }
 }
 
-bool IsFinal(char byte) { return byte >= 0x40 && byte <= 0x7e; }
-bool IsParameterOrIntermediate(char byte) { return byte >= 0x20 && byte <= 0x3f; }
-// DCS, APC and OSC: strings a terminal answers with, ended by ST (ESC \) or BEL.
-bool IsStringIntroducer(char byte) { return byte == 'P' || byte == '_' || byte == ']'; }
-// A first parameter byte from '<' to '?' marks a private sequence; no terminal sends a key so.
-bool IsPrivateMarker(char byte) { return byte >= '<' && byte <= '?'; }
+// A character's bytes: one plain byte, or a UTF-8 character, which is one PC character or, when
+// it is none (malformed, cut short), the stand-in.
+void AppendCharacter(std::string_view bytes, std::string& out) {
+  if (bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) < 0x80) {
+    return AppendPlain(bytes[0], out);
+  }
+  const Utf8Step step = DecodeUtf8(bytes);
+  out += step.kind == Utf8Kind::Character && step.length == bytes.size()
+             ? PcCharacterOf(step.code_point)
+             : kPcStandIn;
+}
 
-// The CSI sequences that only ever answer a query or report a state: device attributes (? c,
-// > c), window reports (t), graphics attributes (? S), keyboard flags (? u), mode reports, and
-// focus in and out (I, O) once focus events are on.
-bool IsReply(std::string_view body, char final) {
-  if (body.empty()) return final == 'I' || final == 'O';
-  return final == 't' || IsPrivateMarker(body[0]);
+// A key's sequence: Esc alone, or CSI or SS3 with its final byte.
+std::optional<uint8_t> DecodeSequence(std::string_view bytes) {
+  if (bytes.size() < 3) return std::nullopt;
+  const char final = bytes.back();
+  const std::string_view body = bytes.substr(2, bytes.size() - 3);
+  if (bytes[1] == 'O') return DecodeSs3(body, final);
+  // The Linux console sends F1 to F5 as "CSI [ A" to "CSI [ E".
+  if (body == "[") {
+    if (final < 'A' || final > 'E') return std::nullopt;
+    return ScanCodeOf(*NumberedKey(11 + final - 'A'), 0);
+  }
+  return DecodeCsi(body, final);
 }
 
 }  // namespace
 
 std::string KeyDecoder::Feed(std::string_view bytes, uint64_t now_ms) {
-  std::string out = Tick(now_ms);
-  for (char byte : bytes) Take(byte, out);
-  if (Pending()) last_ms_ = now_ms;
-  return out;
+  tokens_.clear();
+  tokenizer_.Feed(bytes, now_ms, tokens_);
+  return Keys(tokens_);
 }
 
 std::string KeyDecoder::Tick(uint64_t now_ms) {
-  std::string out;
-  now_ms_ = now_ms;
-  // Bytes released are timed as when they came, so what they leave held may be due at once.
-  while (Pending() && now_ms >= DeadlineMs()) Release(out);
-  return out;
+  tokens_.clear();
+  tokenizer_.Tick(now_ms, tokens_);
+  return Keys(tokens_);
 }
 
 std::string KeyDecoder::Flush() {
-  std::string out;
-  while (Pending()) Release(out);
-  return out;
-}
-
-uint64_t KeyDecoder::DeadlineMs() const {
-  return HoldingReply() ? begun_ms_ + kReplyTimeoutMs : last_ms_ + escape_timeout_ms_;
+  tokens_.clear();
+  tokenizer_.Flush(tokens_);
+  return Keys(tokens_);
 }
 
 bool KeyDecoder::TakeFocusRegained() { return std::exchange(focus_regained_, false); }
 
-bool KeyDecoder::HoldingReply() const {
-  if (held_.size() < 2 || held_[0] != kEsc) return false;
-  if (IsStringIntroducer(held_[1])) return true;
-  return held_[1] == '[' && held_.size() >= 3 && IsPrivateMarker(held_[2]);
-}
-
-void KeyDecoder::Begin(char byte) {
-  held_ = byte;
-  if (!replaying_) begun_ms_ = now_ms_;
-}
-
-void KeyDecoder::Release(std::string& out) {
-  if (held_.empty()) return;
-  const std::string held = std::move(held_);
-  held_.clear();
-  // A UTF-8 character cut short is still one key.
-  if (held[0] != kEsc) {
-    out += kPcStandIn;
-    return;
-  }
-  // What is no key and no reply was typed: the Esc alone, then the rest as the keys it holds.
-  // Released bytes never begin a string again, so each byte is held at most once that long.
-  out += kEsc;
-  const bool replaying = replaying_;
-  replaying_ = true;
-  for (char byte : std::string_view(held).substr(1)) Take(byte, out);
-  replaying_ = replaying;
-}
-
-void KeyDecoder::Take(char byte, std::string& out) {
-  if (held_.empty()) {
-    if (byte == kEsc) return Begin(byte);
-    if (static_cast<unsigned char>(byte) >= 0x80) return TakeUtf8(byte, out);
-    return AppendPlain(byte, out);
-  }
-  if (held_[0] != kEsc) return TakeUtf8(byte, out);
-  if (held_.size() >= 2 && IsStringIntroducer(held_[1])) return TakeString(byte, out);
-  TakeEscaped(byte, out);
-}
-
-void KeyDecoder::TakeUtf8(char byte, std::string& out) {
-  if (held_.empty()) {
-    Begin(byte);
-  } else {
-    held_ += byte;
-  }
-  const Utf8Step step = DecodeUtf8(held_);
-  if (step.kind == Utf8Kind::Incomplete) return;
-  // A malformed part shorter than what is held was spoiled by this byte, which begins anew.
-  const bool spoiled = step.length < held_.size();
-  out += step.kind == Utf8Kind::Character ? PcCharacterOf(step.code_point) : kPcStandIn;
-  held_.clear();
-  if (spoiled) Take(byte, out);
-}
-
-void KeyDecoder::TakeString(char byte, std::string& out) {
-  // A reply, swallowed whole with its terminator.
-  if (byte == kBel || (byte == '\\' && held_.back() == kEsc)) {
-    held_.clear();
-    return;
-  }
-  held_ += byte;
-  if (held_.size() >= kLongestReply) Release(out);
-}
-
-void KeyDecoder::TakeEscaped(char byte, std::string& out) {
-  auto complete = [&](std::optional<uint8_t> code) {
-    if (code) {
-      out += '\0';
-      out += static_cast<char>(*code);
-      held_.clear();
-    } else {
-      held_ += byte;
-      Release(out);
+std::string KeyDecoder::Keys(const std::vector<Token>& tokens) {
+  std::string out;
+  for (const Token& token : tokens) {
+    switch (token.kind) {
+      case TokenKind::Character:
+        AppendCharacter(token.bytes, out);
+        break;
+      case TokenKind::KeySequence:
+        // A sequence that names no key was typed as it came: Esc, then its bytes, each a key.
+        if (auto code = DecodeSequence(token.bytes)) {
+          out += '\0';
+          out += static_cast<char>(*code);
+        } else {
+          out += token.bytes;
+        }
+        break;
+      case TokenKind::Reply:
+        if (token.bytes == "\x1b[I") focus_regained_ = true;
+        break;
+      case TokenKind::Incomplete:
+        break;
     }
-  };
-  auto refuse = [&] {
-    Release(out);
-    Take(byte, out);
-  };
-  if (held_.size() >= (HoldingReply() ? kLongestReply : kLongestSequence)) return refuse();
-  if (held_.size() == 1) {
-    if (byte == '[' || byte == 'O' || (IsStringIntroducer(byte) && !replaying_)) {
-      held_ += byte;
-      return;
-    }
-    return refuse();
   }
-  std::string_view body = std::string_view(held_).substr(2);
-  if (held_[1] == 'O') {
-    if (byte >= '0' && byte <= '9') {
-      held_ += byte;
-      return;
-    }
-    if (IsFinal(byte)) return complete(DecodeSs3(body, byte));
-    return refuse();
-  }
-  // The Linux console sends F1 to F5 as "CSI [ A" to "CSI [ E".
-  if (body.empty() && byte == '[') {
-    held_ += byte;
-    return;
-  }
-  if (!body.empty() && body[0] == '[') {
-    if (body.size() == 1 && byte >= 'A' && byte <= 'E') {
-      return complete(ScanCodeOf(*NumberedKey(11 + byte - 'A'), 0));
-    }
-    return refuse();
-  }
-  // '$' would be an intermediate byte, but rxvt ends Shift-modified keys with it; a private
-  // sequence is no key, so there it is the intermediate of a mode report.
-  const bool private_sequence = !body.empty() && IsPrivateMarker(body[0]);
-  if (IsFinal(byte) || (byte == '$' && !private_sequence)) {
-    if (IsReply(body, byte)) {
-      if (body.empty() && byte == 'I') focus_regained_ = true;
-      held_.clear();
-      return;
-    }
-    return complete(DecodeCsi(body, byte));
-  }
-  if (IsParameterOrIntermediate(byte)) {
-    held_ += byte;
-    return;
-  }
-  refuse();
+  return out;
 }
 
 }  // namespace murvex

@@ -4,33 +4,22 @@
 // Not every byte is a key, then: a terminal answering a query must never end the chart, and a
 // character typed is one key, as on the PC.
 //
-// A pure function of bytes and time: the caller says when the bytes came, so a lone Esc is told
-// from the start of a sequence by a timeout and tests need no clock.
+// What is a key, a character or a reply is the input tokenizer's to say; this maps its tokens.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/seams/timed_bytes.h"
+#include "platform/terminal_input/input_tokenizer.h"
 
 namespace murvex {
-
-// How long a started sequence waits for its next byte before its bytes count as typed keys. Far
-// longer than a terminal takes to send one sequence, far shorter than a person between two keys.
-inline constexpr uint64_t kEscapeTimeoutMs = 30;
-// How long, from its Esc, a begun reply (a string such as ESC P ... ESC \, or a CSI with a private
-// marker) is held waiting for its end. A reply comes whole within milliseconds; when this is up the
-// bytes were typed after all (Alt+P, Alt+_, Alt+]) and come out as keys, a little late.
-inline constexpr uint64_t kReplyTimeoutMs = 200;
-// The most a begun reply is held; a longer one comes out as keys.
-inline constexpr size_t kLongestReply = 4096;
 
 class KeyDecoder {
  public:
   KeyDecoder() = default;
-  explicit KeyDecoder(uint64_t escape_timeout_ms) : escape_timeout_ms_(escape_timeout_ms) {}
+  explicit KeyDecoder(uint64_t escape_timeout_ms) : tokenizer_(escape_timeout_ms) {}
 
   // Bytes that arrived at `now_ms`; returns the PC characters they complete. A sequence still
   // incomplete stays held.
@@ -41,31 +30,19 @@ class KeyDecoder {
   std::string Flush();
 
   // True while a sequence is held; it is due at DeadlineMs().
-  bool Pending() const { return !held_.empty(); }
-  uint64_t DeadlineMs() const;
+  bool Pending() const { return tokenizer_.Pending(); }
+  uint64_t DeadlineMs() const { return tokenizer_.DeadlineMs(); }
 
   // True once after the terminal reported that it has the focus again (CSI I, sent only while
   // focus events are on): no key, but what it shows may have been wiped meanwhile.
   bool TakeFocusRegained();
 
  private:
-  // Takes one byte; appends what it completes to `out`.
-  void Take(char byte, std::string& out);
-  void TakeEscaped(char byte, std::string& out);
-  void TakeString(char byte, std::string& out);
-  void TakeUtf8(char byte, std::string& out);
-  void Begin(char byte);
-  // The held bytes come out as keys: the Esc by itself, the bytes after it decoded again.
-  void Release(std::string& out);
-  // True when the held bytes can only be a terminal's reply.
-  bool HoldingReply() const;
+  // The PC characters of `tokens`.
+  std::string Keys(const std::vector<Token>& tokens);
 
-  uint64_t escape_timeout_ms_ = kEscapeTimeoutMs;
-  std::string held_;        // the bytes of the sequence begun, from its first byte
-  uint64_t begun_ms_ = 0;   // when its first byte came
-  uint64_t last_ms_ = 0;    // when its latest byte came
-  uint64_t now_ms_ = 0;     // the time of the bytes being taken
-  bool replaying_ = false;  // released bytes are being decoded again: no reply begins
+  InputTokenizer tokenizer_;
+  std::vector<Token> tokens_;  // those of the latest call, kept for their room
   bool focus_regained_ = false;
 };
 

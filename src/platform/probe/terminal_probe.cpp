@@ -9,7 +9,7 @@ namespace murvex {
 
 namespace {
 
-void ReadReplies(Host& host, TerminalReplyReader& reader, std::vector<TimedBytes>& typed) {
+void ReadReplies(Host& host, TerminalReplyReader& reader) {
   char buffer[512];
   uint64_t now_ms = host.MonotonicMs();
   while (!reader.Finished(now_ms) && !host.InputEnded()) {
@@ -17,7 +17,17 @@ void ReadReplies(Host& host, TerminalReplyReader& reader, std::vector<TimedBytes
     now_ms = host.MonotonicMs();
     reader.Feed(std::string_view(buffer, count), now_ms);
   }
+}
+
+void TakeTyped(TerminalReplyReader& reader, std::vector<TimedBytes>& typed) {
   for (TimedBytes& bytes : reader.TakeTyped()) typed.push_back(std::move(bytes));
+}
+
+// What `reader` typed, once `next` took over what it still holds.
+void ReadOn(TerminalReplyReader& reader, TerminalReplyReader& next,
+            std::vector<TimedBytes>& typed) {
+  next.ContinueFrom(reader);
+  TakeTyped(reader, typed);
 }
 
 }  // namespace
@@ -38,30 +48,37 @@ ProbeAnswer ProbeTerminal(Host& host) {
   const bool tmux_named = !host.Environment("TMUX").empty();
   host.WriteOutput(ProbeQuestions(!tmux_named));
   TerminalReplyReader direct(host.MonotonicMs() + kProbeDeadlineMs, 1);
-  ReadReplies(host, direct, answer.typed);
+  ReadReplies(host, direct);
   answer.answered = direct.Complete();
   answer.replies = direct.Replies();
   // TMUX may have leaked from an outer session: the name XTVERSION gives decides, TMUX only
   // where the terminal gives none.
   const std::optional<std::string>& version = answer.replies.version;
   answer.inside_tmux = version ? version->starts_with("tmux") : tmux_named;
-  if (!answer.answered) return answer;
+  if (!answer.answered || (!answer.inside_tmux && !tmux_named)) {
+    TakeTyped(direct, answer.typed);
+    return answer;
+  }
+  // Each next reader reads on from where the last stopped, as the key decoder reads what they
+  // hand on: a key begun as the last answer came ends in what comes next.
   if (!answer.inside_tmux) {
     // TMUX leaked: the terminal itself has still to be asked for kitty graphics.
-    if (tmux_named) {
-      host.WriteOutput(std::string(seq::kKittyGraphicsQuery) +
-                       std::string(seq::kPrimaryAttributesQuery));
-      TerminalReplyReader kitty(host.MonotonicMs() + kProbeDeadlineMs, 1);
-      ReadReplies(host, kitty, answer.typed);
-      answer.replies.kitty_graphics = kitty.Complete() && kitty.Replies().kitty_graphics;
-    }
+    host.WriteOutput(std::string(seq::kKittyGraphicsQuery) +
+                     std::string(seq::kPrimaryAttributesQuery));
+    TerminalReplyReader kitty(host.MonotonicMs() + kProbeDeadlineMs, 1);
+    ReadOn(direct, kitty, answer.typed);
+    ReadReplies(host, kitty);
+    TakeTyped(kitty, answer.typed);
+    answer.replies.kitty_graphics = kitty.Complete() && kitty.Replies().kitty_graphics;
     return answer;
   }
   // tmux answers the plain DA1 itself; the outer terminal's DA1 comes only through passthrough.
   host.WriteOutput(seq::TmuxPassthrough(ProbeQuestions()) +
                    std::string(seq::kPrimaryAttributesQuery));
   TerminalReplyReader outer(host.MonotonicMs() + kProbeDeadlineMs, 2);
-  ReadReplies(host, outer, answer.typed);
+  ReadOn(direct, outer, answer.typed);
+  ReadReplies(host, outer);
+  TakeTyped(outer, answer.typed);
   answer.outer = outer.Replies();
   // An answer to a question that went only through tmux proves the passthrough even where the
   // outer terminal's DA1 did not come: tmux may take that DA1 for an answer to itself.

@@ -1,5 +1,6 @@
 #include "platform/probe/terminal_replies.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -7,8 +8,7 @@ namespace murvex {
 
 namespace {
 
-constexpr char kEscape = '\x1b';
-constexpr char kBell = '\x07';
+constexpr std::string_view kStringTerminator = "\x1b\\";
 
 // "1;2;4" -> {1, 2, 4}; a field that is no number counts as 0, as in any CSI, but a ';' at the
 // end (kitty's "62;") adds none.
@@ -45,13 +45,22 @@ bool KittyOk(std::string_view body) {
 
 void TerminalReplyReader::Feed(std::string_view bytes, uint64_t now_ms) {
   if (Finished(now_ms)) return;
-  now_ms_ = now_ms;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    Take(bytes[i]);
+  // A read that brought nothing only lets time pass: what it holds is due as if no read had been.
+  std::vector<Token> tokens;
+  if (bytes.empty()) {
+    tokenizer_.Tick(now_ms, tokens);
+  } else {
+    tokenizer_.Feed(bytes, now_ms, tokens);
+  }
+  for (const Token& token : tokens) {
     if (Complete()) {
-      // The last sentinel: what follows was typed.
-      Type(bytes.substr(i + 1), now_ms);
-      return;
+      // After the last sentinel: what follows was typed, replies and all.
+      Type(token);
+    } else if (token.kind == TokenKind::Reply) {
+      Read(token);
+      if (!token.separable) Type(token);
+    } else {
+      Type(token);
     }
   }
 }
@@ -62,132 +71,22 @@ bool TerminalReplyReader::Finished(uint64_t now_ms) const {
 
 int TerminalReplyReader::WaitMs(uint64_t now_ms) const {
   if (Finished(now_ms)) return 0;
-  return static_cast<int>(deadline_ms_ - now_ms);
+  uint64_t until_ms = deadline_ms_;
+  if (tokenizer_.Pending()) until_ms = std::clamp(tokenizer_.DeadlineMs(), now_ms, until_ms);
+  return static_cast<int>(until_ms - now_ms);
 }
 
 std::vector<TimedBytes> TerminalReplyReader::TakeTyped() {
-  TypeHeld();
-  state_ = State::Ground;
+  Type(tokenizer_.TakeIncomplete());
   return std::exchange(typed_, {});
 }
 
-void TerminalReplyReader::Type(std::string_view bytes, uint64_t at_ms) {
-  if (bytes.empty()) return;
-  if (typed_.empty() || typed_.back().at_ms != at_ms)
-    typed_.push_back({.bytes = {}, .at_ms = at_ms});
-  typed_.back().bytes += bytes;
+void TerminalReplyReader::ContinueFrom(TerminalReplyReader& previous) {
+  tokenizer_ = std::exchange(previous.tokenizer_, {});
 }
 
-void TerminalReplyReader::TypeHeld() {
-  for (size_t i = 0; i < held_.size(); ++i) Type(std::string_view(held_).substr(i, 1), held_ms_[i]);
-  Unhold();
-}
+void TerminalReplyReader::Type(const Token& token) { AppendTimed(token, typed_); }
 
-void TerminalReplyReader::Hold(char byte) {
-  held_ += byte;
-  held_ms_.push_back(now_ms_);
-}
-
-void TerminalReplyReader::Unhold() {
-  held_.clear();
-  held_ms_.clear();
-}
-
-void TerminalReplyReader::Take(char byte) {
-  switch (state_) {
-    case State::Ground:
-      if (byte == kEscape) {
-        Hold(byte);
-        state_ = State::Escape;
-      } else {
-        Type(std::string_view(&byte, 1), now_ms_);
-      }
-      return;
-    case State::Escape:
-      if (byte == kEscape) {
-        // The first ESC was a key of its own.
-        TypeHeld();
-        Hold(byte);
-        return;
-      }
-      Hold(byte);
-      if (byte == '[') {
-        state_ = State::Control;
-      } else if (byte == 'P' || byte == '_' || byte == ']' || byte == '^' || byte == 'X') {
-        state_ = State::String;
-      } else {
-        TypeHeld();
-        state_ = State::Ground;
-      }
-      return;
-    case State::Control:
-      Hold(byte);
-      if (byte >= 0x40 && byte <= 0x7e) {
-        EndControl();
-      } else if (held_.size() >= kLongestReply) {
-        // No terminal replies at such length: what came was typed, and is held no longer.
-        TypeHeld();
-        state_ = State::Ground;
-      }
-      return;
-    case State::String:
-      if (byte == kBell) {
-        EndString();
-      } else if (byte == kEscape) {
-        state_ = State::StringEscape;
-      } else if (held_.size() < kLongestReply) {
-        // Longer is no reply of a terminal: it is read to its end but not kept.
-        Hold(byte);
-      }
-      return;
-    case State::StringEscape:
-      if (byte == '\\') {
-        EndString();
-      } else {
-        // Any other ESC inside a string ends it, as terminals do, and starts a sequence.
-        EndString();
-        Take(kEscape);
-        Take(byte);
-      }
-      return;
-  }
-}
-
-// `held_` is ESC [ parameters final. Replies are taken in; other sequences (cursor keys,
-// function keys) were typed.
-void TerminalReplyReader::EndControl() {
-  std::string_view body(held_);
-  body.remove_prefix(2);
-  const char final_byte = body.back();
-  body.remove_suffix(1);
-  const char prefix = body.empty() ? '\0' : body.front();
-  bool reply = true;
-  if (final_byte == 'c' && prefix == '?') {
-    replies_.primary_attributes.push_back(Numbers(body.substr(1)));
-  } else if (final_byte == 'c' && prefix == '>') {
-    // DA2, answered by some terminals to the DA1 of others: nothing we use.
-  } else if (final_byte == 't' && prefix != '?' && prefix != '>') {
-    std::vector<int> numbers = Numbers(body);
-    if (numbers.size() == 3 && numbers[0] == 6) replies_.cell_size = Size(numbers[2], numbers[1]);
-    if (numbers.size() == 3 && numbers[0] == 4) replies_.text_area = Size(numbers[2], numbers[1]);
-  } else if (final_byte == 'S' && prefix == '?') {
-    std::vector<int> numbers = Numbers(body.substr(1));
-    if (numbers.size() == 4 && numbers[0] == 2 && numbers[1] == 0) {
-      replies_.sixel_geometry = Size(numbers[2], numbers[3]);
-    }
-  } else if ((final_byte == 'u' || final_byte == 'y') && !body.empty()) {
-    // Keyboard-protocol and mode reports.
-  } else if ((final_byte == 'I' || final_byte == 'O') && body.empty()) {
-    // Focus in and out.
-  } else {
-    reply = false;
-  }
-  if (reply) Unhold();
-  TypeHeld();
-  state_ = State::Ground;
-}
-
-// `held_` is ESC, the string's kind and its text, without the terminator.
 // The colours the terminal reports as set hold the 24-bit background 1, 2, 3 asked for, in
 // either form: 48;2;1;2;3 or 48:2::1:2:3 (with an empty colour space).
 bool TerminalReplyReader::KeepsDirectColor(std::string_view parameters) {
@@ -200,19 +99,40 @@ bool TerminalReplyReader::KeepsDirectColor(std::string_view parameters) {
   return plain.find("48;2;1;2;3") != std::string::npos;
 }
 
-void TerminalReplyReader::EndString() {
-  std::string_view body(held_);
-  const char kind = body[1];
+void TerminalReplyReader::Read(const Token& reply) {
+  std::string_view body(reply.bytes);
   body.remove_prefix(2);
-  if (kind == 'P' && body.starts_with(">|")) {
-    replies_.version = std::string(body.substr(2));
-  } else if (kind == 'P' && (body.starts_with("1$r") || body.starts_with("0$r"))) {
-    replies_.direct_color = body.starts_with("1$r") && KeepsDirectColor(body.substr(3));
-  } else if (kind == '_' && KittyOk(body)) {
-    replies_.kitty_graphics = true;
+  if (reply.bytes[1] != '[') {
+    // A string: ESC, its kind, its text and its terminator (BEL, or ESC \).
+    body.remove_suffix(body.ends_with(kStringTerminator) ? kStringTerminator.size() : 1);
+    const char kind = reply.bytes[1];
+    if (kind == 'P' && body.starts_with(">|")) {
+      replies_.version = std::string(body.substr(2));
+    } else if (kind == 'P' && (body.starts_with("1$r") || body.starts_with("0$r"))) {
+      replies_.direct_color = body.starts_with("1$r") && KeepsDirectColor(body.substr(3));
+    } else if (kind == '_' && KittyOk(body)) {
+      replies_.kitty_graphics = true;
+    }
+    return;
   }
-  Unhold();
-  state_ = State::Ground;
+  // ESC [ parameters final.
+  const char final_byte = body.back();
+  body.remove_suffix(1);
+  const char prefix = body.empty() ? '\0' : body.front();
+  if (final_byte == 'c' && prefix == '?') {
+    replies_.primary_attributes.push_back(Numbers(body.substr(1)));
+  } else if (final_byte == 't' && prefix != '?' && prefix != '>') {
+    std::vector<int> numbers = Numbers(body);
+    if (numbers.size() == 3 && numbers[0] == 6) replies_.cell_size = Size(numbers[2], numbers[1]);
+    if (numbers.size() == 3 && numbers[0] == 4) replies_.text_area = Size(numbers[2], numbers[1]);
+  } else if (final_byte == 'S' && prefix == '?') {
+    std::vector<int> numbers = Numbers(body.substr(1));
+    if (numbers.size() == 4 && numbers[0] == 2 && numbers[1] == 0) {
+      replies_.sixel_geometry = Size(numbers[2], numbers[3]);
+    }
+  }
+  // Anything else (DA2, which some terminals answer to the DA1 of others; keyboard flags, mode
+  // reports, focus) tells nothing the views use.
 }
 
 }  // namespace murvex

@@ -1,6 +1,8 @@
 // Reads what a terminal answers to the questions asked before the chart is drawn. A pure function
 // of bytes and time: the caller says when the bytes came and when the answers are due, so tests
-// script any terminal, and a fuzz target can feed it anything.
+// script any terminal, and a fuzz target can feed it anything. What is a reply and what a key is
+// the input tokenizer's to say, as for the key decoder: keys typed meanwhile are handed on as
+// they came, for the key decoder to read as it would have read them without the questions.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keyboard/key_decoder.h"
+#include "platform/seams/timed_bytes.h"
+#include "platform/terminal_input/input_tokenizer.h"
 
 namespace murvex {
 
@@ -46,7 +49,9 @@ class TerminalReplyReader {
   void Feed(std::string_view bytes, uint64_t now_ms);
   // Every DA1 wanted came, or the time is up.
   bool Finished(uint64_t now_ms) const;
-  // How long a read may still wait, in milliseconds; 0 once finished.
+  // How long a read may still wait, in milliseconds: until the deadline, or until a sequence held
+  // is due (a string begun by a key, Alt+P, ends only then, and a reply may follow it); 0 once
+  // finished.
   int WaitMs(uint64_t now_ms) const;
   // All the DA1 replies wanted came before the deadline.
   bool Complete() const {
@@ -54,30 +59,26 @@ class TerminalReplyReader {
   }
 
   const TerminalReplies& Replies() const { return replies_; }
-  // Bytes that were no reply, and those of a reply begun but not ended by the time it finished,
-  // each with the time it came: a run of bytes that came together is one entry.
+  // Bytes that were no reply, those of a sequence begun but not ended by the time it finished,
+  // and all that came after the last DA1, each with the time it came: a run of bytes that came
+  // together is one entry. A reply that cut a key's sequence short, or that came inside bytes
+  // held and then released as keys, is handed on too: the key decoder reads it the same way,
+  // and drops it.
   std::vector<TimedBytes> TakeTyped();
+  // For the reader of the next questions, before `previous` hands over what it typed: what
+  // `previous` still holds is read on here, as the key decoder will read it on.
+  void ContinueFrom(TerminalReplyReader& previous);
 
  private:
-  enum class State { Ground, Escape, Control, String, StringEscape };
-  void Take(char byte);
-  void EndControl();
-  void EndString();
+  // Takes in what `reply` tells, when it is an answer to one of the questions.
+  void Read(const Token& reply);
   static bool KeepsDirectColor(std::string_view parameters);
-  void Type(std::string_view bytes, uint64_t at_ms);
-  // The held bytes were typed after all.
-  void TypeHeld();
-  void Hold(char byte);
-  void Unhold();
+  void Type(const Token& token);
 
   uint64_t deadline_ms_;
   int sentinels_;
-  bool timed_out_ = false;
   TerminalReplies replies_;
-  State state_ = State::Ground;
-  uint64_t now_ms_ = 0;            // when the bytes being taken came
-  std::string held_;               // the bytes of the sequence begun, from its ESC
-  std::vector<uint64_t> held_ms_;  // when each of them came
+  InputTokenizer tokenizer_;
   std::vector<TimedBytes> typed_;  // bytes that were no reply
 };
 

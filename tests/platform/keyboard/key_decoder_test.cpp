@@ -296,6 +296,22 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     CaseName);
 
+// Keys pressed as the program starts, just before the terminal's DA1 answers the probe: each is
+// the key it would be without the answer, and the answer is none.
+const std::string kDa1 = kEsc + "[?62;c";
+INSTANTIATE_TEST_SUITE_P(TypedBeforeTheDa1, KeyDecoderTable,
+                         ::testing::ValuesIn(std::vector<DecoderCase>{
+                             {"AltX", {{0, kEsc + "X"}, {5, kDa1}}, kEsc + "X"},
+                             {"AltCaret", {{0, kEsc + "^"}, {5, kDa1}}, kEsc + "^"},
+                             {"AltP", {{0, kEsc + "P"}, {5, kDa1}}, kEsc + "P"},
+                             {"AltUnderscore", {{0, kEsc + "_"}, {5, kDa1}}, kEsc + "_"},
+                             {"AltBracket", {{0, kEsc + "]"}, {5, kDa1}}, kEsc + "]"},
+                             {"CsiOneU", {{0, kEsc + "[1u"}, {5, kDa1}}, kEsc + "[1u"},
+                             {"CsiTwoDollarY", {{0, kEsc + "[2$y"}, {5, kDa1}}, Scan(82) + "y"},
+                             {"Da1Alone", {{5, kDa1}}, ""},
+                         }),
+                         CaseName);
+
 INSTANTIATE_TEST_SUITE_P(
     Timing, KeyDecoderTable,
     ::testing::ValuesIn(std::vector<DecoderCase>{

@@ -180,6 +180,14 @@ const ProbeKeysCase kProbeKeysCases[] = {
     // Typed a read (100 ms) apart, an Esc and the letters after it are three keys, as they
     // would be after the probe.
     {"EscAloneThenLettersLater", "\x1b", "[A\x1b[?62;c", "\x1b[A"},
+    // Pressed as the program starts, just before the DA1 answers: each is the key it is later.
+    {"AltX", "\x1bX", "\x1b[?62;c", "\x1bX"},
+    {"AltCaret", "\x1b^", "\x1b[?62;c", "\x1b^"},
+    {"AltP", "\x1bP", "\x1b[?62;c", "\x1bP"},
+    {"AltUnderscore", "\x1b_", "\x1b[?62;c", "\x1b_"},
+    {"AltBracket", "\x1b]", "\x1b[?62;c", "\x1b]"},
+    {"CsiOneU", "\x1b[1u", "\x1b[?62;c", "\x1b[1u"},
+    {"CsiTwoDollarY", "\x1b[2$y", "\x1b[?62;c", Scan(82) + "y"},
 };
 
 class KeysTypedDuringTheProbe : public KeyboardOnATerminal,

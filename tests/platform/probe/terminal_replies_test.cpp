@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/keyboard/key_decoder.h"
+
 namespace murvex {
 // Shows the bytes escaped, so that a failure is readable.
 void PrintTo(const TimedBytes& typed, std::ostream* out) {
@@ -39,6 +41,38 @@ std::string Joined(const std::vector<TimedBytes>& typed) {
   return bytes;
 }
 
+// The reads the probe makes while nothing comes, each as long as the reader says it may wait,
+// from `now_ms` until the reader has finished or the next read would end at `until_ms`.
+void WaitUntil(TerminalReplyReader& reader, uint64_t& now_ms, uint64_t until_ms) {
+  // Every empty read moves on to the deadline or releases what was held: a few suffice.
+  for (int reads = 0; reads < 100 && !reader.Finished(now_ms); ++reads) {
+    const uint64_t woken_ms = now_ms + reader.WaitMs(now_ms);
+    if (woken_ms >= until_ms) return;
+    now_ms = woken_ms;
+    reader.Feed("", now_ms);
+  }
+}
+
+// Reads the arrivals as the probe does, and after the last until the reader has finished.
+// Returns what came once it had finished, which the key decoder reads itself.
+std::vector<Arrival> ReadAsTheProbe(TerminalReplyReader& reader,
+                                    const std::vector<Arrival>& arrivals) {
+  uint64_t now_ms = 0;
+  std::vector<Arrival> after;
+  for (const Arrival& arrival : arrivals) {
+    WaitUntil(reader, now_ms, arrival.at_ms);
+    if (reader.Finished(arrival.at_ms)) {
+      after.push_back(arrival);
+      continue;
+    }
+    now_ms = arrival.at_ms;
+    reader.Feed(arrival.bytes, now_ms);
+  }
+  WaitUntil(reader, now_ms, UINT64_MAX);
+  EXPECT_TRUE(reader.Finished(now_ms)) << "still reading at " << now_ms << " ms";
+  return after;
+}
+
 TerminalReplies Replies(bool kitty, std::optional<std::string> version,
                         std::optional<PixelSize> sixel, std::optional<PixelSize> cell,
                         std::optional<PixelSize> area, std::vector<std::vector<int>> da1,
@@ -57,6 +91,8 @@ const std::string kKittyVersion = "\x1bP>|kitty(0.26.5)\x1b\\";
 const std::string kCell = "\x1b[6;20;9t";
 const std::string kArea = "\x1b[4;960;720t";
 const std::string kSixel = "\x1b[?2;0;1000;1000S";
+const std::string kDa1 = "\x1b[?62;c";
+const TerminalReplies kDa1Only = Replies(false, {}, {}, {}, {}, {{62}});
 
 const ReplyCase kCases[] = {
     {"Kitty",
@@ -166,6 +202,31 @@ const ReplyCase kCases[] = {
      false,
      Replies(false, {}, {}, {}, {}, {{1, 2}}),
      ""},
+    // Keys pressed as the program starts, just before the DA1: each is handed on as typed. Alt+P,
+    // Alt+_ and Alt+] begin what could be a string, which holds the DA1 until its time is up;
+    // then both are handed on, and the key decoder drops the DA1 as it would have.
+    {"AltXBeforeTheDa1", {{1, "\x1bX"}, {6, kDa1}}, 1, true, kDa1Only, "\x1bX"},
+    {"AltCaretBeforeTheDa1", {{1, "\x1b^"}, {6, kDa1}}, 1, true, kDa1Only, "\x1b^"},
+    {"AltPBeforeTheDa1", {{1, "\x1bP"}, {6, kDa1}}, 1, true, kDa1Only, "\x1bP" + kDa1},
+    {"AltUnderscoreBeforeTheDa1", {{1, "\x1b_"}, {6, kDa1}}, 1, true, kDa1Only, "\x1b_" + kDa1},
+    {"AltBracketBeforeTheDa1", {{1, "\x1b]"}, {6, kDa1}}, 1, true, kDa1Only, "\x1b]" + kDa1},
+    {"CsiOneUBeforeTheDa1", {{1, "\x1b[1u"}, {6, kDa1}}, 1, true, kDa1Only, "\x1b[1u"},
+    {"CsiTwoDollarYBeforeTheDa1", {{1, "\x1b[2$y"}, {6, kDa1}}, 1, true, kDa1Only, "\x1b[2$y"},
+    {"Da1Alone", {{6, kDa1}}, 1, true, kDa1Only, ""},
+    // A reply that cuts a key's sequence short is handed on with it, so that the key decoder
+    // cuts it short the same way.
+    {"Da1CuttingAnEscShort",
+     {{1, "\x1b"}, {6, kDa1 + "[A"}},
+     1,
+     true,
+     kDa1Only,
+     "\x1b" + kDa1 + "[A"},
+    {"Da1CuttingACharacterShort",
+     {{1, "\xc3"}, {6, kDa1 + "\xa9"}},
+     1,
+     true,
+     kDa1Only,
+     "\xc3" + kDa1 + "\xa9"},
 };
 
 class TerminalReplyCases : public ::testing::TestWithParam<ReplyCase> {};
@@ -173,9 +234,8 @@ class TerminalReplyCases : public ::testing::TestWithParam<ReplyCase> {};
 TEST_P(TerminalReplyCases, ReadsWhatTheTerminalSaid) {
   const ReplyCase& c = GetParam();
   TerminalReplyReader reader(kDeadline, c.sentinels);
-  for (const Arrival& arrival : c.arrivals) reader.Feed(arrival.bytes, arrival.at_ms);
+  ReadAsTheProbe(reader, c.arrivals);
   EXPECT_EQ(reader.Complete(), c.complete);
-  EXPECT_TRUE(reader.Finished(c.complete ? 0 : kDeadline));
   const TerminalReplies& got = reader.Replies();
   EXPECT_EQ(got.kitty_graphics, c.replies.kitty_graphics);
   EXPECT_EQ(got.version, c.replies.version);
@@ -195,6 +255,7 @@ TEST_P(TerminalReplyCases, ReadsTheSameByteByByte) {
   // Bytes read after the last sentinel, in the read that brought it, are typed; byte by byte
   // they are never read here, and the caller gives them to the key decoder instead.
   std::string not_read;
+  uint64_t now_ms = 0;
   for (const Arrival& arrival : c.arrivals) {
     const bool complete_before = bytes.Complete();
     whole.Feed(arrival.bytes, arrival.at_ms);
@@ -205,13 +266,36 @@ TEST_P(TerminalReplyCases, ReadsTheSameByteByByte) {
         not_read += byte;
       }
     }
+    now_ms = arrival.at_ms;
   }
+  uint64_t bytes_now_ms = now_ms;
+  WaitUntil(whole, now_ms, UINT64_MAX);
+  WaitUntil(bytes, bytes_now_ms, UINT64_MAX);
   EXPECT_EQ(bytes.Complete(), whole.Complete());
   EXPECT_EQ(bytes.Replies().kitty_graphics, whole.Replies().kitty_graphics);
   EXPECT_EQ(bytes.Replies().version, whole.Replies().version);
   EXPECT_EQ(bytes.Replies().cell_size, whole.Replies().cell_size);
   EXPECT_EQ(bytes.Replies().primary_attributes, whole.Replies().primary_attributes);
   EXPECT_EQ(Joined(bytes.TakeTyped()) + not_read, Joined(whole.TakeTyped()));
+}
+
+// Both ways of reading the input give the same keys: the key decoder reading all of it, and the
+// key decoder reading what the reader handed on, then what came after it had finished.
+TEST_P(TerminalReplyCases, HandsOnTheKeysTheDecoderGives) {
+  const ReplyCase& c = GetParam();
+  KeyDecoder alone;
+  std::string keys_alone;
+  for (const Arrival& arrival : c.arrivals) keys_alone += alone.Feed(arrival.bytes, arrival.at_ms);
+  keys_alone += alone.Flush();
+
+  TerminalReplyReader reader(kDeadline, c.sentinels);
+  const std::vector<Arrival> after = ReadAsTheProbe(reader, c.arrivals);
+  KeyDecoder decoder;
+  std::string keys;
+  for (const TimedBytes& typed : reader.TakeTyped()) keys += decoder.Feed(typed.bytes, typed.at_ms);
+  for (const Arrival& arrival : after) keys += decoder.Feed(arrival.bytes, arrival.at_ms);
+  keys += decoder.Flush();
+  EXPECT_EQ(::testing::PrintToString(keys), ::testing::PrintToString(keys_alone));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalReplyCases, ::testing::ValuesIn(kCases),
@@ -237,6 +321,35 @@ TEST(TerminalReplyReader, TypedBytesKeepWhenTheyCame) {
       << "a reply cut off by the deadline, as its parts came";
 }
 
+// The reader of the next questions reads on from what the last still held, so that the keys come
+// out as the key decoder reads them: here an Esc cut short by the next DA1, then '[' and 'A'
+// after the probe. Read afresh, the DA1 would be taken out and the three keys read as Up.
+TEST(TerminalReplyReader, TheNextReaderReadsOnFromWhatTheLastHeld) {
+  struct Case {
+    const char* name;
+    bool continued;
+    std::string keys;
+  };
+  for (const Case& c :
+       {Case{"continued", true, "\x1b[A"}, Case{"afresh", false, std::string("\0H", 2)}}) {
+    TerminalReplyReader first(kDeadline, 1);
+    first.Feed("\x1b[?1c\x1b", 10);
+    ASSERT_TRUE(first.Complete());
+    TerminalReplyReader next(kDeadline, 1);
+    if (c.continued) next.ContinueFrom(first);
+    std::vector<TimedBytes> typed = first.TakeTyped();
+    next.Feed("\x1b[?62;c", 12);
+    ASSERT_TRUE(next.Complete());
+    for (TimedBytes& bytes : next.TakeTyped()) typed.push_back(std::move(bytes));
+    KeyDecoder decoder;
+    std::string keys;
+    for (const TimedBytes& bytes : typed) keys += decoder.Feed(bytes.bytes, bytes.at_ms);
+    keys += decoder.Feed("[A", 15);
+    keys += decoder.Flush();
+    EXPECT_EQ(::testing::PrintToString(keys), ::testing::PrintToString(c.keys)) << c.name;
+  }
+}
+
 TEST(TerminalReplyReader, WaitsNoLongerThanTheDeadline) {
   TerminalReplyReader reader(kDeadline, 1);
   EXPECT_EQ(reader.WaitMs(0), 1000);
@@ -246,13 +359,25 @@ TEST(TerminalReplyReader, WaitsNoLongerThanTheDeadline) {
   EXPECT_EQ(reader.WaitMs(10), 0);
 }
 
-// A string that never ends is read to its terminator without keeping it all.
-TEST(TerminalReplyReader, AnEndlessStringIsNotKept) {
-  TerminalReplyReader reader(kDeadline, 1);
-  reader.Feed("\x1bP>|" + std::string(100000, 'x') + "\x1b\\\x1b[?1c", 1);
-  EXPECT_TRUE(reader.Complete());
-  ASSERT_TRUE(reader.Replies().version.has_value());
-  EXPECT_LE(reader.Replies().version->size(), 4096u);
+// A string is held only up to the longest reply: a longer one is no reply but typed, as the key
+// decoder reads it, and the DA1 behind it still counts.
+TEST(TerminalReplyReader, AStringLongerThanTheLongestReplyIsTyped) {
+  struct Case {
+    size_t length;  // of the version text
+    bool read;
+  };
+  // ESC P > | and the ESC of the terminator are held with the text.
+  for (const Case& c :
+       {Case{kLongestReply - 6, true}, Case{kLongestReply - 5, false}, Case{100000, false}}) {
+    const std::string version = "\x1bP>|" + std::string(c.length, 'x') + "\x1b\\";
+    TerminalReplyReader reader(kDeadline, 1);
+    reader.Feed(version + "\x1b[?1c", 1);
+    EXPECT_TRUE(reader.Complete()) << c.length;
+    EXPECT_EQ(reader.Replies().version,
+              c.read ? std::optional(std::string(c.length, 'x')) : std::nullopt)
+        << c.length;
+    EXPECT_EQ(Joined(reader.TakeTyped()), c.read ? "" : version) << c.length;
+  }
 }
 
 // A control sequence that never reaches its final byte is no reply: held only up to the longest
