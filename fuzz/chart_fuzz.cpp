@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const murvex::DiskFigures& f = murvex::Figures;
   Require(f.TotalBytes > 0);
-  Require(f.FreeBytes >= -1 && f.FreeBytes <= f.TotalBytes);
-  Require(f.UsedBytes >= 0);
+  Require(f.FreeBytes <= f.TotalBytes);
+  Require(!f.FreeRejected || f.FreeBytes == 0);
   Require(f.BarScale >= 1);
   Require(f.FreeBarHeight >= 0 && f.UsedBarHeight >= 0);
   Require(f.FreeBarHeight + f.UsedBarHeight <= 200);
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(f.FreePercent >= 0 && f.FreePercent <= 100);
   Require(f.UsedPercent >= 0 && f.UsedPercent <= 100);
   Require(f.UsedDegrees >= 0 && f.UsedDegrees <= 360);
-  Require(f.FreeDigits == std::to_string(f.FreeBytes));
+  Require(f.FreeDigits == (f.FreeRejected ? "-1" : std::to_string(f.FreeBytes)));
   Require(f.UsedDigits == std::to_string(f.UsedBytes));
 
   // Points of the background far from every face, and the gap between the two bars: a fill that

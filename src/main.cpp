@@ -1,7 +1,9 @@
 // The murvex program: the platform's options, the POSIX host, the terminal, then the program.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 
 #include "flow/main_sequence.h"
 #include "platform/characters/printable.h"
+#include "platform/console/text_console.h"
 #include "platform/dos/command_tail.h"
 #include "platform/drives/drive_listing.h"
 #include "platform/drives/drive_table.h"
@@ -44,12 +47,14 @@ constexpr int kUsageExitCode = 2;
 // For a failure of the platform itself; the program's own ends are 0 and 1.
 constexpr int kFailureExitCode = 1;
 
-// --help, --version and --drives: the text, then 0, or 3 when it could not be written.
+// --help, --version and --drives: the text, then 0, or 3 when it could not be written; a closed
+// pipe ends the program as it ends other tools.
 int PrintText(std::string_view text) {
   using namespace murvex;
   std::string why =
       StandardStreamWasClosed(STDOUT_FILENO) ? kClosedAtStart : WriteFully(STDOUT_FILENO, text);
   if (why.empty()) return 0;
+  if (why == BrokenPipeText()) EndByBrokenPipe();
   WriteFully(STDERR_FILENO, "murvex: cannot write standard output: " + why + "\n");
   return kWriteFailedExitCode;
 }
@@ -76,9 +81,12 @@ int RunHeadlessWatch(const murvex::PlatformOptions& options, murvex::PosixHost& 
 
 int Run(const murvex::PlatformOptions& options) {
   using namespace murvex;
-  // With the image on standard output, the terminal's bytes (the report) go to standard error.
+  // With the image on standard output, whatever name it goes by, the terminal's bytes (the
+  // report) go to standard error.
   const int output_fd =
-      options.snapshot_path == kStandardOutputPath ? STDERR_FILENO : STDOUT_FILENO;
+      !options.snapshot_path.empty() && SnapshotIsStandardOutput(options.snapshot_path)
+          ? STDERR_FILENO
+          : STDOUT_FILENO;
   PosixHost host(BuildDriveTable(options.drive_mappings), output_fd);
   if (options.list_drives) {
     return PrintText(options.json ? DriveListingJson(host.Drives(), host)
@@ -106,6 +114,17 @@ int Run(const murvex::PlatformOptions& options) {
   int exit_code = RunProgram(host, view ? *view : no_view, setup, RunMainSequence);
   view.reset();
   session.Restore();
+  // Not in the foreground, the run drew nothing: its report is the text screen's plain line.
+  if (host.DroppedForAnotherJob()) host.WritePlain(PlainTextRows(CurrentTextScreen()));
+  // The terminal is the person's again before any file system is asked to take the image.
+  if (snapshot) exit_code = snapshot->WriteAtTheEnd(exit_code);
+  // Why a drive was rejected, after the report so that it stays in sight. A drive that could not
+  // even be asked is the platform's failure, whatever the program said of it.
+  for (const std::string& reason : host.RejectionReasons()) host.WriteError("murvex: " + reason);
+  if (host.CouldNotAskADrive() && (exit_code == 0 || exit_code == kBrokenPipeExitCode)) {
+    exit_code = kFailureExitCode;
+  }
+  if (exit_code == kBrokenPipeExitCode) EndByBrokenPipe();
   return exit_code;
 }
 
@@ -113,6 +132,12 @@ int Run(const murvex::PlatformOptions& options) {
 
 int main(int argc, char** argv) {
   murvex::SecureStandardStreams();
+  // Past a limit on file size a write fails with "File too large" instead of ending the program
+  // with the terminal still in the chart's modes.
+  signal(SIGXFSZ, SIG_IGN);
+  // Names are shown escaped as the terminal's character set needs.
+  murvex::SetPrintableForUtf8(
+      murvex::LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::string error;
   auto options = murvex::ParsePlatformOptions(arguments, error);

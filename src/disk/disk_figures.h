@@ -1,6 +1,7 @@
 // The drive's size and free space, and every number and text the chart is drawn from.
 //
-// Counts are 64-bit: today's drives are far beyond the 2 GiB that 32-bit counts can hold.
+// Counts are unsigned 64-bit: today's drives are far beyond the 2 GiB that 32-bit counts can hold.
+// Beyond 64 bits they follow BytesOfAnswers, as the drive table does.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +12,14 @@
 namespace murvex {
 
 struct DiskFigures {
-  int64_t TotalBytes = 0;  // -1 when the drive was rejected
-  int64_t FreeBytes = 0;   // -1 when the drive was rejected
-  int64_t UsedBytes = 0;
-  int64_t BarScale = 0;  // bytes per pixel of bar height
+  uint64_t TotalBytes = 0;
+  uint64_t FreeBytes = 0;
+  // The free-space question was rejected after the size question was answered: the free count
+  // reads -1, as the service's -1 does, FreeBytes is 0 and UsedBytes one more than the total
+  // (where that fits).
+  bool FreeRejected = false;
+  uint64_t UsedBytes = 0;
+  uint64_t BarScale = 0;  // bytes per pixel of bar height
   int64_t FreeBarHeight = 0;
   int64_t UsedBarHeight = 0;
   int64_t UsedDegrees = 0;  // truncated
@@ -32,11 +37,9 @@ extern DiskFigures Figures;
 
 // Asks for the size and free space of DriveNumber; ends the program for a rejected drive.
 void QueryDisk();
-// Needs TotalBytes of at least 1 and FreeBytes from -1 to TotalBytes, as QueryDisk leaves them;
-// every figure then stays in range: heights within the bar, shares within the whole.
+// Needs TotalBytes of at least 1 and FreeBytes up to TotalBytes, as QueryDisk leaves them; every
+// figure then stays in range: heights within the bar, shares within the whole.
 void ComputeChartFigures();
-// Sectors per cluster x `clusters` x bytes per sector, or -1 for a rejected drive.
-int64_t AnswerBytes(const DiskAnswer& answer, uint64_t clusters);
 // Ends the program with the invalid-drive message, exit code 0.
 [[noreturn]] void ReportInvalidDrive();
 

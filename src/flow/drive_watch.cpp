@@ -9,6 +9,7 @@
 #include "flow/command_line.h"
 #include "platform/dos/dos_services.h"
 #include "platform/graph/graph.h"
+#include "platform/seams/disk_bytes.h"
 
 namespace murvex {
 
@@ -43,7 +44,7 @@ void StopWatch(const char* why) {
   Watch.WatchLine = why;
 }
 
-void AddSample(int64_t free_bytes) {
+void AddSample(uint64_t free_bytes) {
   const uint64_t now_ms = MonotonicMilliseconds();
   Watch.History.push_back(FreeSample{.AtMs = now_ms, .FreeBytes = free_bytes});
   // Keep one answer from 10 seconds ago or before: the change is counted from it.
@@ -53,17 +54,25 @@ void AddSample(int64_t free_bytes) {
 }
 
 void TakeFigures(const DiskAnswer& answer) {
-  const int64_t total = AnswerBytes(answer, answer.TotalClusters);
   // A drive that reads as rejected or empty now has no figures to follow.
-  if (total <= 0) {
+  if (answer.SectorsPerCluster == kRejectedDrive) {
     StopWatch("Drive removed");
     return;
   }
-  const int64_t free = std::min(AnswerBytes(answer, answer.FreeClusters), total);
-  AddSample(free);
-  if (total == Figures.TotalBytes && free == Figures.FreeBytes) return;
-  Figures.TotalBytes = total;
-  Figures.FreeBytes = free;
+  // The figures the chart was first drawn from, read the same way.
+  const DiskBytes bytes = BytesOfAnswers(answer, answer);
+  if (bytes.total == 0) {
+    StopWatch("Drive removed");
+    return;
+  }
+  AddSample(bytes.free);
+  if (bytes.total == Figures.TotalBytes && bytes.free == Figures.FreeBytes &&
+      !Figures.FreeRejected) {
+    return;
+  }
+  Figures.TotalBytes = bytes.total;
+  Figures.FreeBytes = bytes.free;
+  Figures.FreeRejected = false;
   ComputeChartFigures();
   RedrawChart();
 }
@@ -87,7 +96,7 @@ void TakeAnswer() {
 }
 
 // "H hours, M minutes" until `free_bytes` are gone at `delta` bytes per `dt_ms`.
-std::string TimeToFull(int64_t free_bytes, Wide delta, Wide dt_ms) {
+std::string TimeToFull(uint64_t free_bytes, Wide delta, Wide dt_ms) {
   const Wide seconds = static_cast<Wide>(free_bytes) * dt_ms / (delta * 1000);
   if (seconds / kSecondsPerHour > kLongestHours) return "more than 99 hours";
   const auto whole = static_cast<int64_t>(seconds);

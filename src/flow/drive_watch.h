@@ -11,7 +11,7 @@ namespace murvex {
 // One answer of the watched drive: when it came (monotonic milliseconds) and the free bytes.
 struct FreeSample {
   uint64_t AtMs = 0;
-  int64_t FreeBytes = 0;
+  uint64_t FreeBytes = 0;
 };
 
 struct WatchState {

@@ -15,7 +15,9 @@ namespace {
 // What the chart is to be drawn from: the counts, the bars' heights, the shares; the texts are
 // the counts' and shares' digits.
 struct Expected {
-  int64_t total, free, used, free_height, used_height, free_percent, used_percent, used_degrees;
+  uint64_t total, free, used;
+  int64_t free_height, used_height, free_percent, used_percent, used_degrees;
+  bool free_rejected = false;  // the free count reads -1, and free is 0
 };
 
 // Every figure of the last run against `e`, the texts included; the stack never outgrows the
@@ -31,7 +33,8 @@ void ExpectFigures(const Expected& e) {
   EXPECT_EQ(f.UsedPercent, e.used_percent);
   EXPECT_EQ(f.UsedDegrees, e.used_degrees);
   EXPECT_EQ(f.TotalDigits, std::to_string(e.total));
-  EXPECT_EQ(f.FreeDigits, std::to_string(e.free));
+  EXPECT_EQ(f.FreeRejected, e.free_rejected);
+  EXPECT_EQ(f.FreeDigits, e.free_rejected ? "-1" : std::to_string(e.free));
   EXPECT_EQ(f.UsedDigits, std::to_string(e.used));
   EXPECT_EQ(f.FreePercentDigits, std::to_string(e.free_percent));
   EXPECT_EQ(f.UsedPercentDigits, std::to_string(e.used_percent));
@@ -42,7 +45,8 @@ struct FiguresCase {
   const char* name;
   uint64_t total;
   uint64_t free;
-  int64_t used, scale, free_height, used_height, free_percent, used_percent, used_degrees;
+  uint64_t used, scale;
+  int64_t free_height, used_height, free_percent, used_percent, used_degrees;
 };
 
 class ChartFigures : public ::testing::TestWithParam<FiguresCase> {};
@@ -54,8 +58,8 @@ TEST_P(ChartFigures, FromTheDiskAnswer) {
 
   ASSERT_EQ(RunMurvex(host, "").exit_code, 0);
 
-  ExpectFigures({static_cast<int64_t>(c.total), static_cast<int64_t>(c.free), c.used, c.free_height,
-                 c.used_height, c.free_percent, c.used_percent, c.used_degrees});
+  ExpectFigures({c.total, c.free, c.used, c.free_height, c.used_height, c.free_percent,
+                 c.used_percent, c.used_degrees});
   EXPECT_EQ(Figures.BarScale, c.scale);
 }
 
@@ -93,16 +97,16 @@ TEST(ChartFiguresFreeRejected, FreeCountIsMinusOne) {
   ASSERT_EQ(RunMurvex(host, "").exit_code, 0);
 
   ExpectFigures({.total = 1457664,
-                 .free = -1,
+                 .free = 0,
                  .used = 1457665,
                  .free_height = 0,
                  .used_height = 200,
                  .free_percent = 0,
                  .used_percent = 100,
-                 .used_degrees = 360});
+                 .used_degrees = 360,
+                 .free_rejected = true});
 }
 
-constexpr int64_t kLargest = INT64_MAX;
 constexpr uint64_t kTwoTo62 = uint64_t{1} << 62;
 constexpr uint64_t kTwoTo63 = uint64_t{1} << 63;
 constexpr uint64_t kAllOnes = UINT64_MAX;
@@ -118,7 +122,7 @@ DiskAnswer Answer(uint64_t bytes_per_sector, uint64_t total_clusters, uint64_t f
 struct OddAnswerCase {
   const char* name;
   DiskAnswer answer;
-  bool free_query_rejected;  // the second of the two questions fails
+  bool free_query_rejected;  // the second of the two questions fails: the free count reads -1
   Expected figures;
 };
 void PrintTo(const OddAnswerCase& c, std::ostream* out) { *out << c.name; }
@@ -187,30 +191,39 @@ INSTANTIATE_TEST_SUITE_P(
             "OneBlockFull", Answer(4096, 1, 0), false, {4096, 0, 4096, 0, 200, 0, 100, 360}},
         OddAnswerCase{
             "OneBlockEmpty", Answer(4096, 1, 1), false, {4096, 4096, 0, 200, 0, 100, 0, 0}},
-        // 2^63 bytes is one past the largest count; half of it free.
-        OddAnswerCase{
-            "TwoToThe63",
-            Answer(1, kTwoTo63, kTwoTo62),
-            false,
-            {kLargest, int64_t{1} << 62, kLargest - (int64_t{1} << 62), 100, 100, 50, 50, 180}},
+        // Unsigned 64-bit counts hold 2^63 bytes and up to 2^64 - 1 exactly.
+        OddAnswerCase{"TwoToThe63",
+                      Answer(1, kTwoTo63, kTwoTo62),
+                      false,
+                      {kTwoTo63, kTwoTo62, kTwoTo62, 100, 100, 50, 50, 180}},
+        OddAnswerCase{"TwoToThe64LessOneHalfFree",
+                      Answer(1, kAllOnes, kTwoTo63),
+                      false,
+                      {kAllOnes, kTwoTo63, kTwoTo63 - 1, 100, 100, 50, 50, 180}},
         OddAnswerCase{"TwoToThe64LessOneAllFree",
                       Answer(1, kAllOnes, kAllOnes),
                       false,
-                      {kLargest, kLargest, 0, 200, 0, 100, 0, 0}},
+                      {kAllOnes, kAllOnes, 0, 200, 0, 100, 0, 0}},
         OddAnswerCase{"TwoToThe64LessOneFull",
                       Answer(1, kAllOnes, 0),
                       false,
-                      {kLargest, 0, kLargest, 0, 200, 0, 100, 360}},
-        // 4096-byte blocks, 2^62 of them: the products pass 64 bits.
-        OddAnswerCase{
-            "ProductBeyond64Bits",
-            Answer(4096, kTwoTo62, uint64_t{1} << 40),
-            false,
-            {kLargest, int64_t{1} << 52, kLargest - (int64_t{1} << 52), 0, 199, 0, 100, 359}},
+                      {kAllOnes, 0, kAllOnes, 0, 200, 0, 100, 360}},
+        // 4096-byte blocks, 2^62 of them: 2^74 bytes, shown as 2^64 - 1 with the free 2^52 scaled
+        // by the same 2^-10 (less the rounding): (2^64 - 1) x 2^52 / 2^74, rounded down.
+        OddAnswerCase{"ProductBeyond64Bits",
+                      Answer(4096, kTwoTo62, uint64_t{1} << 40),
+                      false,
+                      {kAllOnes, (uint64_t{1} << 42) - 1, kAllOnes - ((uint64_t{1} << 42) - 1), 0,
+                       199, 0, 100, 359}},
+        // A quarter free of 2^66 bytes stays a quarter.
+        OddAnswerCase{"QuarterFreeBeyond64Bits",
+                      Answer(16, kTwoTo62, uint64_t{1} << 60),
+                      false,
+                      {kAllOnes, kAllOnes / 4, kAllOnes - kAllOnes / 4, 50, 150, 25, 75, 270}},
         OddAnswerCase{"ClustersBeyond64BitsOfBytes",
                       Answer(kAllOnes, kAllOnes, kAllOnes),
                       false,
-                      {kLargest, kLargest, 0, 200, 0, 100, 0, 0}},
+                      {kAllOnes, kAllOnes, 0, 200, 0, 100, 0, 0}},
         // More free than there is: all of it is free.
         OddAnswerCase{"FreeAboveTotal",
                       Answer(4096, 1000, 5000),
@@ -221,16 +234,23 @@ INSTANTIATE_TEST_SUITE_P(
                       false,
                       {1, 1, 0, 200, 0, 100, 0, 0}},
         // The free-space question fails after the size question: -1 free, drawn as a full drive.
-        OddAnswerCase{"FreeRejectedOnTheLargestDrive",
+        OddAnswerCase{"FreeRejectedOnA2To63ByteDrive",
                       Answer(1, kTwoTo63, 0),
                       true,
-                      {kLargest, -1, kLargest, 0, 200, 0, 100, 360}},
-        OddAnswerCase{
-            "FreeRejectedOnAOneByteDrive", Answer(1, 1, 0), true, {1, -1, 2, 0, 200, 0, 100, 360}},
+                      {kTwoTo63, 0, kTwoTo63 + 1, 0, 200, 0, 100, 360, true}},
+        // One more than the largest count does not fit: the used count stays at the largest.
+        OddAnswerCase{"FreeRejectedOnTheLargestDrive",
+                      Answer(1, kAllOnes, 0),
+                      true,
+                      {kAllOnes, 0, kAllOnes, 0, 200, 0, 100, 360, true}},
+        OddAnswerCase{"FreeRejectedOnAOneByteDrive",
+                      Answer(1, 1, 0),
+                      true,
+                      {1, 0, 2, 0, 200, 0, 100, 360, true}},
         OddAnswerCase{"FreeRejectedOnA399ByteDrive",
                       Answer(1, 399, 0),
                       true,
-                      {399, -1, 400, 0, 200, 0, 100, 360}}),
+                      {399, 0, 400, 0, 200, 0, 100, 360, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A rejected drive, or one of no bytes, ends the program in text mode with the blinking message.

@@ -1,6 +1,7 @@
 // --drives against a real file system mounted for the test.
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,40 @@ TEST(DrivesListing, JsonForScriptsReadsBackWithStatvfsFigures) {
   for (char c : run.output) {
     EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
   }
+}
+
+// A folder whose name would set the terminal's title (OSC as C1 controls, U+009D ... U+009C):
+// the table escapes them as the locale's character set spells them, and the JSON as \u009d.
+TEST(DrivesListing, ControlsOfEveryCharacterSetAreEscaped) {
+  const std::string name =
+      "title\xc2\x9d"
+      "0;GOT YOU\xc2\x9c\xc3\x9c";
+  const std::string folder =
+      ::testing::TempDir() + "murvex-c1-" + std::to_string(getpid()) + "-" + name;
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const std::string start = ::testing::TempDir() + "murvex-c1-" + std::to_string(getpid()) + "-";
+  const struct {
+    const char* locale;
+    std::string shown;
+  } cases[] = {
+      {"LANG=C.UTF-8", start + "title\\xc2\\x9d0;GOT YOU\\xc2\\x9c\xc3\x9c"},
+      {"LANG=C", start + "title\xc2\\x9d0;GOT YOU\xc2\\x9c\xc3\\x9c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    PipedResult run = RunPiped({"-i", c.locale, MURVEX_BINARY, "--drives", "--drive=A:" + folder},
+                               {}, std::chrono::seconds(10), "/usr/bin/env");
+    ASSERT_TRUE(run.status.has_value());
+    EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0})) << run.errors;
+    EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(std::string("\x9d") + "0;"), std::string::npos)
+        << "a raw C1 control went out";
+  }
+  PipedResult json = RunPiped({"--drives", "--json", "--drive=A:" + folder});
+  ASSERT_TRUE(json.status.has_value());
+  EXPECT_NE(json.output.find("title\\u009d0;GOT YOU\\u009c\xc3\x9c"), std::string::npos)
+      << json.output;
+  std::filesystem::remove(folder);
 }
 
 // The fields beyond the chart's figures for a tmpfs of a fixed number of inodes, mounted for the

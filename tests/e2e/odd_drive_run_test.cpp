@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
     Drives, OddDriveRun,
     ::testing::Values(
         // 2^64 bytes, a quarter of it free by the first answer; every later statfs fails. The size
-        // is held at the largest count, so the quarter is half of it.
-        OddDriveCase{"PastSixtyFourBitsThenFailing", {4096, kTwoTo52, kTwoTo50, 1}, 100, 100},
+        // is shown as the largest count, its free bytes scaled with it: still a quarter.
+        OddDriveCase{"PastSixtyFourBitsThenFailing", {4096, kTwoTo52, kTwoTo50, 1}, 50, 150},
         OddDriveCase{"MoreFreeThanTotal", {4096, 1000, 5000, -1}, 200, 0},
         OddDriveCase{"OneByteFull", {1, 1, 0, -1}, 0, 200},
         OddDriveCase{"OneByteEmpty", {1, 1, 1, -1}, 200, 0},

@@ -1,6 +1,7 @@
 // Output that cannot be written is said on standard error and ends with exit status 3; standard
 // streams closed at the start are no files of the program's.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -50,6 +51,21 @@ INSTANTIATE_TEST_SUITE_P(
         FailedOutputCase{
             "InvalidDriveToNothing", {"--display=none", "b:"}, Stream::Closed, kClosed}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A reader that went away (`murvex --drives | head -0`) ends every output alike: silently, by
+// SIGPIPE, as other tools end (status 141 in a shell).
+TEST(ClosedPipe, EndsEveryOutputSilentlyBySigpipe) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"--help"}, {"--version"}, {"--drives"}, {"--drives", "--json"}, {"--display=none"}};
+  for (const std::vector<std::string>& arguments : runs) {
+    SCOPED_TRACE(arguments.back());
+    PipedResult run = RunPiped(arguments, "x", std::chrono::seconds(10), MURVEX_BINARY,
+                               Streams{.output = Stream::ClosedPipe});
+    ASSERT_TRUE(run.status.has_value()) << "did not end";
+    EXPECT_EQ(*run.status, (ExitStatus{.exited = false, .code = SIGPIPE})) << Describe(*run.status);
+    EXPECT_EQ(run.errors, "");
+  }
+}
 
 class OutputRun : public ::testing::Test {
  protected:

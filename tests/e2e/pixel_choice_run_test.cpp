@@ -2,6 +2,7 @@
 // chooses, replies that come late while the chart is up, and the hand-back on the key and on a
 // signal, images deleted.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -60,6 +61,66 @@ TEST(PixelChoiceRun, KittyAnswersGetTheImageAndTheKeyDeletesIt) {
   const std::string after = run.Output().substr(before_key);
   EXPECT_NE(after.find(seq::KittyDelete(1)), std::string::npos) << "the image stays on screen";
   EXPECT_FALSE(run.Screen().AlternateScreen());
+}
+
+// A stop while a picture is on its way (the terminal reads slower than the program writes): the
+// rest of the cut picture is dropped, not printed on the shell's screen after the continue, and
+// the whole picture is drawn again once the alternate screen is taken back.
+TEST(PixelChoiceRun, AStopInTheMiddleOfAPictureDropsTheRestAndDrawsItWholeAfter) {
+  PtyOptions options = Answering(kKittyAnswer);
+  options.columns = 200;
+  options.rows = 60;
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(Holds(run, kKittyImage)) << "no kitty image was sent";
+  run.SuspendOutput(true);
+  ASSERT_TRUE(run.WaitForBlockedWrite(kPatience)) << "the picture went out whole at once";
+  const size_t cut_at = run.Output().size();
+  run.Signal(SIGTSTP);
+  run.SuspendOutput(false);
+  ASSERT_TRUE(run.WaitForStopped(true, kPatience)) << "did not stop";
+  run.Signal(SIGCONT);
+  ASSERT_TRUE(run.WaitForStopped(false, kPatience)) << "did not continue";
+  const std::string leave(seq::kLeaveAlternateScreen);
+  const std::string enter(seq::kEnterAlternateScreen);
+  ASSERT_TRUE(run.WaitUntil(
+      [&](const VtermScreen&) {
+        const size_t left = run.Output().find(leave, cut_at);
+        return left != std::string::npos &&
+               run.Output().find(kKittyImage, run.Output().find(enter, left)) != std::string::npos;
+      },
+      kPatience))
+      << "the picture was not drawn again after the continue";
+  const size_t left = run.Output().find(leave, cut_at);
+  const size_t taken_again = run.Output().find(enter, left);
+  const std::string on_the_shells_screen = run.Output().substr(left, taken_again - left);
+  EXPECT_EQ(on_the_shells_screen.find("\x1b_G"), std::string::npos)
+      << on_the_shells_screen.size() << " bytes of the picture went to the shell's screen";
+  run.Send("x");
+  ExpectReport(run);
+}
+
+// Standard input from another terminal than the one shown on: the answers would come on the
+// terminal that was asked, never read, and stay there for its shell. That terminal is not asked.
+TEST(PixelChoiceRun, InputFromAnotherTerminalIsNoReasonToAsk) {
+  int other_master = -1;
+  int other_slave = -1;
+  ASSERT_EQ(openpty(&other_master, &other_slave, nullptr, nullptr, nullptr), 0);
+  const std::string other = ttyname(other_slave);
+  PtyOptions options = Answering(kKittyAnswer);
+  options.binary = "/bin/sh";
+  options.arguments = {"-c",
+                       std::string("exec ") + MURVEX_BINARY + " --display=terminal <" + other};
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  auto status = run.WaitForExit(kPatience);
+  close(other_slave);
+  close(other_master);
+  ASSERT_TRUE(status.has_value()) << "did not end";
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << Describe(*status);
+  EXPECT_EQ(run.Output().find(ProbeQuestions()), std::string::npos) << "the terminal was asked";
+  EXPECT_EQ(run.Output().find(kKittyImage), std::string::npos);
+  EXPECT_TRUE(run.Screen().Contains("You were in MURVEX for")) << run.Screen().Dump();
 }
 
 // With the picture on standard output, the chart is on the terminal of standard error, which is

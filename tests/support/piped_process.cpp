@@ -18,6 +18,13 @@ void SetUp(int fd, Stream stream, int pipe_end) {
     dup2(pipe_end, fd);
   } else if (stream == Stream::Closed) {
     close(fd);
+  } else if (stream == Stream::ClosedPipe) {
+    int ends[2];
+    if (pipe(ends) == 0) {
+      close(ends[0]);
+      dup2(ends[1], fd);
+      close(ends[1]);
+    }
   } else {
     int full = open("/dev/full", O_RDWR);
     dup2(full, fd);
@@ -46,6 +53,8 @@ PipedResult RunPiped(const std::vector<std::string>& arguments, const std::strin
     SetUp(0, streams.input, in[0]);
     SetUp(1, streams.output, out[1]);
     dup2(err[1], 2);
+    // As a shell starts it: SIGPIPE as the system has it, whatever this process does with it.
+    signal(SIGPIPE, SIG_DFL);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     execv(argv[0], argv.data());

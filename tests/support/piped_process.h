@@ -21,9 +21,10 @@ struct PipedResult {
 
 // What the program's standard input or output is, when not the test's pipe.
 enum class Stream {
-  Pipe,     // the test's pipe
-  Closed,   // no descriptor at all
-  FullDisk  // /dev/full, where every write fails
+  Pipe,       // the test's pipe
+  Closed,     // no descriptor at all
+  FullDisk,   // /dev/full, where every write fails
+  ClosedPipe  // a pipe whose reader has gone: every write fails with EPIPE
 };
 struct Streams {
   Stream input = Stream::Pipe;

@@ -18,6 +18,7 @@ ProgramResult RunMurvex(ScriptedHost& host, const std::string& tail, ScreenView*
       RunProgram(host, view ? *view : no_view,
                  ProgramSetup{.command_tail = tail, .close_hook = snapshot ? &*snapshot : nullptr},
                  RunMainSequence);
+  if (snapshot) result.exit_code = snapshot->WriteAtTheEnd(result.exit_code);
   result.screen = CurrentTextScreen();
   return result;
 }

@@ -144,10 +144,15 @@ PtyProcess::PtyProcess(PtyOptions options)
       (void)ignored;
       _exit(127);
     }
-    for (int fd : {master_fd_, slave_fd_, errors_pipe[0], errors_pipe[1], exec_pipe[0],
-                   exec_pipe[1], reports_pipe[0], output_fd}) {
+    for (int fd : {master_fd_, errors_pipe[0], errors_pipe[1], exec_pipe[0], exec_pipe[1],
+                   reports_pipe[0], output_fd}) {
       if (fd >= 0) close(fd);
     }
+    // The leader's own group is in the background while the job has the terminal.
+    sigset_t no_ttou;
+    sigemptyset(&no_ttou);
+    sigaddset(&no_ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &no_ttou, nullptr);
     if (job < 0) _exit(1);
     setpgid(job, job);
     if (write(reports_pipe[1], &job, sizeof job) != static_cast<ssize_t>(sizeof job)) _exit(1);
@@ -156,6 +161,9 @@ PtyProcess::PtyProcess(PtyOptions options)
       pid_t changed = waitpid(job, &raw, WUNTRACED | WCONTINUED);
       if (changed < 0 && errno == EINTR) continue;
       if (changed < 0) _exit(1);
+      if (WIFSTOPPED(raw) && options.shell_takes_the_terminal_at_a_stop) {
+        tcsetpgrp(slave_fd_, getpgrp());
+      }
       if (write(reports_pipe[1], &raw, sizeof raw) != static_cast<ssize_t>(sizeof raw)) _exit(1);
       if (WIFEXITED(raw) || WIFSIGNALED(raw)) _exit(0);
     }

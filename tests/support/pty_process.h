@@ -49,6 +49,9 @@ struct PtyOptions {
   std::function<void(termios&)> adjust_settings;
   // False: started as a background job (`murvex &`), the terminal's foreground left to the shell.
   bool foreground = true;
+  // As a job-control shell does: when the program stops, the shell takes the terminal's
+  // foreground back, so that a SIGCONT then continues it in the background (`bg`).
+  bool shell_takes_the_terminal_at_a_stop = false;
 };
 
 struct ExitStatus {

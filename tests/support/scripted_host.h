@@ -41,6 +41,7 @@ class ScriptedHost : public Host {
   bool output_is_terminal = true;
   bool output_adds_carriage_returns = false;  // the terminal's ONLCR
   bool input_is_terminal = false;
+  bool input_from_another_terminal = false;  // both terminals, but two of them
   std::string output_failure;  // set: every write of standard output fails for this reason
   bool color_allowed = true;
   int terminal_columns = 80;
@@ -100,6 +101,9 @@ class ScriptedHost : public Host {
   size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;
   bool InputEnded() override;
   bool InputIsTerminal() override { return input_is_terminal; }
+  bool InputIsTheOutputsTerminal() override {
+    return input_is_terminal && output_is_terminal && !input_from_another_terminal;
+  }
   void WriteOutput(std::string_view bytes) override;
   std::string OutputFailure() override { return output_write_failed ? output_failure : ""; }
   bool OutputIsTerminal() override { return output_is_terminal; }

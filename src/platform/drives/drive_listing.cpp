@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "platform/characters/printable.h"
+#include "platform/seams/disk_bytes.h"
 
 namespace murvex {
 
 namespace {
-
-// Products of two 64-bit counts, exact.
-__extension__ typedef unsigned __int128 Wide;
 
 // What the free-space service says of one drive of the table.
 struct DriveFigures {
@@ -22,17 +20,18 @@ struct DriveFigures {
   std::optional<char> letter;
   std::string path;  // empty: no drive
   bool readable = false;
-  Wide capacity = 0;
-  Wide free = 0;
-  Wide used = 0;
+  uint64_t capacity = 0;
+  uint64_t free = 0;
+  uint64_t used = 0;
   std::optional<unsigned> used_percent;  // none without capacity
   DriveDetails details;                  // details.known: what the listing tells beyond them
 };
 
 // Used bytes in whole per cent of the capacity, to the nearest; exact for any 64-bit counts.
-std::optional<unsigned> UsedPercent(Wide total, Wide used) {
+std::optional<unsigned> UsedPercent(uint64_t total, uint64_t used) {
+  __extension__ typedef unsigned __int128 Wide;
   if (total == 0) return std::nullopt;
-  return static_cast<unsigned>((used * 200 + total) / (total * 2));
+  return static_cast<unsigned>((Wide{used} * 200 + total) / (Wide{total} * 2));
 }
 
 DriveFigures FiguresOf(const DriveTable& table, Host& host, uint8_t number) {
@@ -49,10 +48,11 @@ DriveFigures FiguresOf(const DriveTable& table, Host& host, uint8_t number) {
   const DiskAnswer& answer = drive.details.answer;
   if (answer.SectorsPerCluster == kRejectedDrive) return drive;
   drive.readable = true;
-  Wide cluster = static_cast<Wide>(answer.SectorsPerCluster) * answer.BytesPerSector;
-  drive.capacity = cluster * answer.TotalClusters;
-  drive.free = cluster * answer.FreeClusters;
-  drive.used = drive.free > drive.capacity ? 0 : drive.capacity - drive.free;
+  // The chart's own figures for the drive.
+  const DiskBytes bytes = BytesOfAnswers(answer, answer);
+  drive.capacity = bytes.total;
+  drive.free = bytes.free;
+  drive.used = bytes.used;
   drive.used_percent = UsedPercent(drive.capacity, drive.used);
   return drive;
 }
@@ -62,15 +62,6 @@ std::vector<DriveFigures> AllDrives(const DriveTable& table, Host& host) {
   std::vector<DriveFigures> drives;
   for (uint8_t number = 0; number <= 5; ++number) drives.push_back(FiguresOf(table, host, number));
   return drives;
-}
-
-std::string Digits(Wide value) {
-  std::string text;
-  do {
-    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
-    value /= 10;
-  } while (value != 0);
-  return text;
 }
 
 struct Row {
@@ -84,18 +75,11 @@ Row RowOf(const DriveFigures& drive) {
     row.capacity = "unreadable";
     return row;
   }
-  row.capacity = Digits(drive.capacity);
-  row.free = Digits(drive.free);
+  row.capacity = std::to_string(drive.capacity);
+  row.free = std::to_string(drive.free);
   row.used = drive.used_percent ? std::to_string(*drive.used_percent) + "%" : "-";
-  row.reserved = drive.details.known ? Digits(drive.details.reserved_bytes) : "-";
+  row.reserved = drive.details.known ? std::to_string(drive.details.reserved_bytes) : "-";
   return row;
-}
-
-// JSON numbers here are 64-bit: a count beyond that (no real file system has one) saturates, as
-// the chart's counts do.
-nlohmann::ordered_json Count(Wide value) {
-  constexpr uint64_t kMost = std::numeric_limits<uint64_t>::max();
-  return value > kMost ? kMost : static_cast<uint64_t>(value);
 }
 
 nlohmann::ordered_json JsonOf(const DriveFigures& drive) {
@@ -104,9 +88,9 @@ nlohmann::ordered_json JsonOf(const DriveFigures& drive) {
   object["letter"] = drive.letter ? Json(std::string(1, *drive.letter)) : Json();
   object["path"] = drive.path.empty() ? Json() : Json(drive.path);
   object["readable"] = drive.readable;
-  object["capacity"] = drive.readable ? Count(drive.capacity) : nullptr;
-  object["free"] = drive.readable ? Count(drive.free) : nullptr;
-  object["used"] = drive.readable ? Count(drive.used) : nullptr;
+  object["capacity"] = drive.readable ? Json(drive.capacity) : Json();
+  object["free"] = drive.readable ? Json(drive.free) : Json();
+  object["used"] = drive.readable ? Json(drive.used) : Json();
   object["used_percent"] = drive.used_percent ? Json(*drive.used_percent) : Json();
   // After the fields of old, so that scripts reading those keep working.
   const DriveDetails& details = drive.details;
@@ -121,6 +105,27 @@ nlohmann::ordered_json JsonOf(const DriveFigures& drive) {
   object["inodes"] = known && details.has_inodes ? Json(details.inodes) : Json();
   object["free_inodes"] = known && details.has_inodes ? Json(details.free_inodes) : Json();
   return object;
+}
+
+// The C1 controls (U+0080 to U+009F, UTF-8 C2 80 to C2 9F), which the JSON library leaves as they
+// are, escaped as \u0080...: a terminal that shows the JSON would take them as commands. In valid
+// UTF-8 a C2 byte always starts a character, so the text can be searched byte by byte.
+std::string EscapeC1(const std::string& json) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(json.size());
+  for (size_t i = 0; i < json.size(); ++i) {
+    const auto next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0U;
+    if (static_cast<unsigned char>(json[i]) == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      out += "\\u00";
+      out += kHex[next >> 4];
+      out += kHex[next & 15U];
+      ++i;
+    } else {
+      out += json[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -158,7 +163,8 @@ std::string DriveListingJson(const DriveTable& table, Host& host) {
     if (!first) out += ",\n";
     first = false;
     // Paths are bytes: what is not UTF-8 becomes U+FFFD, so the output stays valid JSON.
-    out += JsonOf(drive).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    out += EscapeC1(
+        JsonOf(drive).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
   }
   return out + "\n]\n";
 }

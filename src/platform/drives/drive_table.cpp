@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/streams/bounded_child.h"
+#include "platform/streams/standard_streams.h"
 
 namespace murvex {
 
@@ -85,15 +90,31 @@ std::vector<MountEntry> ParseMountTable(std::string_view text) {
   return entries;
 }
 
-void FindBlockDevices(std::vector<MountEntry>& entries) {
+void FindBlockDevices(std::vector<MountEntry>& entries, int timeout_ms) {
   // Only the sources are looked at, never the mount points: a hung network mount would hang a
-  // look at its mount point.
-  for (MountEntry& entry : entries) {
-    struct stat status {};
-    if (entry.source.starts_with("/") && stat(entry.source.c_str(), &status) == 0 &&
-        S_ISBLK(status.st_mode)) {
-      entry.device = status.st_rdev;
-    }
+  // look at its mount point. A source may lie on such a mount too (a bind mount's, a FUSE file
+  // system's fsname), so the looks are made in a child, each answer sent as it is had: the
+  // entries before one that hangs keep theirs.
+  const ChildAnswer answer = AskInAChildInParts(
+      [&](int answer_fd) {
+        for (const MountEntry& entry : entries) {
+          struct stat status {};
+          uint64_t device = 0;  // none: no block device
+          if (entry.source.starts_with("/") && stat(entry.source.c_str(), &status) == 0 &&
+              S_ISBLK(status.st_mode)) {
+            device = status.st_rdev + 1;
+          }
+          const std::string_view bytes(reinterpret_cast<const char*>(&device), sizeof device);
+          if (!WriteFully(answer_fd, bytes).empty()) return false;
+        }
+        return true;
+      },
+      timeout_ms, true);
+  const size_t answered = std::min(entries.size(), answer.bytes.size() / sizeof(uint64_t));
+  for (size_t i = 0; i < answered; ++i) {
+    uint64_t device = 0;
+    std::memcpy(&device, answer.bytes.data() + i * sizeof device, sizeof device);
+    if (device != 0) entries[i].device = static_cast<dev_t>(device - 1);
   }
 }
 
@@ -129,7 +150,7 @@ DriveTable BuildDriveTable(const std::vector<DriveMapping>& mappings,
 
 DriveTable BuildDriveTable(const std::vector<DriveMapping>& mappings) {
   std::vector<MountEntry> mounts = ParseMountTable(ReadWholeFile("/proc/self/mounts"));
-  FindBlockDevices(mounts);
+  FindBlockDevices(mounts, kMountSourceTimeoutMs);
   return BuildDriveTable(mappings, mounts, CurrentDirectory());
 }
 

@@ -32,8 +32,13 @@ struct MountEntry {
 };
 
 std::vector<MountEntry> ParseMountTable(std::string_view text);
-// Fills in `device` for the entries whose source is a block device.
-void FindBlockDevices(std::vector<MountEntry>& entries);
+// How long the look at the mount table's sources may take: a source on a file system that does
+// not answer counts as no block device, as the drive query's rule has it.
+inline constexpr int kMountSourceTimeoutMs = 2000;
+
+// Fills in `device` for the entries whose source is a block device, as far as the sources answer
+// within `timeout_ms` (all of them together).
+void FindBlockDevices(std::vector<MountEntry>& entries, int timeout_ms);
 
 // The paths of D and E: the first two mounted file systems backed by a block device, in the
 // table's order, leaving out the device of "/" (that is C) and every later mount of a device

@@ -43,23 +43,27 @@ Options:
 Drives: the current drive is the file system of the current directory; C is
 /; D and E are the first two other mounted file systems on block devices; A
 and B are none unless --drive gives them one. A drive without a file system,
-or one that does not answer within 2 seconds, is an invalid drive.
+or one that does not answer within 2 seconds, is an invalid drive; standard
+error then says why ("murvex: A: /nonexistent: No such file or directory").
 
-A background job (murvex ... &) leaves the terminal to the shell: it reads no
-keys there, so every wait for a key ends at once, as at the end of input.
+A background job (murvex ... &, or after bg) leaves the terminal to the shell:
+it reads no keys there, so every wait for a key ends at once, as at the end of
+input, and it draws and clears nothing there; its report is one plain line.
 
 Exit status:
   0      the chart ended by a key or by closing the window (its close
          button, or another program destroying it); "Invalid drive given
          as parameter"; --help, --version, --drives
-  1      the graphics screen cannot be opened (the "BGI Error" line), or the
-         display was lost while it showed the chart
+  1      the graphics screen cannot be opened (the "BGI Error" line), the
+         display was lost while it showed the chart, or a drive could not be
+         asked at all (no descriptor or process to spare; the reason follows)
   2      a malformed or unknown option, or --watch with --drives, or with
          --display=none and no --snapshot
   3      output could not be written: the snapshot, or standard output (help,
          version, drive table, report); with --watch, a snapshot that cannot
          be replaced whole (-, a device, a FIFO, a socket)
-  128+n  ended by signal n, after the terminal was handed back
+  128+n  ended by signal n, after the terminal was handed back; 141 (SIGPIPE)
+         silently when the reader of standard output has gone (a closed pipe)
 )";
 }
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@ constexpr DiskAnswer kRejected{.SectorsPerCluster = kRejectedDrive};
 
 // What the child sends back.
 struct Figures {
+  uint64_t error;  // statvfs's errno; 0 when it answered
   uint64_t block_size;
   uint64_t blocks;
   uint64_t available_blocks;
@@ -50,17 +52,16 @@ bool ReadBefore(int fd, char* out, size_t size, int64_t deadline_ms) {
   return true;
 }
 
-// Children that answered and were exiting when we looked: collected by a later question, or at
-// the program's end by whoever adopts them. Waiting for an exit would add the child's teardown
-// (and our wake-up after it) to every run.
-std::vector<pid_t>& ExitingChildren() {
-  static std::vector<pid_t> children;
+// Children that answered and were exiting when we looked, each with a pidfd that the key waits
+// watch, so that each is collected as soon as it has ended. Waiting for the exit right away
+// would add the child's teardown (and our wake-up after it) to every run.
+struct ExitingChild {
+  pid_t pid;
+  int pidfd;  // -1 when none could be had: collected at the next look
+};
+std::vector<ExitingChild>& ExitingChildren() {
+  static std::vector<ExitingChild> children;
   return children;
-}
-
-void CollectExitedChildren() {
-  std::erase_if(ExitingChildren(),
-                [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; });
 }
 
 // A child that answered is about to exit: it is collected if it has, and later if not. One that
@@ -73,7 +74,10 @@ void EndChild(pid_t child, bool answered) {
     return;
   }
   CollectExitedChildren();
-  if (waitpid(child, nullptr, WNOHANG) == 0) ExitingChildren().push_back(child);
+  if (waitpid(child, nullptr, WNOHANG) != 0) return;
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  if (pidfd >= 0) fcntl(pidfd, F_SETFD, FD_CLOEXEC);
+  ExitingChildren().push_back(ExitingChild{child, pidfd});
 }
 
 // In the child: nothing of the caller's stays open but the pipe for the answer, which becomes
@@ -100,26 +104,56 @@ int LetGoOfTheCallersDescriptors(int answer_fd) {
 
 }  // namespace
 
-DiskAnswer QueryFreeSpaceAt(const std::string& path, int timeout_ms, bool* timed_out) {
+std::vector<int> ExitingChildDescriptors() {
+  std::vector<int> fds;
+  for (const ExitingChild& child : ExitingChildren()) {
+    if (child.pidfd >= 0) fds.push_back(child.pidfd);
+  }
+  return fds;
+}
+
+void CollectExitedChildren() {
+  std::erase_if(ExitingChildren(), [](const ExitingChild& child) {
+    if (waitpid(child.pid, nullptr, WNOHANG) == 0) return false;
+    if (child.pidfd >= 0) close(child.pidfd);
+    return true;
+  });
+}
+
+DiskAnswer QueryFreeSpaceAt(const std::string& path, int timeout_ms, bool* timed_out,
+                            FreeSpaceFailure* failure) {
+  FreeSpaceFailure ignored;
+  FreeSpaceFailure& why = failure != nullptr ? *failure : ignored;
+  why = FreeSpaceFailure{};
   if (timed_out != nullptr) *timed_out = false;
   if (path.empty()) return kRejected;
   const int64_t deadline_ms = NowMs() + timeout_ms;
   int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return kRejected;
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    why = {FreeSpaceFailure::Kind::kCouldNotAsk, errno};
+    return kRejected;
+  }
   // statvfs runs in a child so that a mount that never answers holds up the child, not us. A full
   // fork, never vfork or a thread: either would keep us, and the caller's descriptors, waiting.
   pid_t child = fork();
   if (child == 0) {
     const int answer_fd = LetGoOfTheCallersDescriptors(pipe_fds[1]);
+    if (answer_fd < 0) _exit(1);
     struct statvfs status {};
-    if (answer_fd < 0 || statvfs(path.c_str(), &status) != 0) _exit(1);
-    Figures figures{status.f_frsize, status.f_blocks, status.f_bavail};
+    Figures figures{};
+    if (statvfs(path.c_str(), &status) == 0) {
+      figures = Figures{0, status.f_frsize, status.f_blocks, status.f_bavail};
+    } else {
+      figures.error = static_cast<uint64_t>(errno);
+    }
     ssize_t written = write(answer_fd, &figures, sizeof figures);
     _exit(written == static_cast<ssize_t>(sizeof figures) ? 0 : 1);
   }
+  const int fork_error = errno;
   close(pipe_fds[1]);
   if (child < 0) {
     close(pipe_fds[0]);
+    why = {FreeSpaceFailure::Kind::kCouldNotAsk, fork_error};
     return kRejected;
   }
   Figures figures{};
@@ -129,7 +163,15 @@ DiskAnswer QueryFreeSpaceAt(const std::string& path, int timeout_ms, bool* timed
   close(pipe_fds[0]);
   EndChild(child, answered);
   if (timed_out != nullptr) *timed_out = late;
-  if (!answered) return kRejected;
+  if (!answered) {
+    why = {late ? FreeSpaceFailure::Kind::kNoAnswer : FreeSpaceFailure::Kind::kCouldNotAsk,
+           late ? 0 : EIO};
+    return kRejected;
+  }
+  if (figures.error != 0) {
+    why = {FreeSpaceFailure::Kind::kRefused, static_cast<int>(figures.error)};
+    return kRejected;
+  }
   // A file system that reports more blocks available than it has (seen on FUSE and network
   // mounts) is taken as all of it free: the chart shows no share above the whole.
   return DiskAnswer{.SectorsPerCluster = 1,

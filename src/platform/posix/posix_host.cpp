@@ -3,14 +3,17 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
+#include "platform/characters/printable.h"
 #include "platform/posix/free_space.h"
 #include "platform/posix/terminal_session.h"
 #include "platform/posix/wake_pipe.h"
@@ -63,9 +66,46 @@ DiskAnswer PosixHost::QueryFreeSpace(uint8_t drive) {
   // The program asks for a drive's size and then for its free space: both come from one statvfs,
   // so one child asks per drive and run, and the figures come from one moment.
   if (answered_[drive]) return *answered_[drive];
-  DiskAnswer answer = QueryFreeSpaceAt(drives_.paths[drive], kFreeSpaceTimeoutMs);
+  DiskAnswer answer =
+      QueryFreeSpaceAt(drives_.paths[drive], kFreeSpaceTimeoutMs, nullptr, &failures_[drive]);
   answered_[drive] = answer;
   return answer;
+}
+
+std::vector<std::string> PosixHost::RejectionReasons() const {
+  std::vector<std::string> reasons;
+  for (size_t drive = 0; drive < failures_.size(); ++drive) {
+    const FreeSpaceFailure& failure = failures_[drive];
+    if (failure.kind == FreeSpaceFailure::Kind::kNone) continue;
+    std::string why;
+    switch (failure.kind) {
+      case FreeSpaceFailure::Kind::kRefused:
+        why = std::strerror(failure.error);
+        break;
+      case FreeSpaceFailure::Kind::kNoAnswer:
+        why = "no answer within " + std::to_string(kFreeSpaceTimeoutMs / 1000) + " s";
+        break;
+      default:
+        why = std::string("cannot ask: ") + std::strerror(failure.error);
+        break;
+    }
+    const std::string name = drive == 0 ? std::string("current")
+                                        : std::string(1, static_cast<char>('A' + drive - 1)) + ":";
+    reasons.push_back(name + " " + Printable(drives_.paths[drive]) + ": " + why);
+  }
+  return reasons;
+}
+
+void PosixHost::WritePlain(std::string_view text) {
+  if (!output_was_closed_ && output_failure_.empty())
+    output_failure_ = WriteFully(output_fd_, text);
+}
+
+bool PosixHost::CouldNotAskADrive() const {
+  for (const FreeSpaceFailure& failure : failures_) {
+    if (failure.kind == FreeSpaceFailure::Kind::kCouldNotAsk) return true;
+  }
+  return false;
 }
 
 DriveDetails PosixHost::QueryDriveDetails(uint8_t drive) {
@@ -101,12 +141,16 @@ size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait&
   const timespec timeout{.tv_sec = wait_ns / kNsPerSecond, .tv_nsec = wait_ns % kNsPerSecond};
   // Standard input, once it has ended, wakes nobody: a window may still be waiting for its keys.
   const bool read_input = !input_ended_ && capacity > 0;
-  // The watched drive's answer wakes the same wait as keys and the clock.
-  pollfd ready[4] = {{read_input ? STDIN_FILENO : -1, POLLIN, 0},
-                     {wait.view_fd, POLLIN, 0},
-                     {WakeFd(), POLLIN, 0},
-                     {watcher_.AnswerFd(), POLLIN, 0}};
-  int polled = ppoll(ready, 4, wait_ns < 0 ? nullptr : &timeout, nullptr);
+  // The watched drive's answer wakes the same wait as keys and the clock, and the free-space
+  // children that are still exiting end it too, to be collected at once.
+  CollectExitedChildren();
+  std::vector<pollfd> ready = {{read_input ? STDIN_FILENO : -1, POLLIN, 0},
+                               {wait.view_fd, POLLIN, 0},
+                               {WakeFd(), POLLIN, 0},
+                               {watcher_.AnswerFd(), POLLIN, 0}};
+  for (const int child : ExitingChildDescriptors()) ready.push_back({child, POLLIN, 0});
+  int polled = ppoll(ready.data(), ready.size(), wait_ns < 0 ? nullptr : &timeout, nullptr);
+  if (ready.size() > 4) CollectExitedChildren();
   if (polled <= 0) return 0;  // nothing yet, or a signal cut the wait short
   if (ready[2].revents != 0) DrainWake();
   if (!read_input || ready[0].revents == 0) return 0;
@@ -124,7 +168,35 @@ size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait&
 
 void PosixHost::WriteOutput(std::string_view bytes) {
   if (bytes.empty() || !output_failure_.empty()) return;
-  output_failure_ = output_was_closed_ ? kClosedAtStart : WriteFully(output_fd_, bytes);
+  if (output_was_closed_) {
+    output_failure_ = kClosedAtStart;
+    return;
+  }
+  // A run that is not the terminal's foreground job draws nothing there and clears nothing: the
+  // screen is the shell's, or another program's.
+  if (output_is_terminal_ && AnotherJobHasTheTerminal(output_fd_)) {
+    dropped_for_another_job_ = true;
+    return;
+  }
+  // A stop in the middle (a picture of many KB waits for the terminal) handed the screen back to
+  // the shell: the rest would land there as text. It is dropped; after the continue the view
+  // draws the whole screen again.
+  const int stops = TerminalStops();
+  while (!bytes.empty() && TerminalStops() == stops) {
+    const ssize_t written = write(output_fd_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) {
+      pollfd ready{output_fd_, POLLOUT, 0};
+      poll(&ready, 1, 100);
+      continue;
+    }
+    output_failure_ = written < 0 ? std::strerror(errno) : "nothing could be written";
+    return;
+  }
 }
 
 // Asked at each line end: the user may have changed the settings while the program ran.
@@ -132,6 +204,14 @@ bool PosixHost::OutputAddsCarriageReturns() {
   termios settings{};
   return output_is_terminal_ && tcgetattr(output_fd_, &settings) == 0 &&
          (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
+}
+
+bool PosixHost::InputIsTheOutputsTerminal() {
+  if (!input_is_terminal_ || !output_is_terminal_) return false;
+  struct stat input {};
+  struct stat output {};
+  return fstat(STDIN_FILENO, &input) == 0 && fstat(output_fd_, &output) == 0 &&
+         input.st_rdev == output.st_rdev;
 }
 
 bool PosixHost::ColorAllowed() { return Environment("NO_COLOR").empty(); }

@@ -6,10 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/drives/drive_table.h"
 #include "platform/posix/drive_watcher.h"
+#include "platform/posix/free_space.h"
 #include "platform/posix/tmux_command.h"
 #include "platform/seams/host.h"
 #include "platform/streams/standard_streams.h"
@@ -44,6 +47,7 @@ class PosixHost final : public Host {
   size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;
   bool InputEnded() override { return input_ended_; }
   bool InputIsTerminal() override { return input_is_terminal_; }
+  bool InputIsTheOutputsTerminal() override;
   void WriteOutput(std::string_view bytes) override;
   std::string OutputFailure() override { return output_failure_; }
   bool OutputIsTerminal() override { return output_is_terminal_; }
@@ -62,12 +66,24 @@ class PosixHost final : public Host {
   void StopTmuxWatch() override { tmux_watch_.Stop(); }
 
   const DriveTable& Drives() const { return drives_; }
+  // For each drive that was asked and rejected, a line of why: "A: /path: No such file or
+  // directory" (the current drive is "current").
+  std::vector<std::string> RejectionReasons() const;
+  // A drive could not even be asked (no descriptor or process to spare): a failure of the
+  // platform, not the drive's answer.
+  bool CouldNotAskADrive() const;
+  // Output was dropped because another job had the terminal's foreground.
+  bool DroppedForAnotherJob() const { return dropped_for_another_job_; }
+  // `text` written to the terminal as it is, foreground or not (the plain report of a run that
+  // drew nothing).
+  void WritePlain(std::string_view text);
 
  private:
   DriveTable drives_;
   // Each drive's first answer, which every later question about it gets: a drive that gave no
   // answer in time is rejected at once when asked again.
   std::array<std::optional<DiskAnswer>, 6> answered_{};
+  std::array<FreeSpaceFailure, 6> failures_{};
   DriveWatcher watcher_;  // --watch
   int output_fd_;
   bool output_is_terminal_;
@@ -76,6 +92,7 @@ class PosixHost final : public Host {
   std::string output_failure_;
   bool input_ended_ = false;
   TmuxWatch tmux_watch_;
+  bool dropped_for_another_job_ = false;
 };
 
 }  // namespace murvex

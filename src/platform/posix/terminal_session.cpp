@@ -46,6 +46,7 @@ struct SessionState {
   size_t restore_size[2] = {0, 0};
   volatile sig_atomic_t restore_index = 0;
   volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t stops = 0;  // how often the terminal was handed back for a stop
   struct sigaction previous[std::size(kHandledSignals)] = {};
   struct sigaction previous_crash[std::size(kCrashSignals)] = {};
 };
@@ -96,7 +97,8 @@ void HandBack() {
     tcflush(STDIN_FILENO, TCIFLUSH);
     Session.modes_taken = false;
   }
-  if (Session.output_takes_sequences) {
+  // In the background the screen is another's: what would restore ours would spoil theirs.
+  if (Session.output_takes_sequences && !AnotherJobHasTheTerminal(Session.output_fd)) {
     const int64_t started_ms = NowMs();
     int index = Session.restore_index;
     WriteWithin(Session.output_fd, Session.restore[index], Session.restore_size[index], started_ms);
@@ -143,6 +145,7 @@ void OnCrash(int signal_number, siginfo_t* info, void*) {
 void OnStop(int) {
   int saved_errno = errno;
   HandBack();
+  Session.stops = Session.stops + 1;
   // Stop for real: the default action, with the signal let through.
   signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
@@ -269,6 +272,13 @@ bool TerminalKeysForUs() {
     sigprocmask(SIG_SETMASK, &before, nullptr);
   }
   return true;
+}
+
+int TerminalStops() { return Session.stops; }
+
+bool AnotherJobHasTheTerminal(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground != -1 && foreground != getpgrp();
 }
 
 bool TakeTerminalResizedFlag() {

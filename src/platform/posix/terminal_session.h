@@ -31,6 +31,12 @@ class TerminalSession {
 void SetTerminalRestoreBytes(std::string_view bytes);
 // True once after the terminal changed its size or the program came back from a stop.
 bool TakeTerminalResizedFlag();
+// How often the terminal has been handed back for a stop (SIGTSTP): a write that sees this
+// change half way is on a screen that is no longer the program's.
+int TerminalStops();
+// The terminal on `fd` has a foreground job, and it is another's (this run was started with &, or
+// sent there by bg). False when `fd` is no terminal of this session: nothing then tells.
+bool AnotherJobHasTheTerminal(int fd);
 // False when standard input is a terminal whose foreground job is not this program: its keys are
 // not for it, and reading them would stop it (SIGTTIN). True otherwise, the terminal's modes then
 // taken if the session has not taken them yet (a job brought to the foreground).

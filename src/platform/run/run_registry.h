@@ -20,6 +20,9 @@ struct Runtime {
 
 // The exit code of a run whose output could not be written: the snapshot, or standard output.
 inline constexpr int kWriteFailedExitCode = 3;
+// An output whose reader has gone (a closed pipe): the program ends silently, as by SIGPIPE, the
+// way other tools do.
+inline constexpr int kBrokenPipeExitCode = 141;
 
 // The platform state of the current run. Set by RunProgram, read by every platform service.
 Runtime& CurrentRuntime();

@@ -120,6 +120,9 @@ class Host {
   virtual bool InputEnded() = 0;
   // Standard input is a terminal: a person may be there to press a key.
   virtual bool InputIsTerminal() = 0;
+  // Standard input and the terminal output go to one and the same terminal: what the output asks
+  // the terminal comes back on the input.
+  virtual bool InputIsTheOutputsTerminal() = 0;
 
   // Bytes for the terminal (standard output).
   virtual void WriteOutput(std::string_view bytes) = 0;

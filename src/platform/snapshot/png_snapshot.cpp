@@ -31,7 +31,7 @@ std::vector<uint8_t> RgbBytes(const Surface& surface) {
 
 }  // namespace
 
-bool WritePngSnapshot(const Surface& surface, const std::string& path, std::string& why) {
+bool EncodePngSnapshot(const Surface& surface, std::string& encoded, std::string& why) {
   const std::vector<uint8_t> bytes = RgbBytes(surface);
   PngPicture picture{.kind = PngPicture::Kind::kRgb,
                      .width = kScreenWidth,
@@ -46,9 +46,13 @@ bool WritePngSnapshot(const Surface& surface, const std::string& path, std::stri
   for (size_t y = 0; y < static_cast<size_t>(kScreenHeight); ++y) {
     picture.rows.push_back(bytes.data() + y * row_bytes);
   }
+  return EncodePng(picture, encoded, why);
+}
+
+bool WritePngSnapshot(const Surface& surface, const std::string& path, std::string& why) {
   // The whole image is made first: a file is touched only once there is something to put in it.
   std::string encoded;
-  if (!EncodePng(picture, encoded, why)) return false;
+  if (!EncodePngSnapshot(surface, encoded, why)) return false;
   return WriteSnapshotFile(path, encoded, why);
 }
 

@@ -12,5 +12,7 @@ namespace murvex {
 // pHYs chunk. Where it goes, for each kind of path, is WriteSnapshotFile's business. False, with a
 // one-line reason, when it cannot be written.
 bool WritePngSnapshot(const Surface& surface, const std::string& path, std::string& why);
+// The same image as the bytes of a PNG file, in `encoded`.
+bool EncodePngSnapshot(const Surface& surface, std::string& encoded, std::string& why);
 
 }  // namespace murvex

@@ -1,6 +1,7 @@
 #include "platform/snapshot/snapshot_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -8,9 +9,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
+#include "platform/streams/bounded_child.h"
 #include "platform/streams/standard_streams.h"
 
 namespace murvex {
@@ -21,6 +26,18 @@ namespace {
 constexpr int kTemporaryNameTries = 100;
 
 std::string ErrnoText() { return std::strerror(errno); }
+
+// /dev/fd/N, /proc/self/fd/N: a name of one of the process's own descriptors, whatever it points
+// to (a regular file included), is written into; its folder can hold no temporary file.
+bool NamesADescriptor(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return false;
+  char* folder = realpath(path.substr(0, slash == 0 ? 1 : slash).c_str(), nullptr);
+  if (folder == nullptr) return false;
+  const std::string resolved = folder;
+  std::free(folder);
+  return resolved == "/proc/" + std::to_string(getpid()) + "/fd";
+}
 
 // A link that leads to one of the process's own descriptors (/dev/stdout -> /proc/self/fd/1) or
 // into a file that is no regular file is a way into that file, not a file to replace.
@@ -87,10 +104,24 @@ bool WriteInto(const std::string& path, std::string_view bytes, std::string& why
   return why.empty();
 }
 
+// `path` with `suffix` added to its last part, which is first cut (at a character's start) so
+// that the whole of that part stays within the longest name a folder may hold.
+std::string NameBeside(const std::string& path, const std::string& suffix) {
+  const size_t start = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+  size_t keep = path.size() - start;
+  if (keep + suffix.size() > NAME_MAX) {
+    keep = NAME_MAX > suffix.size() ? NAME_MAX - suffix.size() : 0;
+    // A UTF-8 character is not cut in two: its continuation bytes are 10xxxxxx.
+    while (keep > 0 && (static_cast<unsigned char>(path[start + keep]) & 0xC0) == 0x80) --keep;
+  }
+  return path.substr(0, start + keep) + suffix;
+}
+
 // A new file beside `path`, under a name no one else uses. Returns -1 with errno set on failure.
 int CreateTemporary(const std::string& path, std::string& temporary) {
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    temporary = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    temporary =
+        NameBeside(path, ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(attempt));
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -107,11 +138,32 @@ void TakeOver(int fd, const struct stat& old) {
   fchmod(fd, old.st_mode & 07777);
 }
 
+// An existing file that may be written but has no room for a temporary beside it (a folder the
+// user may not write): written over in place, as cp does.
+bool WriteInPlace(const std::string& path, std::string_view bytes, std::string& why) {
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    why = ErrnoText();
+    return false;
+  }
+  why = WriteFully(fd, bytes);
+  if (close(fd) != 0 && why.empty() && errno != EINTR) why = ErrnoText();
+  return why.empty();
+}
+
 bool Replace(const std::string& path, std::string_view bytes, const struct stat* old,
              std::string& why) {
+  // A file the user may not write is not theirs to replace, though the folder would let them.
+  if (old != nullptr && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    why = ErrnoText();
+    return false;
+  }
   std::string temporary;
   const int fd = CreateTemporary(path, temporary);
   if (fd < 0) {
+    if (old != nullptr && (errno == EACCES || errno == EPERM)) {
+      return WriteInPlace(path, bytes, why);
+    }
     why = ErrnoText();
     return false;
   }
@@ -124,6 +176,36 @@ bool Replace(const std::string& path, std::string_view bytes, const struct stat*
   return false;
 }
 
+// stat() of a path that may lie on a file system that does not answer: asked in a child, within
+// the time a snapshot may take. False when it failed or did not answer. The checks before the
+// chart ask of one path twice; the last answer serves both, so that a dead mount costs one wait.
+bool StatWithin(const std::string& path, struct stat& found) {
+  static std::string last_path;
+  static std::optional<struct stat> last_answer;
+  static bool asked = false;
+  if (asked && path == last_path) {
+    if (last_answer) found = *last_answer;
+    return last_answer.has_value();
+  }
+  asked = true;
+  last_path = path;
+  last_answer.reset();
+  const ChildAnswer answer = AskInAChild(
+      [&] {
+        struct stat status {};
+        if (stat(path.c_str(), &status) != 0) return std::string();
+        return std::string(reinterpret_cast<const char*>(&status), sizeof status);
+      },
+      // The child keeps the descriptors: /dev/stdout and /dev/fd/N name its own.
+      kSnapshotTimeoutMs, false);
+  if (answer.outcome != ChildAnswer::Outcome::kAnswered || answer.bytes.size() != sizeof found) {
+    return false;
+  }
+  std::memcpy(&found, answer.bytes.data(), sizeof found);
+  last_answer = found;
+  return true;
+}
+
 }  // namespace
 
 bool WriteSnapshotFile(const std::string& path, std::string_view bytes, std::string& why) {
@@ -133,6 +215,7 @@ bool WriteSnapshotFile(const std::string& path, std::string_view bytes, std::str
         StandardStreamWasClosed(STDOUT_FILENO) ? kClosedAtStart : WriteFully(STDOUT_FILENO, bytes);
     return why.empty();
   }
+  if (NamesADescriptor(path)) return WriteInto(path, bytes, why);
   struct stat found {};
   if (lstat(path.c_str(), &found) != 0) {
     if (errno != ENOENT) {
@@ -154,8 +237,43 @@ bool WriteSnapshotFile(const std::string& path, std::string_view bytes, std::str
   return WriteInto(path, bytes, why);
 }
 
+bool WriteSnapshotFileWithin(const std::string& path, std::string_view bytes, int timeout_ms,
+                             std::string& why) {
+  const ChildAnswer answer = AskInAChild(
+      [&] {
+        // Past a limit on file size the write fails with a reason instead of ending the child.
+        signal(SIGXFSZ, SIG_IGN);
+        std::string reason;
+        return WriteSnapshotFile(path, bytes, reason) ? std::string() : "-" + reason;
+      },
+      timeout_ms, false);
+  switch (answer.outcome) {
+    case ChildAnswer::Outcome::kAnswered:
+      why = answer.bytes.empty() ? std::string() : answer.bytes.substr(1);
+      break;
+    case ChildAnswer::Outcome::kTimedOut:
+      why = "its file system did not answer within " +
+            (timeout_ms % 1000 == 0 ? std::to_string(timeout_ms / 1000) + " s"
+                                    : std::to_string(timeout_ms) + " ms");
+      break;
+    case ChildAnswer::Outcome::kFailed:
+      why = std::strerror(answer.error);
+      break;
+  }
+  return why.empty();
+}
+
+bool SnapshotIsStandardOutput(const std::string& path) {
+  if (path == kStandardOutputPath) return true;
+  struct stat output {};
+  struct stat target {};
+  return fstat(STDOUT_FILENO, &output) == 0 && StatWithin(path, target) &&
+         output.st_dev == target.st_dev && output.st_ino == target.st_ino &&
+         !S_ISCHR(target.st_mode);
+}
+
 bool SnapshotIsReplacedWhole(const std::string& path) {
-  if (path == kStandardOutputPath) return false;
+  if (path == kStandardOutputPath || NamesADescriptor(path)) return false;
   struct stat found {};
   if (lstat(path.c_str(), &found) != 0) return errno == ENOENT;
   if (S_ISLNK(found.st_mode)) return !LinkLeadsIntoAFile(path);
@@ -166,8 +284,8 @@ bool SnapshotGoesToTerminal(const std::string& path, int terminal_fd) {
   struct stat terminal {};
   if (!isatty(terminal_fd) || fstat(terminal_fd, &terminal) != 0) return false;
   struct stat target {};
-  const bool found = path == kStandardOutputPath ? fstat(STDOUT_FILENO, &target) == 0
-                                                 : stat(path.c_str(), &target) == 0;
+  const bool found =
+      path == kStandardOutputPath ? fstat(STDOUT_FILENO, &target) == 0 : StatWithin(path, target);
   if (!found || !S_ISCHR(target.st_mode)) return false;
   // /dev/tty is whichever terminal controls the process: the same one when that terminal has a
   // foreground job for it.

@@ -12,14 +12,32 @@ inline constexpr char kStandardOutputPath[] = "-";
 // Puts `bytes` at `path`:
 // - "-": standard output;
 // - an existing file that is not a plain regular file (a device, a FIFO, a socket, a terminal),
-//   or a link into /proc such as /dev/stdout, or a link to such a file: written into, never
-//   replaced;
-// - otherwise a temporary file beside `path`, renamed over it at once, so no reader sees half of
-//   it; an existing file keeps its mode and, where the process may, its owner. A symbolic link to
-//   a regular file is itself replaced, its target never written.
+//   a name of one of the process's descriptors (/dev/fd/N, /proc/self/fd/N), or a link into /proc
+//   such as /dev/stdout, or a link to such a file: written into, never replaced;
+// - an existing file the user may not write: refused ("Permission denied");
+// - otherwise a temporary file beside `path` (its name cut to fit), renamed over it at once, so no
+//   reader sees half of it; an existing file keeps its mode and, where the process may, its
+//   owner. Where no temporary can be made (a folder the user may not write), an existing file is
+//   written over in place. A symbolic link to a regular file is itself replaced, its target never
+//   written.
 // False, with a one-line reason, when the bytes could not all be written; a file that was being
 // made is then removed.
 bool WriteSnapshotFile(const std::string& path, std::string_view bytes, std::string& why);
+
+// How long a snapshot may take to write before its file system counts as one that does not answer.
+inline constexpr int kSnapshotTimeoutMs = 2000;
+
+// WriteSnapshotFile in a child process, given up after `timeout_ms` (a mount that does not
+// answer); a temporary file may then stay behind on that mount. A limit on file size is a reason
+// ("File too large"), not the end of the child.
+bool WriteSnapshotFileWithin(const std::string& path, std::string_view bytes, int timeout_ms,
+                             std::string& why);
+
+// True when `path` names standard output: "-", and any name of the file or pipe it is
+// (/dev/stdout, /dev/fd/1, the file it was sent to), a character device such as /dev/null aside.
+// The path is looked at within kSnapshotTimeoutMs: one on a file system that does not answer is
+// neither.
+bool SnapshotIsStandardOutput(const std::string& path);
 
 // True when WriteSnapshotFile puts a new file at `path` and renames it over what was there (a
 // regular file, a link to one, or nothing yet), so a reader sees the old image or the new one,

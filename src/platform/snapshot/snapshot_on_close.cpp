@@ -1,15 +1,33 @@
 #include "platform/snapshot/snapshot_on_close.h"
 
 #include "platform/characters/printable.h"
+#include "platform/run/run_registry.h"
 #include "platform/snapshot/png_snapshot.h"
+#include "platform/snapshot/snapshot_file.h"
 
 namespace murvex {
 
 void SnapshotOnClose::ScreenClosing(const Surface& surface) {
-  std::string why;
-  if (WritePngSnapshot(surface, path_, why)) return;
+  taken_ = true;
+  failed_ = !EncodePngSnapshot(surface, image_, why_);
+}
+
+bool SnapshotOnClose::Write() {
+  if (!taken_) return true;
+  std::string why = why_;
+  if (!failed_ && WriteSnapshotFileWithin(path_, image_, kSnapshotTimeoutMs, why)) return true;
   host_.WriteError("murvex: cannot write the snapshot " + Printable(path_) + ": " + why);
   failed_ = true;
+  return false;
+}
+
+int SnapshotOnClose::WriteAtTheEnd(int exit_code) {
+  const bool written = Write();
+  // A report whose reader went away does not hide an image that was not written.
+  if (!written && (exit_code == 0 || exit_code == kBrokenPipeExitCode)) {
+    return kWriteFailedExitCode;
+  }
+  return exit_code;
 }
 
 }  // namespace murvex

@@ -7,6 +7,7 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/run/run_registry.h"
 #include "platform/startup/report_window.h"
+#include "platform/streams/standard_streams.h"
 
 namespace murvex {
 
@@ -40,6 +41,11 @@ int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*m
     view.Close();
   }
   const std::string output_failure = host.OutputFailure();
+  // A reader that went away wants no more, and no complaint.
+  if (output_failure == BrokenPipeText()) {
+    CurrentRuntime() = Runtime{};
+    return kBrokenPipeExitCode;
+  }
   if (!output_failure.empty())
     host.WriteError("murvex: cannot write standard output: " + output_failure);
   const bool close_hook_failed = setup.close_hook != nullptr && setup.close_hook->Failed();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,18 @@ void SecureStandardStreams() {
 }
 
 bool StandardStreamWasClosed(int fd) { return fd >= 0 && fd <= 2 && WasClosed[fd]; }
+
+std::string BrokenPipeText() { return std::strerror(EPIPE); }
+
+void EndByBrokenPipe() {
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+  raise(SIGPIPE);
+  _exit(128 + SIGPIPE);
+}
 
 std::string WriteFully(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

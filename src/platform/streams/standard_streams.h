@@ -17,6 +17,11 @@ bool StandardStreamWasClosed(int fd);
 // Why output to a descriptor that was closed at the start counts as not written.
 inline constexpr char kClosedAtStart[] = "it was closed when murvex started";
 
+// What WriteFully says when the reader has gone away (a closed pipe).
+std::string BrokenPipeText();
+// Ends the process as SIGPIPE ends other tools: by that signal, silently (status 141).
+[[noreturn]] void EndByBrokenPipe();
+
 // Writes all of `bytes` to `fd`, waiting for a slow reader. Empty when every byte went out,
 // otherwise why not (a full disk, a reader gone away).
 std::string WriteFully(int fd, std::string_view bytes);

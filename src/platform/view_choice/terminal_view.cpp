@@ -79,8 +79,9 @@ std::unique_ptr<ScreenView> TerminalView::Choose() {
 }
 
 bool PixelsWorthAsking(Host& host) {
-  // The answers come on the terminal's input: read from elsewhere, they would only be waited for.
-  if (!host.OutputIsTerminal() || !host.InputIsTerminal()) return false;
+  // The answers come on the terminal's input: read from elsewhere (a file, another terminal), they
+  // would only be waited for, and left for the shell of the terminal that was asked.
+  if (!host.InputIsTheOutputsTerminal()) return false;
   const std::string term = host.Environment("TERM");
   if (term == "dumb" || term == "linux") return false;
   return host.InTerminalForeground();

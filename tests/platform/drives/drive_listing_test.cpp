@@ -146,6 +146,13 @@ TEST(DriveListingJson, EscapesEveryPath) {
       {"/mnt/caf\xc3\xa9 \xe2\x96\xba", "\"/mnt/caf\xc3\xa9 \xe2\x96\xba\"",
        "/mnt/caf\xc3\xa9 \xe2\x96\xba"},
       {"/mnt/latin1-\xe9", "\"/mnt/latin1-\xef\xbf\xbd\"", "/mnt/latin1-\xef\xbf\xbd"},
+      // C1 controls, which a terminal showing the output would obey: escaped, read back the same.
+      {"/mnt/\xc2\x9d"
+       "0;T\xc2\x9c",
+       R"("/mnt/\u009d0;T\u009c")",
+       "/mnt/\xc2\x9d"
+       "0;T\xc2\x9c"},
+      {"/mnt/\xc2\x80\xc2\xa0", "\"/mnt/\\u0080\xc2\xa0\"", "/mnt/\xc2\x80\xc2\xa0"},
   };
   for (const Case& c : cases) {
     ScriptedHost host;

@@ -42,9 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
                               {"murvex: cannot write standard output: No space left on device"}},
                       EndCase{"InvalidDriveNotWritten",
                               "b:",
-                              "Broken pipe",
+                              "Input/output error",
                               kWriteFailedExitCode,
-                              {"murvex: cannot write standard output: Broken pipe"}}),
+                              {"murvex: cannot write standard output: Input/output error"}},
+                      // A reader that went away: silent, as SIGPIPE ends other tools.
+                      EndCase{"ReaderGone", "", "Broken pipe", kBrokenPipeExitCode, {}},
+                      EndCase{
+                          "InvalidDriveReaderGone", "b:", "Broken pipe", kBrokenPipeExitCode, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A standard output that was closed at the start takes nothing: every write counts as failed,

@@ -78,6 +78,12 @@ class SnapshotTest : public GraphTest {
     CurrentRuntime().close_hook = &*snapshot_;
   }
 
+  // CloseGraph takes the image; the program writes it once the terminal is handed back.
+  void CloseAndWrite() {
+    CloseGraph();
+    snapshot_->Write();
+  }
+
   fs::path dir_;
   std::string path_;
   std::optional<SnapshotOnClose> snapshot_;
@@ -106,7 +112,7 @@ TEST_F(SnapshotTest, MatchesTheDrawingPixelForPixel) {
   Line(0, 3, 5, 3);
   SetColor(White);
   Line(5, 0, 5, 0);
-  CloseGraph();
+  CloseAndWrite();
 
   std::string error;
   const RgbImage image = ReadPng(path_, error);
@@ -126,7 +132,7 @@ TEST_F(SnapshotTest, MatchesTheDrawingPixelForPixel) {
 // 8-bit RGB, and 480 pixels a unit across against 350 down: a pixel 350/480 as wide as high, so
 // the 640 x 350 image shows as 4:3.
 TEST_F(SnapshotTest, IsRgbWithThePixelAspectOfA4To3Picture) {
-  CloseGraph();
+  CloseAndWrite();
   PngHeader header;
   ASSERT_TRUE(ReadHeader(path_, header));
   EXPECT_EQ(header.width, 640U);
@@ -147,7 +153,7 @@ TEST_F(SnapshotTest, ReplacesTheFileWholeAndLeavesNothingElse) {
     std::fputs("not an image", old);
     std::fclose(old);
   }
-  CloseGraph();
+  CloseAndWrite();
   std::string error;
   const RgbImage image = ReadPng(path_, error);
   EXPECT_EQ(error, "");
@@ -163,7 +169,7 @@ TEST_F(SnapshotTest, ReplacesTheFileWholeAndLeavesNothingElse) {
 TEST_F(SnapshotTest, AFileThatCannotBeWrittenIsOneLineOnStandardError) {
   const std::string path = (dir_ / "missing" / "screen.png").string();
   UseSnapshot(path);
-  CloseGraph();
+  CloseAndWrite();
   EXPECT_FALSE(GraphicsScreenOpen());
   EXPECT_EQ(view.close_calls, 1);
   ASSERT_EQ(host.errors.size(), 1U);

@@ -344,18 +344,20 @@ struct AskingCase {
   bool foreground;
   bool terminal;
   bool input_is_terminal;
+  bool input_from_another_terminal;
   bool asked;
 };
 
 void PrintTo(const AskingCase& c, std::ostream* out) { *out << c.name; }
 
 const AskingCase kAskingCases[] = {
-    {"Xterm", "xterm-256color", true, true, true, true},
-    {"LinuxConsole", "linux", true, true, true, false},
-    {"Dumb", "dumb", true, true, true, false},
-    {"InTheBackground", "xterm-256color", false, true, true, false},
-    {"NoTerminal", "xterm-256color", true, false, true, false},
-    {"InputFromAFile", "xterm-256color", true, true, false, false},
+    {"Xterm", "xterm-256color", true, true, true, false, true},
+    {"LinuxConsole", "linux", true, true, true, false, false},
+    {"Dumb", "dumb", true, true, true, false, false},
+    {"InTheBackground", "xterm-256color", false, true, true, false, false},
+    {"NoTerminal", "xterm-256color", true, false, true, false, false},
+    {"InputFromAFile", "xterm-256color", true, true, false, false, false},
+    {"InputFromAnotherTerminal", "xterm-256color", true, true, true, true, false},
 };
 
 class PixelsAsking : public ::testing::TestWithParam<AskingCase> {};
@@ -369,6 +371,7 @@ TEST_P(PixelsAsking, OnlyAForegroundTerminalIsAsked) {
   host.in_terminal_foreground = c.foreground;
   host.output_is_terminal = c.terminal;
   host.input_is_terminal = c.input_is_terminal;
+  host.input_from_another_terminal = c.input_from_another_terminal;
   host.answers = {Reply(kOk + "\x1b[?62;c")};
   EXPECT_EQ(PixelsWorthAsking(host), c.asked);
   std::string why;

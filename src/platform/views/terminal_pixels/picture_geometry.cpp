@@ -36,10 +36,12 @@ std::optional<PixelSize> CellSizeOf(int columns, int rows, PixelSize window_pixe
 std::optional<PicturePlacement> PlacePicture(int columns, int rows, PixelSize cell,
                                              PixelSize limit) {
   if (columns <= 0 || rows <= 1 || !Plausible(cell)) return std::nullopt;
+  if (columns > kMostCells || rows > kMostCells) return std::nullopt;
   const int area_width = columns * cell.width;
   const int area_height = (rows - 1) * cell.height;
-  int fit_width = area_width;
-  int fit_height = area_height;
+  if (area_width > kMostTextAreaPixels || area_height > kMostTextAreaPixels) return std::nullopt;
+  int fit_width = std::min(area_width, kLargestPicture.width);
+  int fit_height = std::min(area_height, kLargestPicture.height);
   if (limit.width > 0 && limit.height > 0) {
     fit_width = std::min(fit_width, limit.width);
     fit_height = std::min(fit_height, limit.height);

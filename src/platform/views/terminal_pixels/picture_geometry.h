@@ -15,6 +15,13 @@ namespace murvex {
 
 // Below this the chart's 8 x 8 text can no longer be read: the grid shows it better.
 inline constexpr PixelSize kSmallestPicture{320, 240};
+// The largest picture sent, whatever the terminal says of its size: 4096 x 3072 covers the
+// height of a 5K display, and keeps a picture's colours and its encoding to some tens of MB.
+inline constexpr PixelSize kLargestPicture{4096, 4096};
+// More cells, or a text area wider or higher in pixels, than any display has: a terminal whose
+// answers make no sense, which gets the character cells.
+inline constexpr int kMostCells = 4096;
+inline constexpr int kMostTextAreaPixels = 32768;
 
 struct PicturePlacement {
   PixelSize cell;  // one character cell, in pixels
@@ -31,7 +38,8 @@ std::optional<PixelSize> CellSizeOf(int columns, int rows, PixelSize window_pixe
 
 // The largest 4:3 picture in a terminal of `columns` x `rows` cells, centred on whole cells and
 // one row short of the bottom so that the terminal never scrolls, and no larger than `limit`
-// (when it is not 0 x 0). Nothing when it would be smaller than kSmallestPicture.
+// (when it is not 0 x 0) or kLargestPicture. Nothing when it would be smaller than
+// kSmallestPicture, or when the terminal's size makes no sense (kMostCells, kMostTextAreaPixels).
 std::optional<PicturePlacement> PlacePicture(int columns, int rows, PixelSize cell,
                                              PixelSize limit);
 

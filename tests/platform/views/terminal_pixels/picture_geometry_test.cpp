@@ -62,6 +62,18 @@ TEST(PlacePicture, LargestFourToThreeCentredOnCellsOneRowShortOfTheBottom) {
       {"TooSmallForPixels", 40, 12, {8, 16}, {}, std::nullopt},
       {"OneRowIsNoRoom", 200, 1, {8, 16}, {}, std::nullopt},
       {"LimitTooSmall", 160, 50, {9, 20}, {300, 300}, std::nullopt},
+      // A large display's terminal: 3840 x 2880 of 4000 x 2880, whole cells each side.
+      {"FiveKDisplay", 500, 181, {8, 16}, {}, PicturePlacement{{8, 16}, 11, 1, {3840, 2880}}},
+      // Bigger than any display: the picture is capped, centred in what the terminal says.
+      {"CappedAtTheLargestPicture",
+       1000,
+       400,
+       {16, 32},
+       {},
+       PicturePlacement{{16, 32}, 373, 152, {4096, 3072}}},
+      // Sizes no terminal has: the character cells.
+      {"CellsBeyondAnyDisplay", 65535, 65535, {7, 13}, {}, std::nullopt},
+      {"PixelsBeyondAnyDisplay", 512, 256, {128, 256}, {}, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PlacePicture(c.columns, c.rows, c.cell, c.limit), c.expected) << c.name;

@@ -1,0 +1,121 @@
+#include "platform/streams/bounded_child.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/streams/standard_streams.h"
+
+namespace murvex {
+
+namespace {
+
+int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// In the child: only the answer's pipe stays, as descriptor 3; 0 to 2 are /dev/null.
+int LetGo(int answer_fd) {
+  int answer = fcntl(answer_fd, F_DUPFD, 3);
+  if (answer < 0) return -1;
+  const int null_fd = open("/dev/null", O_RDWR);
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (null_fd >= 0) {
+      dup2(null_fd, fd);
+    } else {
+      close(fd);
+    }
+  }
+  if (answer != 3) {
+    if (dup2(answer, 3) < 0) return -1;
+    answer = 3;
+  }
+  close_range(4, ~0U, 0);
+  return answer;
+}
+
+// Everything the child writes until it closes the pipe, if that happens before `deadline_ms`.
+bool ReadToEndBefore(int fd, std::string& out, int64_t deadline_ms) {
+  char buffer[4096];
+  while (true) {
+    const int64_t left_ms = deadline_ms - NowMs();
+    if (left_ms <= 0) return false;
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = poll(&ready, 1, static_cast<int>(left_ms));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) return false;
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) return true;
+    out.append(buffer, static_cast<size_t>(count));
+  }
+}
+
+}  // namespace
+
+ChildAnswer AskInAChild(const std::function<std::string()>& work, int timeout_ms,
+                        bool let_go_of_descriptors) {
+  return AskInAChildInParts([&](int answer_fd) { return WriteFully(answer_fd, work()).empty(); },
+                            timeout_ms, let_go_of_descriptors);
+}
+
+ChildAnswer AskInAChildInParts(const std::function<bool(int answer_fd)>& work, int timeout_ms,
+                               bool let_go_of_descriptors) {
+  ChildAnswer answer;
+  const int64_t deadline_ms = NowMs() + timeout_ms;
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    answer.error = errno;
+    return answer;
+  }
+  // A full fork: a thread or vfork would keep this process waiting with the child.
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_fds[0]);
+    const int answer_fd = let_go_of_descriptors ? LetGo(pipe_fds[1]) : pipe_fds[1];
+    if (answer_fd < 0) _exit(1);
+    _exit(work(answer_fd) ? 0 : 1);
+  }
+  const int saved = errno;
+  close(pipe_fds[1]);
+  if (child < 0) {
+    close(pipe_fds[0]);
+    answer.error = saved;
+    return answer;
+  }
+  std::string bytes;
+  const bool ended = ReadToEndBefore(pipe_fds[0], bytes, deadline_ms);
+  close(pipe_fds[0]);
+  if (!ended) {
+    // It may be stuck in the kernel, where even SIGKILL waits: whoever adopts it collects it.
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, WNOHANG);
+    answer.outcome = ChildAnswer::Outcome::kTimedOut;
+    answer.bytes = std::move(bytes);
+    return answer;
+  }
+  // The pipe closed: the child is in its exit, which takes no file system's time.
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    // Killed half way: no answer, but at once.
+    answer.outcome = ChildAnswer::Outcome::kFailed;
+    answer.error = EIO;
+    return answer;
+  }
+  answer.outcome = ChildAnswer::Outcome::kAnswered;
+  answer.bytes = std::move(bytes);
+  return answer;
+}
+
+}  // namespace murvex
