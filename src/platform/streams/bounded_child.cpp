@@ -90,7 +90,8 @@ AskingChild StartAskingChild(const std::function<bool(int answer_fd)>& work,
   // A full fork: a thread or vfork would keep this process waiting with the child.
   const pid_t child = fork();
   if (child == 0) {
-    close(pipe_fds[0]);
+    // Letting go closes the read end with the rest.
+    if (!let_go_of_descriptors) close(pipe_fds[0]);
     const int answer_fd = let_go_of_descriptors ? LetGo(pipe_fds[1]) : pipe_fds[1];
     if (answer_fd < 0) _exit(1);
     _exit(work(answer_fd) ? 0 : 1);
