@@ -1,6 +1,7 @@
 #include "platform/screen/screen_changes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace murvex {
 
@@ -69,22 +70,25 @@ const ScreenDelta& ScreenChanges::Take(const Surface& surface) {
     for (int y = 0; y < kScreenHeight; ++y) {
       const size_t start = static_cast<size_t>(y) * kScreenWidth;
       const uint8_t* now = surface.pixels.data() + start;
-      const uint8_t* before = pixels_.data() + start;
+      uint8_t* before = pixels_.data() + start;
       ColumnSpan& span = delta_.rows[static_cast<size_t>(y)];
       span = ColumnSpan{};
+      // memcmp first: most rows are alike, and it compares them many bytes at a time. Only the
+      // rows that differ are looked into and copied.
+      if (std::memcmp(now, before, kScreenWidth) == 0) continue;
       int first = 0;
-      while (first < kScreenWidth && now[first] == before[first]) ++first;
-      if (first == kScreenWidth) continue;
+      while (now[first] == before[first]) ++first;
       int last = kScreenWidth - 1;
       while (now[last] == before[last]) --last;
       span = ColumnSpan{static_cast<int16_t>(first), static_cast<int16_t>(last)};
+      std::memcpy(before + first, now + first, static_cast<size_t>(last - first + 1));
     }
     AddMarksNotIn(surface.glyphs, glyphs_, delta_.glyphs);
     AddMarksNotIn(glyphs_, surface.glyphs, delta_.glyphs);
   }
+  if (delta_.whole) pixels_.assign(surface.pixels.begin(), surface.pixels.end());
   known_ = true;
   version_ = surface.version;
-  pixels_.assign(surface.pixels.begin(), surface.pixels.end());
   palette_ = surface.palette;
   glyphs_ = surface.glyphs;
   return delta_;

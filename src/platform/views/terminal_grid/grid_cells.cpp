@@ -12,6 +12,9 @@ namespace murvex {
 
 namespace {
 
+// The side of a fill pattern's repeat, in pixels.
+constexpr int kPatternSize = 8;
+
 using InkMask = std::vector<bool>;  // one flag per screen pixel: part of a drawn character
 using Counts = std::array<int, 16>;
 
@@ -277,7 +280,6 @@ GridCell CharacterCell(const Surface& surface, const InkMask& ink, const GlyphMa
 // A pattern is 8 pixels across: a cell smaller than that is judged by the 8 x 8 pixels around
 // its centre.
 void PatternWindow(const CellBox& box, int& left, int& top, int& right, int& bottom) {
-  constexpr int kPatternSize = 8;
   left = box.left;
   right = box.right;
   top = box.top;
@@ -392,8 +394,32 @@ Grid BuildGrid(const Surface& surface, GridGeometry geometry, CellCharacters cha
   return grid;
 }
 
+namespace {
+
+// A cell's result depends on the pixels of its box, widened to a pattern's size at most.
+bool Touched(const CellBox& box, const ScreenDelta& changes) {
+  const int left = box.left - kPatternSize;
+  const int right = box.right + kPatternSize;  // excluded
+  const int top = std::max(box.top - kPatternSize, 0);
+  const int bottom = std::min(box.bottom + kPatternSize, kScreenHeight);
+  for (int y = top; y < bottom; ++y) {
+    const ColumnSpan& span = changes.rows[static_cast<size_t>(y)];
+    if (!span.Empty() && span.first < right && span.last >= left) return true;
+  }
+  for (const GlyphMark& mark : changes.glyphs) {
+    if (mark.x < right && mark.x + kGlyphCellPx > left && mark.y < bottom &&
+        mark.y + kGlyphCellPx > top) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void RebuildGridRows(Grid& grid, const Surface& surface, const std::array<bool, 16>& line_colors,
-                     int first_row, int last_row, CellCharacters characters) {
+                     int first_row, int last_row, CellCharacters characters,
+                     const ScreenDelta* changes) {
   const GridGeometry geometry = grid.geometry;
   const InkMask ink = InkOfCharacters(surface);
   const auto characters_by_cell = CharactersByCell(surface, geometry);
@@ -407,6 +433,10 @@ void RebuildGridRows(Grid& grid, const Surface& surface, const std::array<bool, 
     for (int column = 0; column < geometry.columns; ++column) {
       const size_t index = static_cast<size_t>(row * geometry.columns + column);
       const CellBox box = BoxOf(geometry, column, row);
+      if (changes != nullptr && !changes->whole && characters_by_cell[index] == nullptr &&
+          grid.cells[index].kind != GridCell::Kind::Text && !Touched(box, *changes)) {
+        continue;
+      }
       grid.cells[index] = characters_by_cell[index] != nullptr
                               ? CharacterCell(surface, ink, *characters_by_cell[index], box)
                               : PlainCell(surface, ink, box, lines, characters, same);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/screen/screen_changes.h"
 #include "platform/screen/surface.h"
 #include "platform/views/terminal_grid/cell_symbols.h"
 #include "platform/views/terminal_grid/grid_geometry.h"
@@ -54,9 +55,13 @@ Grid BuildGrid(const Surface& surface, GridGeometry geometry = {},
                CellCharacters characters = CellCharacters::HalfBlocks);
 // Builds rows `first_row` to `last_row` (0-based, both included) of `grid` anew from the surface,
 // with `line_colors` from LineColors; the other rows stay as they are.
+// With `changes`, only the cells of those rows whose pixels (or pattern window) `changes` touches,
+// or that show or showed a character, are built again: the others would come out as they are,
+// and a clock tick then costs a few cells rather than whole rows.
 void RebuildGridRows(Grid& grid, const Surface& surface, const std::array<bool, 16>& line_colors,
                      int first_row, int last_row,
-                     CellCharacters characters = CellCharacters::HalfBlocks);
+                     CellCharacters characters = CellCharacters::HalfBlocks,
+                     const ScreenDelta* changes = nullptr);
 
 // How many grid rows, from the top, hold everything drawn: the cell row of the lowest pixel that
 // shows anything but the background (colour 0's palette value), plus one; 0 for a blank screen.

@@ -79,13 +79,16 @@ void TerminalGridView::Refresh(const Surface& surface, const ScreenDelta& change
   }
   if (drawn_ && surface.version == drawn_version_) return;
   const GridGeometry geometry = grid_.geometry;
+  const bool rebuild_whole = rebuild_all_;
   const CellRows rows =
-      rebuild_all_ ? CellRows{0, geometry.rows - 1} : ChangedCellRows(changes, geometry);
+      rebuild_whole ? CellRows{0, geometry.rows - 1} : ChangedCellRows(changes, geometry);
   rebuild_all_ = false;
   // Which colours draw lines is a matter of the whole screen: it is weighed again when much of
   // the screen changed, not for a tick of the clock.
-  if (rows.Count() > geometry.rows / 4) line_colors_ = LineColors(surface);
-  RebuildGridRows(grid_, surface, line_colors_, rows.first, rows.last, writer_.Traits().characters);
+  const bool much_changed = rebuild_whole || rows.Count() > geometry.rows / 4;
+  if (much_changed) line_colors_ = LineColors(surface);
+  RebuildGridRows(grid_, surface, line_colors_, rows.first, rows.last, writer_.Traits().characters,
+                  much_changed ? nullptr : &changes);
   const std::string bytes = writer_.Update(grid_, surface);
   if (!bytes.empty()) host_.WriteOutput(bytes);
   drawn_ = true;

@@ -11,6 +11,7 @@
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_fixture.h"
 #include "platform/views/terminal_grid/grid_cells.h"
+#include "support/chart_frames.h"
 
 namespace murvex::testing {
 namespace {
@@ -75,6 +76,42 @@ TEST_F(ChangedRowsTest, RebuildingTheChangedRowsGivesTheWholeGrid) {
     EXPECT_EQ(Span(rows), std::pair(19, 20)) << time;
     RebuildGridRows(grid, CurrentSurface(), lines, rows.first, rows.last);
     EXPECT_EQ(grid, BuildGrid(CurrentSurface())) << time;
+  }
+}
+
+// The view builds again only the cells a tick touches: in both schemes and at every grid size,
+// the grid it keeps must equal the grid built anew from the ticked screen.
+TEST(ChangedCells, RebuildingOnlyTheTouchedCellsGivesTheWholeGrid) {
+  for (const bool monochrome : {false, true}) {
+    for (const Tick tick : {Tick::UnitsDigit, Tick::MinuteChange}) {
+      for (const GridGeometry geometry :
+           {GridGeometry{}, GridGeometry{104, 39}, GridGeometry{184, 69}, GridGeometry{200, 50}}) {
+        for (const CellCharacters characters :
+             {CellCharacters::Quadrants, CellCharacters::HalfBlocks}) {
+          const ChartFrames& frames = ChartAndTick(monochrome, tick);
+          // Besides the tick, a change away from any text: part of the bars and the cylinder
+          // painted over, as a redraw of the figures does.
+          Surface next = frames.ticked;
+          for (int y = 60; y < 200; ++y) {
+            for (int x = 130; x < 330; ++x) next.pixels[static_cast<size_t>(y) * 640 + x] = 4;
+          }
+          ++next.version;
+          ScreenChanges changes;
+          changes.Take(frames.first);
+          Grid grid = BuildGrid(frames.first, geometry, characters);
+          // The colours that draw lines as the fresh build weighs them, so that only the cells
+          // left out can differ.
+          const std::array<bool, 16> lines = LineColors(next);
+          const ScreenDelta& delta = changes.Take(next);
+          const CellRows rows = ChangedCellRows(delta, geometry);
+          ASSERT_GT(rows.Count(), 0);
+          RebuildGridRows(grid, next, lines, rows.first, rows.last, characters, &delta);
+          EXPECT_EQ(grid, BuildGrid(next, geometry, characters))
+              << (monochrome ? "mono " : "standard ") << geometry.columns << "x" << geometry.rows
+              << (tick == Tick::UnitsDigit ? " units" : " minute");
+        }
+      }
+    }
   }
 }
 
