@@ -256,7 +256,8 @@ TEST_F(SnapshotTargets, AProgramEndedWhileItWritesLeavesThePictureBeforeAndNoTem
   prctl(PR_SET_CHILD_SUBREAPER, 0);
   ASSERT_EQ(seen, 2u) << "the temporary file was never seen";
   EXPECT_EQ(Names(disk.Path()), std::vector<std::string>{"chart.png"});
-  EXPECT_EQ(Contents(file), image_) << "written after the program ended";
+  // Not printed when it differs: the one written after the program ended is 256 MiB.
+  EXPECT_TRUE(Contents(file) == image_) << "written after the program ended";
 }
 
 }  // namespace
