@@ -174,13 +174,15 @@ INSTANTIATE_TEST_SUITE_P(
 class WatchOnAMountThatDoesNotAnswer : public ::testing::TestWithParam<bool> {};
 
 TEST_P(WatchOnAMountThatDoesNotAnswer, IsRefusedAtTheStart) {
-  const bool stuck_kind = GetParam();
-  std::unique_ptr<PrivateMount> mount;
-  if (stuck_kind) {
-    mount = std::make_unique<StuckMount>();
+  // Each kind owned as itself: a mount is not deleted through its base.
+  std::unique_ptr<StuckMount> stuck;
+  std::unique_ptr<HungMount> hung;
+  if (GetParam()) {
+    stuck = std::make_unique<StuckMount>();
   } else {
-    mount = std::make_unique<HungMount>();
+    hung = std::make_unique<HungMount>();
   }
+  const PrivateMount* mount = stuck ? static_cast<PrivateMount*>(stuck.get()) : hung.get();
   if (!mount->Error().empty()) GTEST_SKIP() << "no FUSE mount to try: " << mount->Error();
   const std::string snapshot = mount->Path() + "/chart.png";
   const PipedResult result = RunPiped({"--display=none", "--watch", "--snapshot=" + snapshot});
@@ -190,8 +192,7 @@ TEST_P(WatchOnAMountThatDoesNotAnswer, IsRefusedAtTheStart) {
                                ": its file system did not answer within 2 s"),
             std::string::npos)
       << result.errors;
-  if (stuck_kind) {
-    auto* stuck = static_cast<StuckMount*>(mount.get());
+  if (stuck) {
     ASSERT_TRUE(stuck->WaitForMoreThan(0, kPatience));
     EXPECT_EQ(stuck->Questions(), 1) << "the mount was asked again after it did not answer";
   }
