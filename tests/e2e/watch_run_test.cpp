@@ -283,6 +283,58 @@ TEST(HeadlessWatch, AMountThatStopsAnsweringIsGivenUpOnceAndTheWatchGoesOn) {
   EXPECT_TRUE(DecodePng(Contents(written), last, why)) << "the last picture written: " << why;
 }
 
+// A rewrite that fails at once (a full disk) is told once and tried again with each picture: the
+// file comes once there is room.
+TEST(HeadlessWatch, AFullDiskIsToldOnceAndTheNextPictureTriesAgain) {
+  PrivateMount disk("tmpfs", "size=256k");
+  if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to fill: " << disk.Error();
+  const std::string filler = disk.Path() + "/filler";
+  {
+    std::ofstream fill(filler, std::ios::binary);
+    fill << std::string(1 << 20, 'x');
+  }
+  const std::string snapshot = disk.Path() + "/chart.png";
+  const std::string errors = disk.Path() + "-errors";
+  const pid_t pid = StartFromAService(
+      {"--display=none", "--watch", "--snapshot=" + snapshot, "--drive=A:" + disk.Path(), "a"},
+      errors);
+  ASSERT_GT(pid, 0);
+  const std::string told =
+      "murvex: cannot write the snapshot " + snapshot + ": No space left on device";
+  const auto start = std::chrono::steady_clock::now();
+  while (PatienceLeft(start) && Contents(errors).find(told) == std::string::npos) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(Contents(errors).find(told), std::string::npos) << Contents(errors);
+  // Some more pictures, each failing the same way: each try makes and removes a temporary file,
+  // which changes the folder.
+  std::set<std::pair<time_t, long>> tries;
+  while (PatienceLeft(start) && tries.size() < 3) {
+    struct stat folder {};
+    if (stat(disk.Path().c_str(), &folder) == 0) {
+      tries.insert({folder.st_mtim.tv_sec, folder.st_mtim.tv_nsec});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(tries.size(), 3u) << "not tried again";
+  EXPECT_EQ(InodeOf(snapshot), 0u);
+
+  std::remove(filler.c_str());
+  while (PatienceLeft(start) && InodeOf(snapshot) == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  RgbImage image;
+  std::string why;
+  EXPECT_TRUE(DecodePng(Contents(snapshot), image, why)) << "not written once there was room";
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  const std::string said = Contents(errors);
+  EXPECT_EQ(said, told + "\n") << "told other than once";
+  std::remove(errors.c_str());
+}
+
 TEST(HeadlessWatch, AFifoIsRefused) {
   const std::string fifo = ::testing::TempDir() + "murvex-watch-fifo-" + std::to_string(getpid());
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
