@@ -35,36 +35,17 @@ constexpr double kMostOff = 0.06;
 
 struct Emulator {
   const char* name;
-  const char* program;
-  std::vector<std::string> (*arguments)(const std::string& command);
+  EmulatorProgram program;
+  TerminalLook look;
 };
 
-std::vector<std::string> KittyArguments(const std::string& command) {
-  return {"kitty",
-          "--title",
-          kTitle,
-          "-o",
-          std::string("background=") + kTerminalBackgroundText,
-          "-o",
-          "initial_window_width=900",
-          "-o",
-          "initial_window_height=700",
-          "-o",
-          "remember_window_size=no",
-          "sh",
-          "-c",
-          command};
-}
-
-std::vector<std::string> XtermArguments(const std::string& command) {
-  return {
-      "xterm", "-bg",  kTerminalBackgroundText, "-geometry", "140x50", "-title", kTitle, "-e", "sh",
-      "-c",    command};
-}
-
 const Emulator kEmulators[] = {
-    {"Kitty", "kitty", KittyArguments},
-    {"Xterm", "xterm", XtermArguments},
+    {"Kitty",
+     EmulatorProgram::kKitty,
+     {.title = kTitle, .background = kTerminalBackgroundText, .width = 900, .height = 700}},
+    {"Xterm",
+     EmulatorProgram::kXterm,
+     {.title = kTitle, .background = kTerminalBackgroundText, .columns = 140, .rows = 50}},
 };
 
 struct Area {
@@ -176,8 +157,8 @@ class GridTerminalRun : public ::testing::TestWithParam<Emulator> {
     GTEST_SKIP() << "real terminal emulators run once, in the plain build, not again under the "
                     "sanitizers";
 #endif
-    if (!OnPath(GetParam().program)) {
-      GTEST_SKIP() << "SKIPPED LOUDLY: " << GetParam().program
+    if (!OnPath(ProgramName(GetParam().program))) {
+      GTEST_SKIP() << "SKIPPED LOUDLY: " << ProgramName(GetParam().program)
                    << " is not installed (scripts/setup installs it)";
     }
     if (server.Absent()) GTEST_SKIP() << server.Error();
@@ -203,14 +184,13 @@ TEST_P(GridTerminalRun, ShowsTheChartInCellsCloseToTheSnapshot) {
       std::string(MURVEX_BINARY) +
       " --display=terminal --terminal-graphics=blocks --snapshot=" + snapshot.string() +
       "; echo $? > " + status.string();
-  TerminalEmulator terminal(
-      emulator.arguments(command), server.Display(),
-      {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}});
+  TerminalEmulator terminal(emulator.program, emulator.look, command, server.Display(),
+                            {{"COLORTERM", "truecolor"}});
   ASSERT_EQ(terminal.StartError(), "");
   XWindowClient x(server.Display());
   ASSERT_TRUE(x.Connected());
   auto window = x.WaitForWindow(kTitle, kPatience);
-  ASSERT_TRUE(window.has_value()) << emulator.program << " showed no window";
+  ASSERT_TRUE(window.has_value()) << ProgramName(emulator.program) << " showed no window";
   auto shown = x.WaitForPicture(*window, ShowsTheChart, kPatience);
   if (shown.has_value() && !ShowsTheChart(*shown)) {
     WritePng(std::string("grid_") + emulator.name + ".png", *shown);

@@ -32,52 +32,26 @@ constexpr char kTerminalBackgroundText[] = "#204060";
 
 struct Emulator {
   const char* name;
-  const char* program;
+  EmulatorProgram program;
   // Sixel colours are given in percent: one step of 255/100 is as close as the protocol gets.
   int tolerance;
-  std::vector<std::string> (*arguments)(const std::string& command);
+  TerminalLook look;
 };
 
-std::vector<std::string> KittyArguments(const std::string& command) {
-  return {"kitty",
-          "--title",
-          kTitle,
-          "-o",
-          std::string("background=") + kTerminalBackgroundText,
-          "-o",
-          "initial_window_width=900",
-          "-o",
-          "initial_window_height=700",
-          "-o",
-          "remember_window_size=no",
-          "sh",
-          "-c",
-          command};
-}
-
-std::vector<std::string> XtermArguments(const std::string& command) {
-  return {"xterm",
-          "-ti",
-          "vt340",
-          "-xrm",
-          "XTerm*maxGraphicSize: 2000x2000",
-          "-xrm",
-          "XTerm*allowWindowOps: true",
-          "-bg",
-          kTerminalBackgroundText,
-          "-geometry",
-          "110x40",
-          "-title",
-          kTitle,
-          "-e",
-          "sh",
-          "-c",
-          command};
-}
-
 const Emulator kEmulators[] = {
-    {"Kitty", "kitty", 0, KittyArguments},
-    {"XtermVt340", "xterm", 3, XtermArguments},
+    {"Kitty",
+     EmulatorProgram::kKitty,
+     0,
+     {.title = kTitle, .background = kTerminalBackgroundText, .width = 900, .height = 700}},
+    {"XtermVt340",
+     EmulatorProgram::kXterm,
+     3,
+     {.title = kTitle,
+      .background = kTerminalBackgroundText,
+      .columns = 110,
+      .rows = 40,
+      .sixel = true,
+      .window_ops = true}},
 };
 
 Area PictureIn(const RgbImage& image) { return testing::PictureIn(image, kTerminalBackground); }
@@ -111,8 +85,8 @@ class PixelTerminalRun : public XServerTest, public ::testing::WithParamInterfac
     GTEST_SKIP() << "real terminal emulators run once, in the plain build, not again under the "
                     "sanitizers";
 #endif
-    if (!OnPath(GetParam().program)) {
-      GTEST_SKIP() << "SKIPPED LOUDLY: " << GetParam().program
+    if (!OnPath(ProgramName(GetParam().program))) {
+      GTEST_SKIP() << "SKIPPED LOUDLY: " << ProgramName(GetParam().program)
                    << " is not installed (scripts/setup installs it)";
     }
     if (!OnPath("script")) GTEST_SKIP() << "SKIPPED LOUDLY: script (bsdutils) is not installed";
@@ -154,13 +128,12 @@ class PixelTerminalRun : public XServerTest, public ::testing::WithParamInterfac
 
 TEST_P(PixelTerminalRun, ShowsTheExactChartTicksInPlaceAndAKeyEndsIt) {
   const Emulator& emulator = GetParam();
-  TerminalEmulator terminal(emulator.arguments(Command()), server.Display(),
-                            {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"TERM", "xterm-256color"}});
+  TerminalEmulator terminal(emulator.program, emulator.look, Command(), server.Display());
   ASSERT_EQ(terminal.StartError(), "");
   XWindowClient x(server.Display());
   ASSERT_TRUE(x.Connected());
   auto window = x.WaitForWindow(kTitle, kPatience);
-  ASSERT_TRUE(window.has_value()) << emulator.program << " showed no window";
+  ASSERT_TRUE(window.has_value()) << ProgramName(emulator.program) << " showed no window";
   auto first = x.WaitForPicture(*window, ShowsTheChart, kPatience);
   ASSERT_TRUE(first.has_value() && ShowsTheChart(*first))
       << "no 4:3 picture of the chart came; terminal output so far:\n"
@@ -209,13 +182,12 @@ TEST_P(PixelTerminalRun, ShowsTheExactChartTicksInPlaceAndAKeyEndsIt) {
 // A signal ends the chart as a key does: the picture goes, the terminal's own screen is back.
 TEST_P(PixelTerminalRun, ASignalTakesThePictureOff) {
   const Emulator& emulator = GetParam();
-  TerminalEmulator terminal(emulator.arguments(Command(true)), server.Display(),
-                            {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"TERM", "xterm-256color"}});
+  TerminalEmulator terminal(emulator.program, emulator.look, Command(true), server.Display());
   ASSERT_EQ(terminal.StartError(), "");
   XWindowClient x(server.Display());
   ASSERT_TRUE(x.Connected());
   auto window = x.WaitForWindow(kTitle, kPatience);
-  ASSERT_TRUE(window.has_value()) << emulator.program << " showed no window";
+  ASSERT_TRUE(window.has_value()) << ProgramName(emulator.program) << " showed no window";
   auto shown = x.WaitForPicture(*window, ShowsTheChart, kPatience);
   ASSERT_TRUE(shown.has_value() && ShowsTheChart(*shown));
   ASSERT_TRUE(PollUntil([&] { return ReadAll(pid).ends_with("\n"); }, kPatience));

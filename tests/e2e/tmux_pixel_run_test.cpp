@@ -35,51 +35,38 @@ constexpr int kRows = 44;
 
 struct Emulator {
   const char* name;
-  const char* program;
+  EmulatorProgram program;
   // Sixel colours are given in percent: one step of 255/100 is as close as the protocol gets.
   int tolerance;
   // What a hidden pane leaves: nothing (tmux's redraw wipes a sixel picture), or the picture as
   // it was when the pane was hidden (a kitty image stands over the text).
   bool hidden_picture_stays;
-  std::vector<std::string> (*arguments)(const std::string& command);
+  TerminalLook look;
 };
 
-std::string Geometry() { return std::to_string(kColumns) + "x" + std::to_string(kRows); }
-
-std::vector<std::string> XtermArguments(const std::string& command) {
-  return {"xterm",
-          "-ti",
-          "vt340",
-          "-xrm",
-          "XTerm*maxGraphicSize: 2000x2000",
-          "-b",
-          "0",
-          "-bg",
-          kBackgroundText,
-          "-fg",
-          kBackgroundText,
-          "-geometry",
-          Geometry(),
-          "-title",
-          kTitle,
-          "-e",
-          "sh",
-          "-c",
-          command};
-}
-
-std::vector<std::string> KittyArguments(const std::string& command) {
-  return {"kitty", "--title", kTitle, "-o", std::string("background=") + kBackgroundText, "-o",
-          std::string("foreground=") + kBackgroundText, "-o",
-          std::string("cursor=") + kBackgroundText, "-o", "initial_window_width=1000", "-o",
-          "initial_window_height=720", "-o", "remember_window_size=no",
-          // The cells from the window's corner, as tmux's cells are counted here.
-          "-o", "placement_strategy=top-left", "sh", "-c", command};
-}
-
 const Emulator kEmulators[] = {
-    {"XtermVt340", "xterm", 3, false, XtermArguments},
-    {"Kitty", "kitty", 0, true, KittyArguments},
+    {"XtermVt340",
+     EmulatorProgram::kXterm,
+     3,
+     false,
+     {.title = kTitle,
+      .background = kBackgroundText,
+      .text_in_background = true,
+      .columns = kColumns,
+      .rows = kRows,
+      .sixel = true,
+      .no_border = true}},
+    {"Kitty",
+     EmulatorProgram::kKitty,
+     0,
+     true,
+     {.title = kTitle,
+      .background = kBackgroundText,
+      .text_in_background = true,
+      .width = 1000,
+      .height = 720,
+      // The cells from the window's corner, as tmux's cells are counted here.
+      .cells_from_corner = true}},
 };
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -110,7 +97,7 @@ class TmuxPixelRun : public ::testing::TestWithParam<Emulator> {
     GTEST_SKIP() << "real terminal emulators run once, in the plain build, not again under the "
                     "sanitizers";
 #endif
-    for (const char* program : {GetParam().program, "tmux"}) {
+    for (const char* program : {ProgramName(GetParam().program), "tmux"}) {
       if (!OnPath(program)) {
         GTEST_SKIP() << "SKIPPED LOUDLY: " << program
                      << " is not installed (scripts/setup installs it)";
@@ -152,14 +139,12 @@ class TmuxPixelRun : public ::testing::TestWithParam<Emulator> {
     const std::string command = "exec env -u TMUX -u TMUX_PANE tmux -S " + socket.string() +
                                 " -f " + (directory / "tmux.conf").string() +
                                 " new-session -s chart \"" + chart + "\"";
-    terminal.emplace(GetParam().arguments(command), server.Display(),
-                     std::map<std::string, std::string>{{"TERM", "xterm-256color"},
-                                                        {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    terminal.emplace(GetParam().program, GetParam().look, command, server.Display());
     ASSERT_EQ(terminal->StartError(), "");
     x.emplace(server.Display());
     ASSERT_TRUE(x->Connected());
     window = x->WaitForWindow(kTitle, kPatience);
-    ASSERT_TRUE(window.has_value()) << GetParam().program << " showed no window";
+    ASSERT_TRUE(window.has_value()) << ProgramName(GetParam().program) << " showed no window";
   }
 
   // The pixels of pane `pane` in the window, from tmux's cells and the window's size (with the

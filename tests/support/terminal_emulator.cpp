@@ -24,6 +24,58 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
+const char* ProgramName(EmulatorProgram program) {
+  return program == EmulatorProgram::kKitty ? "kitty" : "xterm";
+}
+
+std::vector<std::string> EmulatorArguments(EmulatorProgram program, const TerminalLook& look,
+                                           const std::string& command) {
+  const std::string background = look.background;
+  if (program == EmulatorProgram::kKitty) {
+    std::vector<std::string> argv = {"kitty", "--title", look.title, "-o",
+                                     "background=" + background};
+    if (look.text_in_background) {
+      argv.insert(argv.end(), {"-o", "foreground=" + background, "-o", "cursor=" + background});
+    }
+    argv.insert(argv.end(), {"-o", "initial_window_width=" + std::to_string(look.width), "-o",
+                             "initial_window_height=" + std::to_string(look.height), "-o",
+                             "remember_window_size=no"});
+    if (look.cells_from_corner) argv.insert(argv.end(), {"-o", "placement_strategy=top-left"});
+    argv.insert(argv.end(), {"sh", "-c", command});
+    return argv;
+  }
+  std::vector<std::string> argv = {"xterm"};
+  if (look.sixel) {
+    argv.insert(argv.end(), {"-ti", "vt340", "-xrm", "XTerm*maxGraphicSize: 2000x2000"});
+  }
+  if (look.window_ops) argv.insert(argv.end(), {"-xrm", "XTerm*allowWindowOps: true"});
+  if (look.no_border) argv.insert(argv.end(), {"-b", "0"});
+  argv.insert(argv.end(), {"-bg", background});
+  if (look.text_in_background) argv.insert(argv.end(), {"-fg", background});
+  argv.insert(argv.end(),
+              {"-geometry", std::to_string(look.columns) + "x" + std::to_string(look.rows),
+               "-title", look.title, "-e", "sh", "-c", command});
+  return argv;
+}
+
+namespace {
+
+std::map<std::string, std::string> WithTerminalDefaults(
+    const std::map<std::string, std::string>& environment) {
+  std::map<std::string, std::string> all = {{"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                            {"TERM", "xterm-256color"}};
+  for (const auto& [name, value] : environment) all[name] = value;
+  return all;
+}
+
+}  // namespace
+
+TerminalEmulator::TerminalEmulator(EmulatorProgram program, const TerminalLook& look,
+                                   const std::string& command, const std::string& display,
+                                   const std::map<std::string, std::string>& environment)
+    : TerminalEmulator(EmulatorArguments(program, look, command), display,
+                       WithTerminalDefaults(environment)) {}
+
 TerminalEmulator::TerminalEmulator(const std::vector<std::string>& argv, const std::string& display,
                                    const std::map<std::string, std::string>& environment) {
   pid_ = fork();

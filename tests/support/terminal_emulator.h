@@ -13,11 +13,41 @@ namespace murvex::testing {
 // `program` is on PATH.
 bool OnPath(const std::string& program);
 
+// The emulators the tests start on the X server.
+enum class EmulatorProgram { kKitty, kXterm };
+// Its name on PATH: "kitty", "xterm".
+const char* ProgramName(EmulatorProgram program);
+
+// How the emulator's window is set up. Sizes are in cells for xterm and in pixels for kitty; the
+// switches that name one emulator mean nothing to the other.
+struct TerminalLook {
+  const char* title = "";
+  // "#rrggbb"; a colour of no palette lets a test find what the program drew.
+  const char* background = "";
+  // Text and cursor in the background colour too, so that only pictures show.
+  bool text_in_background = false;
+  int columns = 0, rows = 0;       // xterm
+  int width = 0, height = 0;       // kitty
+  bool sixel = false;              // xterm as a VT340, with room for a whole chart's picture
+  bool window_ops = false;         // xterm answers questions about its window
+  bool no_border = false;          // xterm without its inner border
+  bool cells_from_corner = false;  // kitty counts its cells from the window's corner
+};
+
+// The command line that starts `program` as `look` says, running `command` with sh.
+std::vector<std::string> EmulatorArguments(EmulatorProgram program, const TerminalLook& look,
+                                           const std::string& command);
+
 class TerminalEmulator {
  public:
   // Runs `argv` (argv[0] looked up on PATH) with DISPLAY = `display` and `environment` over the
   // test's own; its output goes to /dev/null.
   TerminalEmulator(const std::vector<std::string>& argv, const std::string& display,
+                   const std::map<std::string, std::string>& environment = {});
+  // `program` as `look` says, running `command`, with software GL (Xvfb has no other) and TERM
+  // xterm-256color unless `environment` says otherwise.
+  TerminalEmulator(EmulatorProgram program, const TerminalLook& look, const std::string& command,
+                   const std::string& display,
                    const std::map<std::string, std::string>& environment = {});
   // Ends it and everything it started.
   ~TerminalEmulator();

@@ -1,23 +1,21 @@
 #include "platform/posix/drive_details.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "platform/streams/bounded_child.h"
+#include "platform/streams/standard_streams.h"
 
 namespace murvex {
 
@@ -36,29 +34,6 @@ struct Figures {
 };
 // A mount's texts longer than this (none is) are cut.
 constexpr uint32_t kLongestText = 4096;
-
-int64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-bool ReadBefore(int fd, char* out, size_t size, int64_t deadline_ms) {
-  size_t got = 0;
-  while (got < size) {
-    const int64_t left_ms = deadline_ms - NowMs();
-    if (left_ms <= 0) return false;
-    pollfd ready{fd, POLLIN, 0};
-    const int polled = poll(&ready, 1, static_cast<int>(left_ms));
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) return false;
-    const ssize_t count = read(fd, out + got, size - got);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    got += static_cast<size_t>(count);
-  }
-  return true;
-}
 
 // mountinfo writes a blank, tab, newline and backslash in a field as \ and three octal digits.
 std::string Unescaped(const std::string& field) {
@@ -91,23 +66,12 @@ std::string ReadAll(const char* file_name) {
   return text.str();
 }
 
-// In the child: statvfs, and the mount found through the path's device. The caller's descriptors
-// are let go first, as the free-space service's child does, so that a child that hangs in a dead
-// mount holds no terminal or pipe of whoever ran the program.
-[[noreturn]] void AnswerInChild(const std::string& path, int answer_fd) {
-  int answer = fcntl(answer_fd, F_DUPFD, 3);
-  const int null_fd = open("/dev/null", O_RDWR);
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (null_fd >= 0) {
-      dup2(null_fd, fd);
-    } else {
-      close(fd);
-    }
-  }
-  if (answer > 3 && dup2(answer, 3) == 3) answer = 3;
-  if (answer == 3) close_range(4, ~0U, 0);
+// In the child: statvfs, and the mount found through the path's device, as one message. The
+// child keeps none of the caller's descriptors, as the free-space service's does, so that one
+// that hangs in a dead mount holds no terminal or pipe of whoever ran the program.
+bool AnswerInChild(const std::string& path, int answer_fd) {
   struct statvfs status {};
-  if (answer < 0 || statvfs(path.c_str(), &status) != 0) _exit(1);
+  if (statvfs(path.c_str(), &status) != 0) return false;
   DriveDetails mount;
   struct stat file {};
   char canonical[PATH_MAX];
@@ -129,9 +93,21 @@ std::string ReadAll(const char* file_name) {
   }
   message.append(reinterpret_cast<const char*>(&figures), sizeof figures);
   for (const std::string& text : texts) message += text;
-  // The pipe holds far more than one answer: the write does not wait for the reader.
-  const ssize_t written = write(answer, message.data(), message.size());
-  _exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
+  return WriteFully(answer_fd, message).empty();
+}
+
+// The figures and the three texts from the child's message; false unless it is whole.
+bool ReadMessage(const std::string& message, Figures& figures, std::string (&texts)[3]) {
+  if (message.size() < sizeof figures) return false;
+  std::memcpy(&figures, message.data(), sizeof figures);
+  size_t at = sizeof figures;
+  for (size_t i = 0; i < 3; ++i) {
+    const size_t length = figures.text_lengths[i];
+    if (length > kLongestText || message.size() - at < length) return false;
+    texts[i] = message.substr(at, length);
+    at += length;
+  }
+  return at == message.size();
 }
 
 }  // namespace
@@ -175,38 +151,17 @@ DriveDetails QueryDriveDetailsAt(const std::string& path, int timeout_ms) {
   DriveDetails details;
   details.answer.SectorsPerCluster = kRejectedDrive;
   if (path.empty()) return details;
-  const int64_t deadline_ms = NowMs() + timeout_ms;
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return details;
-  // A full fork, as for the free-space service: a mount that never answers holds up the child.
-  const pid_t child = fork();
-  if (child == 0) AnswerInChild(path, pipe_fds[1]);
-  close(pipe_fds[1]);
-  if (child < 0) {
-    close(pipe_fds[0]);
-    return details;
-  }
+  // A child that did not answer in time is left to the kernel; one that failed gave no figures:
+  // either way the drive is not known.
+  const ChildAnswer answer = AskInAChildInParts(
+      [&path](int answer_fd) { return AnswerInChild(path, answer_fd); }, timeout_ms,
+      /*let_go_of_descriptors=*/true);
   Figures figures{};
-  bool answered =
-      ReadBefore(pipe_fds[0], reinterpret_cast<char*>(&figures), sizeof figures, deadline_ms);
   std::string texts[3];
-  for (size_t i = 0; i < 3 && answered; ++i) {
-    texts[i].resize(std::min(figures.text_lengths[i], kLongestText));
-    answered = ReadBefore(pipe_fds[0], texts[i].data(), texts[i].size(), deadline_ms);
-  }
-  const bool late = !answered && NowMs() >= deadline_ms;
-  close(pipe_fds[0]);
-  if (late) {
-    // One that did not answer in time may hang in a dead mount's kernel call: it is left to end
-    // when the kernel lets it go.
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, WNOHANG);
+  if (answer.outcome != ChildAnswer::Outcome::kAnswered ||
+      !ReadMessage(answer.bytes, figures, texts)) {
     return details;
   }
-  // It answered, or closed the pipe as it failed: it is exiting, and is reaped now, so that no
-  // child is left behind.
-  waitpid(child, nullptr, 0);
-  if (!answered) return details;
   details.answer = DiskAnswer{.SectorsPerCluster = 1,
                               .FreeClusters = std::min(figures.available_blocks, figures.blocks),
                               .BytesPerSector = figures.block_size,

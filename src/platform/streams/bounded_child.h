@@ -2,6 +2,10 @@
 // process so that only the child waits in the kernel, and given up after a time.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -33,5 +37,26 @@ ChildAnswer AskInAChild(const std::function<std::string()>& work, int timeout_ms
 // that what came before a hang is kept; false from `work` counts as the child failing.
 ChildAnswer AskInAChildInParts(const std::function<bool(int answer_fd)>& work, int timeout_ms,
                                bool let_go_of_descriptors);
+
+// The pieces the above are made of, for a caller that reads a fixed-size answer and collects the
+// child its own way (the chart's free-space service does not wait for the child's exit).
+struct AskingChild {
+  pid_t pid = -1;
+  int answer_fd = -1;  // the read end of the answer's pipe, close-on-exec; the caller closes it
+  int error = 0;       // errno when no pipe or no child could be had (pid is then -1)
+};
+// Forks a child that runs `work` on the write end of a pipe and exits 0 when it returns true.
+AskingChild StartAskingChild(const std::function<bool(int answer_fd)>& work,
+                             bool let_go_of_descriptors);
+// Now on the clock the deadlines below are set on.
+int64_t MonotonicNowMs();
+// Exactly `size` bytes from `fd` before `deadline_ms`; false when time is up or the pipe closes.
+bool ReadExactlyBefore(int fd, char* out, size_t size, int64_t deadline_ms);
+// Everything until the pipe closes, if it closes before `deadline_ms` (what came is kept).
+bool ReadToEndBefore(int fd, std::string& out, int64_t deadline_ms);
+// For a child that did not answer in time: it may be stuck in the kernel, where even SIGKILL
+// waits, so it is killed and collected only if it has already ended; whoever adopts it later
+// collects it.
+void AbandonChild(pid_t child);
 
 }  // namespace murvex
