@@ -12,7 +12,9 @@
 #include <fcntl.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -55,12 +57,17 @@ std::vector<Rgb> LegendRows(const RgbImage& image) {
                           image.pixels.begin() + 309 * image.width);
 }
 
-// The program with its standard input on /dev/null, as a service starts it.
-pid_t StartFromAService(const std::vector<std::string>& arguments) {
+// The program with its standard input on /dev/null, as a service starts it; its standard error
+// goes to `errors` when given.
+pid_t StartFromAService(const std::vector<std::string>& arguments, const std::string& errors = {}) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (!errors.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+  }
   std::vector<std::string> words = {MURVEX_BINARY};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -161,6 +168,172 @@ INSTANTIATE_TEST_SUITE_P(
          "no file can be made in /no/such/folder"},
     }),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A snapshot on a mount that does not answer from the start: refused after one bounded wait, the
+// program not stuck with the mount.
+class WatchOnAMountThatDoesNotAnswer : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WatchOnAMountThatDoesNotAnswer, IsRefusedAtTheStart) {
+  // Each kind owned as itself: a mount is not deleted through its base.
+  std::unique_ptr<StuckMount> stuck;
+  std::unique_ptr<HungMount> hung;
+  if (GetParam()) {
+    stuck = std::make_unique<StuckMount>();
+  } else {
+    hung = std::make_unique<HungMount>();
+  }
+  const PrivateMount* mount = stuck ? static_cast<PrivateMount*>(stuck.get()) : hung.get();
+  if (!mount->Error().empty()) GTEST_SKIP() << "no FUSE mount to try: " << mount->Error();
+  const std::string snapshot = mount->Path() + "/chart.png";
+  const PipedResult result = RunPiped({"--display=none", "--watch", "--snapshot=" + snapshot});
+  ASSERT_TRUE(result.status.has_value()) << "hung with the mount";
+  EXPECT_EQ(*result.status, (ExitStatus{.exited = true, .code = 3})) << result.errors;
+  EXPECT_NE(result.errors.find("murvex: --watch cannot keep the snapshot " + snapshot +
+                               ": its file system did not answer within 2 s"),
+            std::string::npos)
+      << result.errors;
+  if (stuck) {
+    ASSERT_TRUE(stuck->WaitForMoreThan(0, kPatience));
+    EXPECT_EQ(stuck->Questions(), 1) << "the mount was asked again after it did not answer";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mounts, WatchOnAMountThatDoesNotAnswer, ::testing::Bool(),
+                         [](const auto& p) { return std::string(p.param ? "Stuck" : "Hung"); });
+
+// The children of `pid` that were killed and still wait in the kernel: each was given up in a
+// file system that did not answer.
+int ChildrenGivenUp(pid_t pid) {
+  constexpr unsigned long kKillBit = 1UL << (SIGKILL - 1);
+  int children = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream status(entry.path() / "status");
+    bool ours = false;
+    unsigned long pending = 0;
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("PPid:")) ours = std::stoi(line.substr(5)) == pid;
+      if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) {
+        pending |= std::stoul(line.substr(7), nullptr, 16);
+      }
+    }
+    if (ours && (pending & kKillBit) != 0) ++children;
+  }
+  return children;
+}
+
+// How often `pid` has gone to sleep and woken again.
+long WakeupsOf(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(24));
+  }
+  return -1;
+}
+
+// The snapshot's folder moves onto a mount that stops answering while it is watched (its path
+// goes through a link that is turned to the dead mount): the rewrite that hangs is given up and
+// told once, the mount is not asked again, and the watch goes on until SIGTERM.
+TEST(HeadlessWatch, AMountThatStopsAnsweringIsGivenUpOnceAndTheWatchGoesOn) {
+  PrivateMount disk("tmpfs", "size=8m");
+  if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to watch: " << disk.Error();
+  StuckMount stuck;
+  if (!stuck.Error().empty()) GTEST_SKIP() << "no stuck mount to try: " << stuck.Error();
+  std::filesystem::create_directory(disk.Path() + "/pictures");
+  const std::string place = disk.Path() + "/place";
+  std::filesystem::create_directory_symlink(disk.Path() + "/pictures", place);
+  const std::string written = disk.Path() + "/pictures/chart.png";
+  const std::string errors = disk.Path() + "/errors";
+  const pid_t pid = StartFromAService(
+      {"--display=none", "--watch", "--snapshot=" + place + "/chart.png", "--drive=A:/", "a"},
+      errors);
+  ASSERT_GT(pid, 0);
+  const auto start = std::chrono::steady_clock::now();
+  while (PatienceLeft(start) && InodeOf(written) == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(InodeOf(written), 0u) << "no picture written";
+
+  std::filesystem::create_directory_symlink(stuck.Path(), place + ".new");
+  std::filesystem::rename(place + ".new", place);
+  const std::string told =
+      "murvex: cannot write the snapshot " + place + "/chart.png: its file system did not answer";
+  while (PatienceLeft(start) && Contents(errors).find(told) == std::string::npos) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(Contents(errors).find(told), std::string::npos) << Contents(errors);
+  EXPECT_GE(stuck.Questions(), 1);
+
+  // Some seconds of the watch: each would have asked the mount again in a new child.
+  const long wakeups = WakeupsOf(pid);
+  while (PatienceLeft(start) && WakeupsOf(pid) < wakeups + 4) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GE(WakeupsOf(pid), wakeups + 4) << "the watch stopped waking";
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the watch ended";
+  EXPECT_EQ(ChildrenGivenUp(pid), 1) << "the mount was asked again";
+
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  const std::string said = Contents(errors);
+  EXPECT_EQ(said.find(told), said.rfind(told)) << "told more than once: " << said;
+  RgbImage last;
+  std::string why;
+  EXPECT_TRUE(DecodePng(Contents(written), last, why)) << "the last picture written: " << why;
+}
+
+// A rewrite that fails at once (a full disk) is told once and tried again with each picture: the
+// file comes once there is room.
+TEST(HeadlessWatch, AFullDiskIsToldOnceAndTheNextPictureTriesAgain) {
+  PrivateMount disk("tmpfs", "size=256k");
+  if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to fill: " << disk.Error();
+  const std::string filler = disk.Path() + "/filler";
+  {
+    std::ofstream fill(filler, std::ios::binary);
+    fill << std::string(1 << 20, 'x');
+  }
+  const std::string snapshot = disk.Path() + "/chart.png";
+  const std::string errors = disk.Path() + "-errors";
+  const pid_t pid = StartFromAService(
+      {"--display=none", "--watch", "--snapshot=" + snapshot, "--drive=A:" + disk.Path(), "a"},
+      errors);
+  ASSERT_GT(pid, 0);
+  const std::string told =
+      "murvex: cannot write the snapshot " + snapshot + ": No space left on device";
+  const auto start = std::chrono::steady_clock::now();
+  while (PatienceLeft(start) && Contents(errors).find(told) == std::string::npos) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(Contents(errors).find(told), std::string::npos) << Contents(errors);
+  // Some more pictures, each failing the same way: each try makes and removes a temporary file,
+  // which changes the folder.
+  std::set<std::pair<time_t, long>> tries;
+  while (PatienceLeft(start) && tries.size() < 3) {
+    struct stat folder {};
+    if (stat(disk.Path().c_str(), &folder) == 0) {
+      tries.insert({folder.st_mtim.tv_sec, folder.st_mtim.tv_nsec});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(tries.size(), 3u) << "not tried again";
+  EXPECT_EQ(InodeOf(snapshot), 0u);
+
+  std::remove(filler.c_str());
+  while (PatienceLeft(start) && InodeOf(snapshot) == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  RgbImage image;
+  std::string why;
+  EXPECT_TRUE(DecodePng(Contents(snapshot), image, why)) << "not written once there was room";
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  const std::string said = Contents(errors);
+  EXPECT_EQ(said, told + "\n") << "told other than once";
+  std::remove(errors.c_str());
+}
 
 TEST(HeadlessWatch, AFifoIsRefused) {
   const std::string fifo = ::testing::TempDir() + "murvex-watch-fifo-" + std::to_string(getpid());

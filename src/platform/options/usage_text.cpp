@@ -61,7 +61,9 @@ Exit status:
          --display=none and no --snapshot
   3      output could not be written: the snapshot, or standard output (help,
          version, drive table, report); with --watch, a snapshot that cannot
-         be replaced whole (-, a device, a FIFO, a socket)
+         be replaced whole (-, a device, a FIFO, a socket), or that its file
+         system did not take within 2 seconds (the watch then goes on
+         without it until a signal or a key)
   128+n  ended by signal n, after the terminal was handed back; 141 (SIGPIPE)
          silently when the reader of standard output has gone (a closed pipe)
 )";

@@ -4,7 +4,6 @@
 
 #include "platform/png/png_encoder.h"
 #include "platform/screen/shown_colors.h"
-#include "platform/snapshot/snapshot_file.h"
 
 namespace murvex {
 
@@ -47,13 +46,6 @@ bool EncodePngSnapshot(const Surface& surface, std::string& encoded, std::string
     picture.rows.push_back(bytes.data() + y * row_bytes);
   }
   return EncodePng(picture, encoded, why);
-}
-
-bool WritePngSnapshot(const Surface& surface, const std::string& path, std::string& why) {
-  // The whole image is made first: a file is touched only once there is something to put in it.
-  std::string encoded;
-  if (!EncodePngSnapshot(surface, encoded, why)) return false;
-  return WriteSnapshotFile(path, encoded, why);
 }
 
 }  // namespace murvex

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -24,6 +25,43 @@ namespace {
 
 // How many temporary names are tried before giving up (one is enough unless an old one is left).
 constexpr int kTemporaryNameTries = 100;
+
+// The signals that end the program; in a writing child each removes the temporary file first.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The temporary file that exists now, for a signal handler: its name is whole whenever
+// `HasTemporary` is set.
+char PendingTemporary[PATH_MAX + 1];
+volatile sig_atomic_t HasTemporary = 0;
+
+void RemoveTemporaryAndEnd(int signal_number) {
+  if (HasTemporary) unlink(PendingTemporary);
+  _exit(128 + signal_number);
+}
+
+// Keeps the ending signals away while a temporary file comes or goes, so that a handler never
+// sees one that exists but is not yet named.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal_number : kEndingSignals) sigaddset(&held, signal_number);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
+void NameTemporary(const std::string& temporary) {
+  if (temporary.size() >= sizeof PendingTemporary) return;
+  std::memcpy(PendingTemporary, temporary.c_str(), temporary.size() + 1);
+  HasTemporary = 1;
+}
 
 std::string ErrnoText() { return std::strerror(errno); }
 
@@ -122,7 +160,9 @@ int CreateTemporary(const std::string& path, std::string& temporary) {
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     temporary =
         NameBeside(path, ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(attempt));
+    const EndingSignalsHeld held;
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) NameTemporary(temporary);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -170,26 +210,34 @@ bool Replace(const std::string& path, std::string_view bytes, const struct stat*
   if (old != nullptr) TakeOver(fd, *old);
   why = WriteFully(fd, bytes);
   if (close(fd) != 0 && why.empty()) why = ErrnoText();
+  const EndingSignalsHeld held;
   if (why.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) why = ErrnoText();
-  if (why.empty()) return true;
-  unlink(temporary.c_str());
-  return false;
+  if (!why.empty()) unlink(temporary.c_str());
+  HasTemporary = 0;
+  return why.empty();
 }
 
 // stat() of a path that may lie on a file system that does not answer: asked in a child, within
 // the time a snapshot may take. False when it failed or did not answer. The checks before the
 // chart ask of one path twice; the last answer serves both, so that a dead mount costs one wait.
+struct LastLook {
+  std::string path;
+  std::optional<struct stat> answer;
+  bool asked = false;
+  bool no_answer = false;  // the file system did not answer in time
+};
+LastLook& Looked() {
+  static LastLook last;
+  return last;
+}
+
 bool StatWithin(const std::string& path, struct stat& found) {
-  static std::string last_path;
-  static std::optional<struct stat> last_answer;
-  static bool asked = false;
-  if (asked && path == last_path) {
-    if (last_answer) found = *last_answer;
-    return last_answer.has_value();
+  LastLook& last = Looked();
+  if (last.asked && path == last.path) {
+    if (last.answer) found = *last.answer;
+    return last.answer.has_value();
   }
-  asked = true;
-  last_path = path;
-  last_answer.reset();
+  last = LastLook{.path = path, .answer = {}, .asked = true, .no_answer = false};
   const ChildAnswer answer = AskInAChild(
       [&] {
         struct stat status {};
@@ -198,12 +246,25 @@ bool StatWithin(const std::string& path, struct stat& found) {
       },
       // The child keeps the descriptors: /dev/stdout and /dev/fd/N name its own.
       kSnapshotTimeoutMs, false);
+  last.no_answer = answer.outcome == ChildAnswer::Outcome::kTimedOut;
   if (answer.outcome != ChildAnswer::Outcome::kAnswered || answer.bytes.size() != sizeof found) {
     return false;
   }
   std::memcpy(&found, answer.bytes.data(), sizeof found);
-  last_answer = found;
+  last.answer = found;
   return true;
+}
+
+// In a writing child: it goes when the program goes (the picture the program wrote last is the
+// one that stays), and a signal that ends it takes its temporary file with it.
+bool EndWithTheProgram(pid_t program) {
+  struct sigaction action {};
+  action.sa_handler = RemoveTemporaryAndEnd;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // The program may have gone before the line above.
+  return getppid() == program;
 }
 
 }  // namespace
@@ -237,10 +298,19 @@ bool WriteSnapshotFile(const std::string& path, std::string_view bytes, std::str
   return WriteInto(path, bytes, why);
 }
 
+std::string NoAnswerWithin(int timeout_ms) {
+  return "its file system did not answer within " + (timeout_ms % 1000 == 0
+                                                         ? std::to_string(timeout_ms / 1000) + " s"
+                                                         : std::to_string(timeout_ms) + " ms");
+}
+
 bool WriteSnapshotFileWithin(const std::string& path, std::string_view bytes, int timeout_ms,
-                             std::string& why) {
+                             std::string& why, bool* no_answer) {
+  const pid_t program = getpid();
+  if (no_answer != nullptr) *no_answer = false;
   const ChildAnswer answer = AskInAChild(
       [&] {
+        if (!EndWithTheProgram(program)) return std::string("-") + std::strerror(EINTR);
         // Past a limit on file size the write fails with a reason instead of ending the child.
         signal(SIGXFSZ, SIG_IGN);
         std::string reason;
@@ -252,9 +322,8 @@ bool WriteSnapshotFileWithin(const std::string& path, std::string_view bytes, in
       why = answer.bytes.empty() ? std::string() : answer.bytes.substr(1);
       break;
     case ChildAnswer::Outcome::kTimedOut:
-      why = "its file system did not answer within " +
-            (timeout_ms % 1000 == 0 ? std::to_string(timeout_ms / 1000) + " s"
-                                    : std::to_string(timeout_ms) + " ms");
+      why = NoAnswerWithin(timeout_ms);
+      if (no_answer != nullptr) *no_answer = true;
       break;
     case ChildAnswer::Outcome::kFailed:
       why = std::strerror(answer.error);
@@ -270,6 +339,11 @@ bool SnapshotIsStandardOutput(const std::string& path) {
   return fstat(STDOUT_FILENO, &output) == 0 && StatWithin(path, target) &&
          output.st_dev == target.st_dev && output.st_ino == target.st_ino &&
          !S_ISCHR(target.st_mode);
+}
+
+bool SnapshotPathDidNotAnswer(const std::string& path) {
+  const LastLook& last = Looked();
+  return last.asked && last.path == path && last.no_answer;
 }
 
 bool SnapshotIsReplacedWhole(const std::string& path) {

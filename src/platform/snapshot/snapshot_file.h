@@ -27,17 +27,26 @@ bool WriteSnapshotFile(const std::string& path, std::string_view bytes, std::str
 // How long a snapshot may take to write before its file system counts as one that does not answer.
 inline constexpr int kSnapshotTimeoutMs = 2000;
 
+// The reason given for a file system that did not answer within `timeout_ms`.
+std::string NoAnswerWithin(int timeout_ms);
+
 // WriteSnapshotFile in a child process, given up after `timeout_ms` (a mount that does not
-// answer); a temporary file may then stay behind on that mount. A limit on file size is a reason
-// ("File too large"), not the end of the child.
+// answer); a temporary file may then stay behind on that mount, and `no_answer`, when given, is
+// set. A limit on file size is a reason ("File too large"), not the end of the child. The child
+// ends with the program: a signal that ends this process (or the child) removes the child's
+// temporary file, so the file keeps the picture written last.
 bool WriteSnapshotFileWithin(const std::string& path, std::string_view bytes, int timeout_ms,
-                             std::string& why);
+                             std::string& why, bool* no_answer = nullptr);
 
 // True when `path` names standard output: "-", and any name of the file or pipe it is
 // (/dev/stdout, /dev/fd/1, the file it was sent to), a character device such as /dev/null aside.
 // The path is looked at within kSnapshotTimeoutMs: one on a file system that does not answer is
 // neither.
 bool SnapshotIsStandardOutput(const std::string& path);
+
+// True when the checks before the chart looked at `path` and its file system did not answer:
+// it is not asked again.
+bool SnapshotPathDidNotAnswer(const std::string& path);
 
 // True when WriteSnapshotFile puts a new file at `path` and renames it over what was there (a
 // regular file, a link to one, or nothing yet), so a reader sees the old image or the new one,

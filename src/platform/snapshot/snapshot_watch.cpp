@@ -8,6 +8,7 @@
 #include "platform/characters/printable.h"
 #include "platform/snapshot/png_snapshot.h"
 #include "platform/snapshot/snapshot_file.h"
+#include "platform/streams/bounded_child.h"
 
 namespace murvex {
 
@@ -19,9 +20,7 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
-
-std::string WhyNotReplaceable(const std::string& path) {
+std::string WhyNotReplaceableHere(const std::string& path) {
   if (!SnapshotIsReplacedWhole(path)) {
     return "it is no file that can be replaced whole (standard output, a device, a FIFO, a "
            "socket or a directory)";
@@ -33,6 +32,24 @@ std::string WhyNotReplaceable(const std::string& path) {
   return {};
 }
 
+}  // namespace
+
+std::string WhyNotReplaceable(const std::string& path) {
+  // A mount that did not answer the first look is not asked again.
+  if (SnapshotPathDidNotAnswer(path)) return NoAnswerWithin(kSnapshotTimeoutMs);
+  const ChildAnswer answer =
+      AskInAChild([&] { return WhyNotReplaceableHere(path); }, kSnapshotTimeoutMs, true);
+  switch (answer.outcome) {
+    case ChildAnswer::Outcome::kAnswered:
+      return answer.bytes;
+    case ChildAnswer::Outcome::kTimedOut:
+      return NoAnswerWithin(kSnapshotTimeoutMs);
+    case ChildAnswer::Outcome::kFailed:
+      break;
+  }
+  return std::strerror(answer.error);
+}
+
 void SnapshotWatch::Refresh(const Surface& surface, const ScreenDelta& changes,
                             std::string& /*keys*/) {
   if (writes_ > 0 && changes.Empty()) return;
@@ -40,13 +57,19 @@ void SnapshotWatch::Refresh(const Surface& surface, const ScreenDelta& changes,
 }
 
 void SnapshotWatch::Write(const Surface& surface) {
-  if (surface.version == written_version_) return;
+  // A mount that hung once is not asked again: each try would leave one more child stuck in it.
+  if (no_answer_ || surface.version == written_version_) return;
   written_version_ = surface.version;
-  std::string why;
   ++writes_;
-  if (WritePngSnapshot(surface, path_, why)) return;
-  // Told once; the next picture tries again.
-  if (!failed_)
+  // Only the file system's part waits in a child; the image is made here.
+  std::string encoded;
+  std::string why;
+  if (EncodePngSnapshot(surface, encoded, why) &&
+      WriteSnapshotFileWithin(path_, encoded, kSnapshotTimeoutMs, why, &no_answer_)) {
+    return;
+  }
+  // Told once; the next picture tries again, unless the file system did not answer at all.
+  if (!failed_ || no_answer_)
     host_.WriteError("murvex: cannot write the snapshot " + Printable(path_) + ": " + why);
   failed_ = true;
 }

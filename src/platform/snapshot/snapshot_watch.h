@@ -13,7 +13,8 @@
 namespace murvex {
 
 // Why `path` cannot be kept as a file that is replaced whole (standard output, a device, a FIFO,
-// a socket, a directory, or a folder where no file can be made); empty when it can.
+// a socket, a directory, a folder where no file can be made, or a file system that does not
+// answer within kSnapshotTimeoutMs); empty when it can. The file system is asked in a child.
 std::string WhyNotReplaceable(const std::string& path);
 
 class SnapshotWatch final : public ScreenView, public ScreenCloseHook {
@@ -46,6 +47,7 @@ class SnapshotWatch final : public ScreenView, public ScreenCloseHook {
   uint64_t written_version_ = kNothingWritten;
   int writes_ = 0;
   bool failed_ = false;
+  bool no_answer_ = false;  // a write was given up: its file system did not answer
 };
 
 }  // namespace murvex

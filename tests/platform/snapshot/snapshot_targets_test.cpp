@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -205,9 +208,11 @@ TEST_F(SnapshotTargets, AFullFileSystemIsAReasonAndLeavesNoTemporaryFile) {
   PrivateMount disk("tmpfs", "size=8k");
   if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to fill (needs root): " << disk.Error();
   std::string why;
+  bool no_answer = true;
   EXPECT_FALSE(WriteSnapshotFileWithin(disk.Path() + "/chart.png", std::string(64 << 10, 'x'),
-                                       kSnapshotTimeoutMs, why));
+                                       kSnapshotTimeoutMs, why, &no_answer));
   EXPECT_EQ(why, "No space left on device");
+  EXPECT_FALSE(no_answer) << "a quick failure taken for no answer";
   EXPECT_TRUE(fs::is_empty(disk.Path()));
 }
 
@@ -218,8 +223,41 @@ TEST_F(SnapshotTargets, AMountThatDoesNotAnswerIsGivenUpInTime) {
   if (!stuck.Error().empty())
     GTEST_SKIP() << "no stuck mount (needs root and FUSE): " << stuck.Error();
   std::string why;
-  EXPECT_FALSE(WriteSnapshotFileWithin(stuck.Path() + "/chart.png", image_, 300, why));
+  bool no_answer = false;
+  EXPECT_FALSE(WriteSnapshotFileWithin(stuck.Path() + "/chart.png", image_, 300, why, &no_answer));
   EXPECT_EQ(why, "its file system did not answer within 300 ms");
+  EXPECT_TRUE(no_answer);
+}
+
+// A program ended by a signal while its child writes: the child goes with it and takes its
+// temporary file along, so the file keeps the picture written before and nothing is left beside.
+TEST_F(SnapshotTargets, AProgramEndedWhileItWritesLeavesThePictureBeforeAndNoTemporaryFile) {
+  PrivateMount disk("tmpfs", "size=1g");
+  if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to write (needs root): " << disk.Error();
+  const fs::path file = disk.Path() + "/chart.png";
+  std::ofstream(file, std::ios::binary) << image_;
+  // The writing child, orphaned when the program ends, comes to this process to be collected.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    // Big enough that the temporary is there for a while.
+    std::string why;
+    WriteSnapshotFileWithin(file, std::string(size_t{256} << 20, 'x'), 60000, why);
+    _exit(0);
+  }
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Names(disk.Path()).size() < 2 && std::chrono::steady_clock::now() < give_up) {
+  }
+  const size_t seen = Names(disk.Path()).size();
+  kill(program, SIGTERM);
+  while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  ASSERT_EQ(seen, 2u) << "the temporary file was never seen";
+  EXPECT_EQ(Names(disk.Path()), std::vector<std::string>{"chart.png"});
+  // Not printed when it differs: the one written after the program ended is 256 MiB.
+  EXPECT_TRUE(Contents(file) == image_) << "written after the program ended";
 }
 
 }  // namespace
