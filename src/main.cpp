@@ -87,7 +87,7 @@ int Run(const murvex::PlatformOptions& options) {
       !options.snapshot_path.empty() && SnapshotIsStandardOutput(options.snapshot_path)
           ? STDERR_FILENO
           : STDOUT_FILENO;
-  PosixHost host(BuildDriveTable(options.drive_mappings), output_fd);
+  PosixHost host(BuildDriveTableLater(options.drive_mappings), output_fd);
   if (options.list_drives) {
     return PrintText(options.json ? DriveListingJson(host.Drives(), host)
                                   : DriveListing(host.Drives(), host));

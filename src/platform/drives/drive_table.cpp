@@ -148,6 +148,24 @@ DriveTable BuildDriveTable(const std::vector<DriveMapping>& mappings,
   return table;
 }
 
+DriveTable BuildDriveTableLater(const std::vector<DriveMapping>& mappings) {
+  DriveTable table = BuildDriveTable(mappings, {}, CurrentDirectory());
+  table.others_pending = table.paths[4].empty() || table.paths[5].empty();
+  return table;
+}
+
+void FindOtherDrives(DriveTable& table) {
+  if (!table.others_pending) return;
+  table.others_pending = false;
+  std::vector<MountEntry> mounts = ParseMountTable(ReadWholeFile("/proc/self/mounts"));
+  FindBlockDevices(mounts, kMountSourceTimeoutMs);
+  const std::vector<std::string> others = OtherDrivePaths(mounts);
+  // A mapping given for D or E is kept, as BuildDriveTable lets it replace the mount's.
+  for (size_t i = 0; i < others.size(); ++i) {
+    if (table.paths[4 + i].empty()) table.paths[4 + i] = others[i];
+  }
+}
+
 DriveTable BuildDriveTable(const std::vector<DriveMapping>& mappings) {
   std::vector<MountEntry> mounts = ParseMountTable(ReadWholeFile("/proc/self/mounts"));
   FindBlockDevices(mounts, kMountSourceTimeoutMs);

@@ -21,6 +21,9 @@ struct DriveMapping {
 // holds its path; an empty path is no drive.
 struct DriveTable {
   std::array<std::string, 6> paths;
+  // D and E are still to be found in the mount table (FindOtherDrives): looking at its sources
+  // takes a child, which a run that never asks D or E need not pay for.
+  bool others_pending = false;
 };
 
 // One line of the mount table (/proc/self/mounts), its octal escapes undone.
@@ -44,6 +47,12 @@ void FindBlockDevices(std::vector<MountEntry>& entries, int timeout_ms);
 // table's order, leaving out the device of "/" (that is C) and every later mount of a device
 // already taken.
 std::vector<std::string> OtherDrivePaths(const std::vector<MountEntry>& entries);
+
+// The table of this machine without D and E yet (others_pending, unless --drive gave both): the
+// current directory, C = "/", A and B none, then the --drive mappings.
+DriveTable BuildDriveTableLater(const std::vector<DriveMapping>& mappings);
+// Fills in D and E from the mount table where no mapping gave them, if still pending.
+void FindOtherDrives(DriveTable& table);
 
 // The table of this machine: the current directory, C = "/", D and E from the mount table, A and
 // B none; then the --drive mappings in order, a later one for a letter replacing an earlier one.

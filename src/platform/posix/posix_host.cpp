@@ -60,6 +60,7 @@ uint64_t PosixHost::MonotonicMs() {
 }
 
 DiskAnswer PosixHost::QueryFreeSpace(uint8_t drive) {
+  if (drive == 4 || drive == 5) FindOtherDrives(drives_);
   if (drive >= drives_.paths.size()) {
     return DiskAnswer{.SectorsPerCluster = kRejectedDrive};
   }
@@ -109,6 +110,7 @@ bool PosixHost::CouldNotAskADrive() const {
 }
 
 DriveDetails PosixHost::QueryDriveDetails(uint8_t drive) {
+  if (drive == 4 || drive == 5) FindOtherDrives(drives_);
   if (drive >= drives_.paths.size()) {
     DriveDetails rejected;
     rejected.answer.SectorsPerCluster = kRejectedDrive;
@@ -118,6 +120,7 @@ DriveDetails PosixHost::QueryDriveDetails(uint8_t drive) {
 }
 
 bool PosixHost::WatchDrive(uint8_t drive) {
+  if (drive == 4 || drive == 5) FindOtherDrives(drives_);
   return drive < drives_.paths.size() && watcher_.Start(drives_.paths[drive]);
 }
 

@@ -65,7 +65,10 @@ class PosixHost final : public Host {
   bool TakeTmuxNotices(std::string& notices) override { return tmux_watch_.Take(notices); }
   void StopTmuxWatch() override { tmux_watch_.Stop(); }
 
-  const DriveTable& Drives() const { return drives_; }
+  const DriveTable& Drives() {
+    FindOtherDrives(drives_);
+    return drives_;
+  }
   // For each drive that was asked and rejected, a line of why: "A: /path: No such file or
   // directory" (the current drive is "current").
   std::vector<std::string> RejectionReasons() const;

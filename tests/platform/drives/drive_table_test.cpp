@@ -93,5 +93,22 @@ TEST(DriveTable, OfThisMachine) {
   EXPECT_EQ(table.paths[3], "/");
 }
 
+// D and E are found only when asked for, and then as the whole table would have them: the mount
+// table's sources take a child, which a run of C or the current drive need not pay for.
+TEST(DriveTable, DAndEAreFoundWhenAskedForAsTheWholeTableHasThem) {
+  for (const std::vector<DriveMapping>& mappings :
+       {std::vector<DriveMapping>{}, std::vector<DriveMapping>{{'D', "/tmp"}},
+        std::vector<DriveMapping>{{'E', "/tmp"}, {'B', "/srv"}}}) {
+    DriveTable later = BuildDriveTableLater(mappings);
+    EXPECT_TRUE(later.others_pending);
+    EXPECT_EQ(later.paths[5], mappings.size() == 2 ? "/tmp" : "");
+    FindOtherDrives(later);
+    EXPECT_FALSE(later.others_pending);
+    EXPECT_EQ(later.paths, BuildDriveTable(mappings).paths) << mappings.size() << " mappings";
+  }
+  DriveTable both = BuildDriveTableLater({{'D', "/tmp"}, {'E', "/srv"}});
+  EXPECT_FALSE(both.others_pending) << "nothing left to find";
+}
+
 }  // namespace
 }  // namespace murvex::testing
