@@ -57,7 +57,26 @@ VtermScreen::VtermScreen(int columns, int rows, bool utf8) : columns_(columns), 
 VtermScreen::~VtermScreen() { vterm_free(vterm_); }
 
 void VtermScreen::Feed(std::string_view bytes) {
-  if (!bytes.empty()) vterm_input_write(vterm_, bytes.data(), bytes.size());
+  std::string text = std::move(incomplete_) + std::string(bytes);
+  incomplete_.clear();
+  // The last character's lead byte, at most three bytes from the end.
+  size_t lead = text.size();
+  for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if ((byte & 0xC0) != 0x80) {
+      lead = text.size() - back;
+      break;
+    }
+  }
+  if (lead < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[lead]);
+    const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    if (text.size() - lead < length) {
+      incomplete_ = text.substr(lead);
+      text.resize(lead);
+    }
+  }
+  if (!text.empty()) vterm_input_write(vterm_, text.data(), text.size());
 }
 
 void VtermScreen::Resize(int columns, int rows) {

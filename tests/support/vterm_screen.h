@@ -71,6 +71,9 @@ class VtermScreen {
   int rows_;
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
+  // The start of a UTF-8 character whose last bytes have not come yet: libvterm takes a character
+  // split between two writes as two broken ones, and the pty's reads split wherever they fall.
+  std::string incomplete_;
   bool cursor_visible_ = true;
   bool alternate_screen_ = false;
   std::string replies_;
