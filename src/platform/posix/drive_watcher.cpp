@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/streams/bounded_child.h"
+
 namespace murvex {
 
 namespace {
@@ -44,18 +46,7 @@ struct Reply {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (socket_fd != kChildSocket) {
-    if (dup2(socket_fd, kChildSocket) < 0) _exit(1);
-  }
-  const int null_fd = open("/dev/null", O_RDWR);
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (null_fd >= 0) {
-      dup2(null_fd, fd);
-    } else {
-      close(fd);
-    }
-  }
-  close_range(kChildSocket + 1, ~0U, 0);
+  if (LetGoOfDescriptorsBut(socket_fd) != kChildSocket) _exit(1);
   char question = 0;
   while (recv(kChildSocket, &question, 1, 0) == 1) {
     Reply reply{};

@@ -15,8 +15,21 @@ namespace murvex {
 
 namespace {
 
-// In the child: only the answer's pipe stays, as descriptor 3; 0 to 2 are /dev/null.
-int LetGo(int answer_fd) {
+// Waits until `fd` can be read or `deadline_ms` has come; false for the deadline or an error.
+bool ReadableBefore(int fd, int64_t deadline_ms) {
+  while (true) {
+    const int64_t left_ms = deadline_ms - MonotonicNowMs();
+    if (left_ms <= 0) return false;
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = poll(&ready, 1, static_cast<int>(left_ms));
+    if (polled < 0 && errno == EINTR) continue;
+    return polled > 0;
+  }
+}
+
+}  // namespace
+
+int LetGoOfDescriptorsBut(int answer_fd) {
   int answer = fcntl(answer_fd, F_DUPFD, 3);
   if (answer < 0) return -1;
   const int null_fd = open("/dev/null", O_RDWR);
@@ -34,20 +47,6 @@ int LetGo(int answer_fd) {
   close_range(4, ~0U, 0);
   return answer;
 }
-
-// Waits until `fd` can be read or `deadline_ms` has come; false for the deadline or an error.
-bool ReadableBefore(int fd, int64_t deadline_ms) {
-  while (true) {
-    const int64_t left_ms = deadline_ms - MonotonicNowMs();
-    if (left_ms <= 0) return false;
-    pollfd ready{fd, POLLIN, 0};
-    const int polled = poll(&ready, 1, static_cast<int>(left_ms));
-    if (polled < 0 && errno == EINTR) continue;
-    return polled > 0;
-  }
-}
-
-}  // namespace
 
 int64_t MonotonicNowMs() {
   timespec now{};
@@ -92,7 +91,7 @@ AskingChild StartAskingChild(const std::function<bool(int answer_fd)>& work,
   if (child == 0) {
     // Letting go closes the read end with the rest.
     if (!let_go_of_descriptors) close(pipe_fds[0]);
-    const int answer_fd = let_go_of_descriptors ? LetGo(pipe_fds[1]) : pipe_fds[1];
+    const int answer_fd = let_go_of_descriptors ? LetGoOfDescriptorsBut(pipe_fds[1]) : pipe_fds[1];
     if (answer_fd < 0) _exit(1);
     _exit(work(answer_fd) ? 0 : 1);
   }

@@ -48,6 +48,10 @@ struct AskingChild {
 // Forks a child that runs `work` on the write end of a pipe and exits 0 when it returns true.
 AskingChild StartAskingChild(const std::function<bool(int answer_fd)>& work,
                              bool let_go_of_descriptors);
+// In a child: only `answer_fd` stays open, as descriptor 3, and 0 to 2 become /dev/null, so that
+// a child stuck in a dead mount holds no terminal or pipe of whoever ran the program. Returns 3,
+// or -1 when it could not be moved there.
+int LetGoOfDescriptorsBut(int answer_fd);
 // Now on the clock the deadlines below are set on.
 int64_t MonotonicNowMs();
 // Exactly `size` bytes from `fd` before `deadline_ms`; false when time is up or the pipe closes.
