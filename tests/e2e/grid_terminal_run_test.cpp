@@ -134,22 +134,6 @@ double OffFraction(const RgbImage& shown, const RgbImage& snapshot) {
   return static_cast<double>(off) / static_cast<double>(counted);
 }
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-bool PollUntil(const std::function<bool()>& done, milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(milliseconds(50));
-  }
-  return true;
-}
-
 class GridTerminalRun : public ::testing::TestWithParam<Emulator> {
  protected:
   void SetUp() override {

@@ -59,23 +59,6 @@ bool ShowsTheChart(const RgbImage& image) {
   return testing::ShowsTheChart(image, kTerminalBackground);
 }
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// Polls `done` every 50 ms for at most `timeout`.
-bool PollUntil(const std::function<bool()>& done, milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(milliseconds(50));
-  }
-  return true;
-}
-
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 class PixelTerminalRun : public XServerTest, public ::testing::WithParamInterface<Emulator> {

@@ -69,22 +69,6 @@ const Emulator kEmulators[] = {
       .cells_from_corner = true}},
 };
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-bool PollUntil(const std::function<bool()>& done, milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(milliseconds(50));
-  }
-  return true;
-}
-
 // The screen pixels of the clock's line, where the picture in `area` shows them.
 bool InClockBand(const Area& area, int x, int y) {
   return InClockLine((x - area.x) * 640 / area.width, (y - area.y) * 350 / area.height);

@@ -4,6 +4,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +36,12 @@ struct TerminalLook {
   bool no_border = false;          // xterm without its inner border
   bool cells_from_corner = false;  // kitty counts its cells from the window's corner
 };
+
+// What a command run in the emulator left in a file (its output, its exit status), whole; empty
+// when the file is not there yet.
+std::string ReadAll(const std::filesystem::path& path);
+// Polls `done` every 50 ms for at most `timeout`: the emulator's command runs on its own clock.
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
 // The command line that starts `program` as `look` says, running `command` with sh.
 std::vector<std::string> EmulatorArguments(EmulatorProgram program, const TerminalLook& look,
