@@ -23,11 +23,23 @@ bool TerminalView::CanShowGraphics() { return TerminalGridView(host_).CanShowGra
 
 bool TerminalView::Open(std::string& why) {
   if (!chosen_) chosen_ = Choose();
-  return chosen_->Open(why);
+  if (!chosen_->Open(why)) return false;
+  if (tmux_pane_ && tmux_watch_.Fd() < 0) tmux_watch_.Start(*tmux_pane_);
+  return true;
 }
 
 void TerminalView::Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) {
-  if (chosen_) chosen_->Refresh(surface, changes, keys);
+  if (!chosen_) return;
+  const TmuxSessionWatch::News news = tmux_watch_.Take();
+  if (news.client_came) {
+    AskTheAttachedTerminal();
+  } else if (pixels_ != nullptr) {
+    pixels_->TmuxNoticesCame(news.notices);
+  }
+  // tmux hands nothing on while no terminal is attached; the next one that attaches is asked,
+  // and a new view draws the chart whole.
+  if (tmux_watch_.NoClient()) return;
+  chosen_->Refresh(surface, changes, keys);
 }
 
 std::vector<TimedBytes> TerminalView::TakeTypedWhileOpening() { return std::exchange(typed_, {}); }
@@ -41,10 +53,13 @@ void TerminalView::FocusLost() {
 }
 
 ScreenView::Wakeup TerminalView::WakeupSource() {
-  return chosen_ ? chosen_->WakeupSource() : Wakeup{};
+  Wakeup wakeup = chosen_ ? chosen_->WakeupSource() : Wakeup{};
+  if (wakeup.fd < 0) wakeup.fd = tmux_watch_.Fd();
+  return wakeup;
 }
 
 void TerminalView::Close() {
+  tmux_watch_.Stop();
   if (chosen_) chosen_->Close();
 }
 
@@ -60,14 +75,26 @@ std::unique_ptr<ScreenView> TerminalView::Choose() {
   ProbeAnswer answer = ProbeTerminal(host_);
   host_.WriteOutput(std::string(seq::kStringTerminator) + std::string(seq::kClearScreen));
   typed_ = std::move(answer.typed);
+  if (answer.inside_tmux) tmux_pane_ = answer.pane;
+  return ViewFor(answer);
+}
+
+std::unique_ptr<ScreenView> TerminalView::ViewFor(const ProbeAnswer& answer) {
+  pixels_ = nullptr;
   const TerminalChoice choice = ChooseTerminalKind(answer, forced_);
   const TerminalReplies& replies =
       answer.inside_tmux && answer.passthrough ? answer.outer : answer.replies;
   switch (choice.kind) {
-    case TerminalKind::Kitty:
-      return std::make_unique<KittyView>(host_, choice.terminal);
-    case TerminalKind::Sixel:
-      return std::make_unique<SixelView>(host_, choice.terminal);
+    case TerminalKind::Kitty: {
+      auto kitty = std::make_unique<KittyView>(host_, choice.terminal);
+      pixels_ = kitty.get();
+      return kitty;
+    }
+    case TerminalKind::Sixel: {
+      auto sixel = std::make_unique<SixelView>(host_, choice.terminal);
+      pixels_ = sixel.get();
+      return sixel;
+    }
     case TerminalKind::Blocks:
       break;
   }
@@ -76,6 +103,29 @@ std::unique_ptr<ScreenView> TerminalView::Choose() {
   if (replies.cell_size)
     grid->SetAnsweredCellSize(replies.cell_size->width, replies.cell_size->height);
   return grid;
+}
+
+void TerminalView::AskTheAttachedTerminal() {
+  // Its answers would reach whoever reads the terminal now (the job was put in the background):
+  // the view stays, drawn whole.
+  if (!PixelsWorthAsking(host_)) {
+    chosen_->FocusRegained();
+    return;
+  }
+  // Asked while the old view still holds the screen, whose hand-back covers a signal meanwhile.
+  ProbeAnswer answer = ProbeTerminal(host_);
+  for (TimedBytes& bytes : answer.typed) typed_.push_back(std::move(bytes));
+  if (answer.inside_tmux && answer.pane) tmux_pane_ = answer.pane;
+  // The old view takes its picture off and hands the screen back; the new one takes it again
+  // and draws the chart whole, of the same kind or another.
+  chosen_->Close();
+  chosen_ = ViewFor(answer);
+  std::string why;
+  if (chosen_->Open(why)) return;
+  // Kitty graphics without libpng: the blocks, which need nothing the first view did not.
+  pixels_ = nullptr;
+  chosen_ = std::make_unique<TerminalGridView>(host_);
+  chosen_->Open(why);
 }
 
 bool PixelsWorthAsking(Host& host) {
