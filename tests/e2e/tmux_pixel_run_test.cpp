@@ -129,12 +129,15 @@ class TmuxTerminals : public ::testing::Test {
                                                  " new-session -s chart \"" + chart + "\""));
   }
 
-  // Detaches the terminal that shows the session, as its user would, and attaches `emulator`
-  // to it instead.
-  void AttachFrom(const Emulator& emulator) {
+  // Detaches the terminal that shows the session, as its user would.
+  void Detach() {
     for (const std::string& client : TerminalClients()) Tmux({"detach-client", "-t", client});
     ASSERT_TRUE(PollUntil([&] { return TerminalClients().empty(); }, kPatience))
-        << "the first terminal stayed attached";
+        << "the terminal stayed attached";
+  }
+
+  // Attaches `emulator` to the session.
+  void AttachFrom(const Emulator& emulator) {
     ASSERT_NO_FATAL_FAILURE(ShowIn(emulator, " attach-session -t chart"));
   }
 
@@ -417,9 +420,20 @@ TEST_P(TmuxAttachRun, TheChartShowsAsTheAttachedTerminalCanShowIt) {
     shown_by.push_back(c.first);
   }
 
+  ASSERT_NO_FATAL_FAILURE(Detach());
+  // While no terminal is attached nothing is sent (tmux would hand it to nobody), over two turns
+  // of the clock's second: tmux's copy of what the pane sent tells, once the chart has taken in
+  // tmux's notice.
+  std::this_thread::sleep_for(milliseconds(300));
+  const std::filesystem::path sent = directory / "sent";
+  Tmux({"pipe-pane", "-t", "%0", "-o", "cat >> " + sent.string()});
+  std::this_thread::sleep_for(milliseconds(2200));
+  EXPECT_EQ(ReadAll(sent).size(), 0u) << "bytes sent while no terminal was attached";
+
   ASSERT_NO_FATAL_FAILURE(AttachFrom(c.then));
   auto attached = WaitForTheChartAlone("the attach");
   ASSERT_TRUE(attached.has_value());
+  EXPECT_NE(ReadAll(sent).size(), 0u) << "tmux's copy of what the pane sent holds the chart";
   shots.emplace_back("attached", *attached);
   shown_by.push_back(&c.then);
   // And it goes on there: the clock's next second.

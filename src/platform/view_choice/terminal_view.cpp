@@ -106,10 +106,12 @@ std::unique_ptr<ScreenView> TerminalView::ViewFor(const ProbeAnswer& answer) {
 }
 
 void TerminalView::AskTheAttachedTerminal() {
+  std::string why;
   // Its answers would reach whoever reads the terminal now (the job was put in the background):
-  // the view stays, drawn whole.
+  // the view stays, opened again to draw the chart whole, as it missed the changes meanwhile.
   if (!PixelsWorthAsking(host_)) {
-    chosen_->FocusRegained();
+    chosen_->Close();
+    chosen_->Open(why);
     return;
   }
   // Asked while the old view still holds the screen, whose hand-back covers a signal meanwhile.
@@ -120,7 +122,6 @@ void TerminalView::AskTheAttachedTerminal() {
   // and draws the chart whole, of the same kind or another.
   chosen_->Close();
   chosen_ = ViewFor(answer);
-  std::string why;
   if (chosen_->Open(why)) return;
   // Kitty graphics without libpng: the blocks, which need nothing the first view did not.
   pixels_ = nullptr;

@@ -73,6 +73,7 @@ struct Step {
   Outer outer = Outer::Xterm;  // the terminal that answers, from this step on
   bool tick = false;           // the clock ticked since the step before
   std::string typed = {};      // keys typed before the step, read as it asks
+  bool background = false;     // the program is no longer in the terminal's foreground
   bool watch_ends = false;
   // Expected: the terminal was asked again, how often tmux was asked, what shows and how much.
   bool asked = false;
@@ -219,6 +220,22 @@ const Sequence kSequences[] = {
           .outer = Outer::Plain,
           .tick = true,
           .questions = 1},
+         // Its answers would go to whoever reads the terminal now: nothing is asked, and the
+         // blocks, which missed the changes meanwhile, are drawn whole.
+         {.what = "a terminal attached while the program is in the background",
+          .notices = "%client-session-changed /dev/pts/1 $3 chart\n",
+          .clients = kOnlyTheWatch + kFirst,
+          .outer = Outer::Plain,
+          .background = true,
+          .questions = 1,
+          .shown = Shown::Blocks,
+          .drawn = Drawn::Whole},
+         {.what = "detached again",
+          .notices = "%client-detached /dev/pts/1\n",
+          .clients = kOnlyTheWatch,
+          .outer = Outer::Plain,
+          .tick = true,
+          .questions = 1},
          {.what = "kitty attached",
           .notices = "%client-session-changed /dev/pts/2 $3 chart\n",
           .clients = kOnlyTheWatch + kSecond,
@@ -284,6 +301,7 @@ TEST_P(TerminalViewAttach, ShowsTheChartAsTheAttachedTerminalCan) {
     host.tmux_notices = step.notices;
     host.tmux_watch_ended = step.watch_ends;
     if (!step.typed.empty()) host.keys.push_back({0, step.typed});
+    host.in_terminal_foreground = !step.background;
     if (step.tick) shown = 1 - shown;
     const size_t asked = host.tmux_commands.size();
     host.output.clear();
