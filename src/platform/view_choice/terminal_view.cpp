@@ -33,13 +33,22 @@ void TerminalView::Refresh(const Surface& surface, const ScreenDelta& changes, s
   const TmuxSessionWatch::News news = tmux_watch_.Take();
   if (news.client_came) {
     AskTheAttachedTerminal();
-  } else if (pixels_ != nullptr) {
-    pixels_->TmuxNoticesCame(news.notices);
+  } else {
+    if (pixels_ != nullptr) pixels_->TmuxNoticesCame(news.notices);
+    // Drawn on again with no terminal known to have come (the watch ended meanwhile).
+    if (missed_changes_ && !tmux_watch_.NoClient()) DrawWholeAgain();
   }
   // tmux hands nothing on while no terminal is attached; the next one that attaches is asked,
   // and a new view draws the chart whole.
-  if (tmux_watch_.NoClient()) return;
+  missed_changes_ = tmux_watch_.NoClient();
+  if (missed_changes_) return;
   chosen_->Refresh(surface, changes, keys);
+}
+
+void TerminalView::DrawWholeAgain() {
+  std::string why;
+  chosen_->Close();
+  chosen_->Open(why);
 }
 
 std::vector<TimedBytes> TerminalView::TakeTypedWhileOpening() { return std::exchange(typed_, {}); }
@@ -106,12 +115,10 @@ std::unique_ptr<ScreenView> TerminalView::ViewFor(const ProbeAnswer& answer) {
 }
 
 void TerminalView::AskTheAttachedTerminal() {
-  std::string why;
   // Its answers would reach whoever reads the terminal now (the job was put in the background):
-  // the view stays, opened again to draw the chart whole, as it missed the changes meanwhile.
+  // the view stays, drawn whole.
   if (!PixelsWorthAsking(host_)) {
-    chosen_->Close();
-    chosen_->Open(why);
+    DrawWholeAgain();
     return;
   }
   // Asked while the old view still holds the screen, whose hand-back covers a signal meanwhile.
@@ -122,6 +129,7 @@ void TerminalView::AskTheAttachedTerminal() {
   // and draws the chart whole, of the same kind or another.
   chosen_->Close();
   chosen_ = ViewFor(answer);
+  std::string why;
   if (chosen_->Open(why)) return;
   // Kitty graphics without libpng: the blocks, which need nothing the first view did not.
   pixels_ = nullptr;

@@ -67,6 +67,8 @@ class TerminalView final : public ScreenView {
   // A terminal attached to tmux's session: asks again through tmux and shows the chart whole, of
   // the kind the answers give.
   void AskTheAttachedTerminal();
+  // The view opened again, which draws the chart whole: it missed the changes meanwhile.
+  void DrawWholeAgain();
 
   Host& host_;
   TerminalGraphics forced_;
@@ -77,6 +79,7 @@ class TerminalView final : public ScreenView {
   // watched while the screen is open.
   std::optional<TmuxPane> tmux_pane_;
   TmuxSessionWatch tmux_watch_;
+  bool missed_changes_ = false;  // the last Refresh drew nothing: no terminal was attached
 };
 
 }  // namespace murvex

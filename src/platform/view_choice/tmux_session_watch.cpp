@@ -9,6 +9,7 @@ namespace murvex {
 void TmuxSessionWatch::Start(const TmuxPane& pane) {
   Stop();
   session_ = pane.session;
+  no_client_ = false;
   // Read-only, of no size, and without the panes' output: it only listens.
   fd_ = host_.StartTmuxWatch(TmuxWatchArguments(session_));
 }
@@ -23,12 +24,20 @@ TmuxSessionWatch::News TmuxSessionWatch::Take() {
   News news;
   if (fd_ < 0) return news;
   std::string read;
-  if (!host_.TakeTmuxNotices(read)) fd_ = -1;
+  const bool ended = !host_.TakeTmuxNotices(read);
   partial_ += read;
   const size_t whole = partial_.rfind('\n');
-  if (whole == std::string::npos) return news;
-  news.notices = partial_.substr(0, whole + 1);
-  partial_.erase(0, whole + 1);
+  if (whole != std::string::npos) {
+    news.notices = partial_.substr(0, whole + 1);
+    partial_.erase(0, whole + 1);
+  }
+  if (ended) {
+    // Detached with the terminals (detach-client -s) or its server gone, the watch tells nothing
+    // more, also not of a terminal that attaches: the chart is drawn as if one were there.
+    fd_ = -1;
+    no_client_ = false;
+    return news;
+  }
   // tmux tells of clients as they attach and detach, on the same wait as every other notice; a
   // subscription to the session's clients (refresh-client -B) would instead be checked by tmux
   // once a second, a wakeup for every steady pane, and tell of a terminal that detached and

@@ -32,6 +32,7 @@ class TmuxSessionWatch {
   // the session only where a client came or went.
   News Take();
   // No terminal shows the session (every client detached): tmux passes nothing on to anyone.
+  // Never while nothing is watched.
   bool NoClient() const { return no_client_; }
 
  private:
