@@ -31,18 +31,32 @@ bool TerminalView::Open(std::string& why) {
 void TerminalView::Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) {
   if (!chosen_) return;
   const TmuxSessionWatch::News news = tmux_watch_.Take();
-  if (news.client_came) {
+  if (news.client_came) attached_unasked_ = true;
+  // Nothing more will tell when the pane shows (the watch ended): the chart is drawn on.
+  if (tmux_watch_.Fd() < 0) attached_unasked_ = false;
+  // tmux passes nothing from a pane that is not shown, answers included: a terminal that
+  // attached while another window was current is asked once the chart's pane shows, and until
+  // then nothing is drawn for it.
+  if (attached_unasked_ && (news.client_came || TmuxNoticesTellOfAChange(news.notices)) &&
+      PaneShown()) {
+    attached_unasked_ = false;
     AskTheAttachedTerminal();
-  } else {
+  } else if (!attached_unasked_) {
     if (pixels_ != nullptr) pixels_->TmuxNoticesCame(news.notices);
     // Drawn on again with no terminal known to have come (the watch ended meanwhile).
     if (missed_changes_ && !tmux_watch_.NoClient()) DrawWholeAgain();
   }
   // tmux hands nothing on while no terminal is attached; the next one that attaches is asked,
   // and a new view draws the chart whole.
-  missed_changes_ = tmux_watch_.NoClient();
+  missed_changes_ = tmux_watch_.NoClient() || attached_unasked_;
   if (missed_changes_) return;
   chosen_->Refresh(surface, changes, keys);
+}
+
+bool TerminalView::PaneShown() {
+  const std::optional<TmuxPane> pane = AskTmuxPane(host_);
+  // tmux did not answer: the terminal is asked all the same, as at the start.
+  return !pane || pane->Shown();
 }
 
 void TerminalView::DrawWholeAgain() {

@@ -69,6 +69,8 @@ class TerminalView final : public ScreenView {
   void AskTheAttachedTerminal();
   // The view opened again, which draws the chart whole: it missed the changes meanwhile.
   void DrawWholeAgain();
+  // tmux says the chart's pane is shown now, or does not answer.
+  bool PaneShown();
 
   Host& host_;
   TerminalGraphics forced_;
@@ -80,6 +82,8 @@ class TerminalView final : public ScreenView {
   std::optional<TmuxPane> tmux_pane_;
   TmuxSessionWatch tmux_watch_;
   bool missed_changes_ = false;  // the last Refresh drew nothing: no terminal was attached
+  // A terminal attached while the chart's pane was not shown: it is still to be asked.
+  bool attached_unasked_ = false;
 };
 
 }  // namespace murvex

@@ -60,6 +60,7 @@ Shown ShownIn(const std::string& output) {
 // The pane of 100 x 40 cells at the outer terminal's corner, its session $3.
 const std::string kPane = "0 0 100 40 1 0 1 0 1 on bottom $3\n";
 const std::string kPaneWithoutPassthrough = "0 0 100 40 1 0 1 0 0 on bottom $3\n";
+const std::string kHiddenPane = "0 0 100 40 0 0 1 0 1 on bottom $3\n";  // another window
 // The session's clients as tmux lists them: the program's own watch is always one.
 const std::string kOnlyTheWatch = "1 client-99\n";
 const std::string kFirst = "0 /dev/pts/1\n";
@@ -70,6 +71,7 @@ struct Step {
   std::string notices = {};
   // tmux's answer to the list of the session's clients; empty: it does not answer.
   std::string clients = {};
+  std::string pane = {};       // what tmux says of the pane from this step on; empty: as before
   Outer outer = Outer::Xterm;  // the terminal that answers, from this step on
   bool tick = false;           // the clock ticked since the step before
   std::string typed = {};      // keys typed before the step, read as it asks
@@ -113,7 +115,7 @@ const Sequence kSequences[] = {
           .clients = kOnlyTheWatch + kSecond,
           .outer = Outer::Kitty,
           .asked = true,
-          .questions = 2,
+          .questions = 3,
           .shown = Shown::Kitty,
           .drawn = Drawn::Whole},
          {.what = "its first tick",
@@ -132,7 +134,7 @@ const Sequence kSequences[] = {
           .clients = kOnlyTheWatch + kFirst + kSecond,
           .outer = Outer::Xterm,
           .asked = true,
-          .questions = 2,
+          .questions = 3,
           .shown = Shown::Sixel,
           .drawn = Drawn::Whole},
          {.what = "another program's watch came",
@@ -159,7 +161,7 @@ const Sequence kSequences[] = {
           .outer = Outer::Plain,
           .typed = "q\x1b[A",
           .asked = true,
-          .questions = 2,
+          .questions = 3,
           .shown = Shown::Blocks,
           .drawn = Drawn::Whole},
          {.what = "a tick of the blocks",
@@ -177,7 +179,7 @@ const Sequence kSequences[] = {
           .clients = kOnlyTheWatch + kSecond + "0 /dev/pts/3\n",
           .outer = Outer::Kitty,
           .asked = true,
-          .questions = 2,
+          .questions = 3,
           .shown = Shown::Kitty,
           .drawn = Drawn::Whole},
          // The same terminal gone and back within one read: it may be another one now.
@@ -186,7 +188,7 @@ const Sequence kSequences[] = {
           .clients = kOnlyTheWatch + kSecond + "0 /dev/pts/3\n",
           .outer = Outer::Kitty,
           .asked = true,
-          .questions = 2,
+          .questions = 3,
           .shown = Shown::Kitty,
           .drawn = Drawn::Whole},
          // The deadline's worth of waiting: the blocks, as at the start.
@@ -195,7 +197,7 @@ const Sequence kSequences[] = {
           .clients = kOnlyTheWatch + "0 /dev/pts/4\n",
           .outer = Outer::Silent,
           .asked = true,
-          .questions = 2,
+          .questions = 3,
           .shown = Shown::Blocks,
           .drawn = Drawn::Whole},
          {.what = "the watch ended",
@@ -227,7 +229,7 @@ const Sequence kSequences[] = {
           .clients = kOnlyTheWatch + kFirst,
           .outer = Outer::Plain,
           .background = true,
-          .questions = 1,
+          .questions = 2,
           .shown = Shown::Blocks,
           .drawn = Drawn::Whole},
          {.what = "detached again",
@@ -241,7 +243,7 @@ const Sequence kSequences[] = {
           .clients = kOnlyTheWatch + kSecond,
           .outer = Outer::Kitty,
           .asked = true,
-          .questions = 2,
+          .questions = 3,
           .shown = Shown::Kitty,
           .drawn = Drawn::Whole},
          {.what = "kitty detached",
@@ -272,6 +274,45 @@ const Sequence kSequences[] = {
           .shown = Shown::Kitty,
           .drawn = Drawn::Part},
      }},
+    // tmux passes nothing from a pane that is not shown, answers neither: a terminal that
+    // attached while another window is current is asked when the chart's window is chosen.
+    {"AttachedToAnotherWindow",
+     Outer::Xterm,
+     kPane,
+     {
+         {.what = "the first picture", .shown = Shown::Sixel, .drawn = Drawn::Whole},
+         {.what = "the terminal detached",
+          .notices = "%client-detached /dev/pts/1\n",
+          .clients = kOnlyTheWatch,
+          .questions = 2},
+         {.what = "kitty attached to the other window",
+          .notices = "%client-session-changed /dev/pts/2 $3 chart\n",
+          .clients = kOnlyTheWatch + kSecond,
+          .pane = kHiddenPane,
+          .outer = Outer::Kitty,
+          .questions = 2},
+         {.what = "a tick there", .outer = Outer::Kitty, .tick = true},
+         {.what = "a layout changed there",
+          .notices = "%layout-change @1 ae5d,80x23,0,0,0 ae5d,80x23,0,0,0 *\n",
+          .outer = Outer::Kitty,
+          .tick = true,
+          .questions = 1},
+         {.what = "the chart's window chosen",
+          .notices = "%session-window-changed $3 @0\n",
+          .pane = kPane,
+          .outer = Outer::Kitty,
+          .asked = true,
+          .questions = 2,
+          .shown = Shown::Kitty,
+          .drawn = Drawn::Whole},
+         {.what = "another window again, then back",
+          .notices = "%session-window-changed $3 @1\n%session-window-changed $3 @0\n",
+          .outer = Outer::Kitty,
+          .tick = true,
+          .questions = 1,
+          .shown = Shown::Kitty,
+          .drawn = Drawn::Whole},
+     }},
     // Without passthrough nothing is asked through tmux, nor waited for: the blocks again.
     {"WithoutPassthrough",
      Outer::Kitty,
@@ -286,7 +327,7 @@ const Sequence kSequences[] = {
           .clients = kOnlyTheWatch + kFirst + kSecond,
           .outer = Outer::Kitty,
           .asked = true,
-          .questions = 2,
+          .questions = 3,
           .shown = Shown::Blocks,
           .drawn = Drawn::Whole},
      }},
@@ -323,6 +364,7 @@ TEST_P(TerminalViewAttach, ShowsTheChartAsTheAttachedTerminalCan) {
   for (const Step& step : sequence.steps) {
     SCOPED_TRACE(step.what);
     answer_as(step.outer);
+    if (!step.pane.empty()) host.tmux_answers["display-message"] = step.pane;
     host.tmux_answers.erase("list-clients");
     if (!step.clients.empty()) host.tmux_answers["list-clients"] = step.clients;
     host.tmux_notices = step.notices;

@@ -68,7 +68,8 @@ bool PixelPictureView::Open(std::string& /*why*/) {
   host_.TakeTerminalResized();
   TakeScreen();
   open_ = true;
-  if (terminal_.through_tmux && terminal_.tmux_pane) pane_ = terminal_.tmux_pane;
+  // Opened again, it keeps what tmux told last.
+  if (terminal_.through_tmux && terminal_.tmux_pane && !pane_) pane_ = terminal_.tmux_pane;
   Place();
   return true;
 }
