@@ -382,6 +382,9 @@ struct AttachCase {
   const char* name;
   const Emulator* first;
   Emulator then;
+  // Another window is made current while detached: the new terminal attaches to it, and the
+  // chart's window is chosen after.
+  bool on_another_window = false;
 };
 
 void PrintTo(const AttachCase& c, std::ostream* out) { *out << c.name; }
@@ -390,6 +393,7 @@ const AttachCase kAttachCases[] = {
     {"SixelThenKitty", &kEmulators[0], Attaching(kEmulators[1])},
     {"KittyThenSixel", &kEmulators[1], Attaching(kEmulators[0])},
     {"BlocksThenKitty", &kPlainXterm, Attaching(kEmulators[1])},
+    {"SixelThenKittyOnAnotherWindow", &kEmulators[0], Attaching(kEmulators[1]), true},
 };
 
 class TmuxAttachRun : public TmuxTerminals, public ::testing::WithParamInterface<AttachCase> {
@@ -430,7 +434,14 @@ TEST_P(TmuxAttachRun, TheChartShowsAsTheAttachedTerminalCanShowIt) {
   std::this_thread::sleep_for(milliseconds(2200));
   EXPECT_EQ(ReadAll(sent).size(), 0u) << "bytes sent while no terminal was attached";
 
+  if (c.on_another_window) Tmux({"new-window", "-t", "chart", "sleep 1000"});
   ASSERT_NO_FATAL_FAILURE(AttachFrom(c.then));
+  if (c.on_another_window) {
+    // tmux hands nothing on from the hidden pane: no picture until its window shows.
+    auto hidden = x->WaitForPicture(*window, NoPicture, kPatience);
+    ASSERT_TRUE(hidden && NoPicture(*hidden)) << "a picture over the other window";
+    Tmux({"select-window", "-t", "chart:0"});
+  }
   auto attached = WaitForTheChartAlone("the attach");
   ASSERT_TRUE(attached.has_value());
   EXPECT_NE(ReadAll(sent).size(), 0u) << "tmux's copy of what the pane sent holds the chart";
