@@ -62,15 +62,18 @@ bool ElsewhereThanOctants(uint8_t mask) {
 }
 
 // An octant mask that is a quadrant mask: each quadrant two octants, one above the other.
+constexpr std::array<uint8_t, 4> kOctantsOfQuadrant = {0x05, 0x0A, 0x50, 0xA0};
+
 bool QuadrantOfOctants(uint8_t mask, uint8_t& quadrants) {
   quadrants = 0;
-  for (int quadrant = 0; quadrant < 4; ++quadrant) {
-    const int column = quadrant & 1;
-    const int top_row = (quadrant >> 1) * 2;
-    const bool upper = ((mask >> (top_row * 2 + column)) & 1U) != 0;
-    const bool lower = ((mask >> ((top_row + 1) * 2 + column)) & 1U) != 0;
-    if (upper != lower) return false;
-    if (upper) quadrants |= static_cast<uint8_t>(1U << quadrant);
+  for (size_t quadrant = 0; quadrant < kOctantsOfQuadrant.size(); ++quadrant) {
+    const uint8_t both = kOctantsOfQuadrant[quadrant];
+    const auto here = static_cast<uint8_t>(mask & both);
+    if (here == both) {
+      quadrants = static_cast<uint8_t>(quadrants | (1U << quadrant));
+    } else if (here != 0) {
+      return false;
+    }
   }
   return true;
 }
