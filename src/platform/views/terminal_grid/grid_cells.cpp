@@ -292,19 +292,39 @@ BlockChoice MosaicCell(const Surface& surface, const PartCounts& parts, const Ce
       .cost = std::max(best_cost, 0)};
 }
 
+// The line colours a block cell shows.
+std::array<bool, 16> LinesShown(const GridCell& cell, const Surface& surface,
+                                const std::array<bool, 16>& lines) {
+  std::array<bool, 16> shown{};
+  for (uint8_t color = 0; color < 16; ++color) {
+    const Rgb rgb = ShownRgb(surface, color);
+    shown[color] = lines[color] && (rgb == cell.paper || (cell.mask != 0 && rgb == cell.ink));
+  }
+  return shown;
+}
+
 // Of the splits `symbols` has, the one that keeps the cell best; a finer one only where it keeps
-// more than the coarser ones.
+// more than the coarser ones and still shows every line the quadrants show: its smaller parts
+// may each hold too little of a line to count it, and the line would vanish into the fill.
 GridCell BlockCell(const Surface& surface, const InkMask& ink, const CellBox& box,
                    const PatternFit* fit, const SameColors& same, const std::array<bool, 16>& lines,
                    const CellSymbols& symbols) {
-  BlockChoice best;
-  bool first = true;
-  for (const Mosaic& mosaic : symbols.Mosaics()) {
+  const auto& mosaics = symbols.Mosaics();
+  BlockChoice best =
+      MosaicCell(surface, CountParts(surface, ink, box, mosaics.front().rows, fit, same), box,
+                 lines, mosaics.front());
+  const std::array<bool, 16> quadrant_lines = LinesShown(best.cell, surface, lines);
+  for (size_t finer = 1; finer < mosaics.size() && best.cost > 0; ++finer) {
+    const Mosaic& mosaic = mosaics[finer];
     const BlockChoice choice = MosaicCell(
         surface, CountParts(surface, ink, box, mosaic.rows, fit, same), box, lines, mosaic);
-    if (first || choice.cost < best.cost) best = choice;
-    first = false;
-    if (best.cost == 0) break;
+    if (choice.cost >= best.cost) continue;
+    const std::array<bool, 16> shown = LinesShown(choice.cell, surface, lines);
+    bool keeps_lines = true;
+    for (size_t color = 0; color < 16; ++color) {
+      keeps_lines = keeps_lines && (!quadrant_lines[color] || shown[color]);
+    }
+    if (keeps_lines) best = choice;
   }
   return best.cell;
 }

@@ -34,6 +34,8 @@ bool TerminalGridView::Open(std::string& why) {
   if (answered_direct_color_ && traits.colors != TerminalColors::None) {
     traits.colors = TerminalColors::TrueColor;
   }
+  if (answered_version_)
+    traits.characters = CharactersDrawnBy(*answered_version_, traits.characters);
   writer_ = GridWriter(traits, CellAlphabet(host_));
   // A resize noted before the screen opens is answered by the restart below. The flag is taken
   // first, so that a stop and continue after the screen was taken is still seen by Refresh.
