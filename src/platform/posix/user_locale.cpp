@@ -1,7 +1,6 @@
 #include "platform/posix/user_locale.h"
 
 #include <climits>
-#include <clocale>
 #include <cstdlib>
 #include <cwchar>
 
@@ -9,31 +8,19 @@
 
 namespace murvex {
 
-namespace {
-
-locale_t UsersCharacterLocale() {
-  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale != nullptr) return locale;
-  // A locale that names UTF-8 but is not installed here: the terminal is set up for UTF-8 all the
-  // same, and the C library always holds its own UTF-8 locale.
-  if (LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
-    locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  }
-  if (locale == nullptr) locale = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+locale_t CharacterLocale(const char* name, bool names_utf8) {
+  const auto none = static_cast<locale_t>(nullptr);
+  locale_t locale = newlocale(LC_CTYPE_MASK, name, none);
+  if (locale == nullptr && names_utf8) locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", none);
+  if (locale == nullptr) locale = newlocale(LC_CTYPE_MASK, "C", none);
   return locale;
 }
 
-}  // namespace
-
-std::string OneCellCharacterInUsersLocale(char32_t character) {
-  // Made once and kept for the whole run: the environment it was made from does not change.
-  static const locale_t users = UsersCharacterLocale();
-  if (users == nullptr)
-    return character >= 0x20 && character < 0x7F ? std::string(1, static_cast<char>(character))
-                                                 : std::string();
+std::string OneCellCharacterIn(locale_t locale, char32_t character) {
+  if (locale == nullptr) return {};
   // The C library's wide characters are Unicode code points (__STDC_ISO_10646__).
   const auto wide = static_cast<wchar_t>(character);
-  const locale_t previous = uselocale(users);
+  const locale_t previous = uselocale(locale);
   std::string bytes;
   if (wcwidth(wide) == 1) {
     char buffer[MB_LEN_MAX];
@@ -43,6 +30,13 @@ std::string OneCellCharacterInUsersLocale(char32_t character) {
   }
   uselocale(previous);
   return bytes;
+}
+
+std::string OneCellCharacterInUsersLocale(char32_t character) {
+  // Made once and kept for the whole run: the environment it was made from does not change.
+  static const locale_t users = CharacterLocale(
+      "", LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+  return OneCellCharacterIn(users, character);
 }
 
 }  // namespace murvex
