@@ -230,12 +230,12 @@ GridRow MeasureGrid(const Options& options, int columns, int rows, bool true_col
 
 void PrintGridTable(const std::vector<GridRow>& rows) {
   std::printf("\ncharacter grid (--terminal-graphics=blocks)\n");
-  std::printf("%-30s %-20s %-17s\n", "terminal", "first screen", "clock tick");
-  std::printf("%-30s %-20s %-17s\n", "", "", "median / max");
+  std::printf("%-34s %-20s %-17s\n", "terminal", "first screen", "clock tick");
+  std::printf("%-34s %-20s %-17s\n", "", "", "median / max");
   for (const GridRow& row : rows) {
     char first[32] = "-";
     if (row.first_bytes >= 0) std::snprintf(first, sizeof first, "%.0f B", row.first_bytes);
-    std::printf("%-30s %-20s %-17s %s\n", row.terminal.c_str(), first,
+    std::printf("%-34s %-20s %-17s %s\n", row.terminal.c_str(), first,
                 MedianMax(row.tick_bytes, "B").c_str(), row.note.c_str());
   }
 }
