@@ -10,6 +10,7 @@
 #include "support/piped_process.h"
 #include "support/pty_process.h"
 #include "support/terminal_emulator.h"
+#include "support/tmux_server.h"
 #include "support/vterm_screen.h"
 
 namespace murvex::testing {
@@ -66,26 +67,9 @@ TEST(MultiplexerRun, TmuxPaneTitleStaysWithoutTheTmuxVariable) {
   const std::string socket = "murvex-test-" + std::to_string(getpid()) + "t";
   PtyOptions options;
   options.binary = "/usr/bin/tmux";
-  options.arguments = {
-      "-L",
-      socket,
-      "-f",
-      "/dev/null",
-      "new-session",
-      ";",
-      "set",
-      "-g",
-      "status",
-      "off",
-      ";",
-      "set",
-      "-g",
-      "remain-on-exit",
-      "on",
-      ";",
-      "respawn-pane",
-      "-k",
-      "env -u TMUX -u TMUX_PANE " + std::string(MURVEX_BINARY) + " --display=terminal"};
+  options.arguments = TmuxServerArguments(
+      socket, {{"status", "off"}},
+      "env -u TMUX -u TMUX_PANE " + std::string(MURVEX_BINARY) + " --display=terminal");
   options.columns = 100;
   options.rows = 30;
   options.environment["TMUX"] = "";
@@ -93,16 +77,14 @@ TEST(MultiplexerRun, TmuxPaneTitleStaysWithoutTheTmuxVariable) {
   ASSERT_EQ(run.StartError(), "");
   ASSERT_TRUE(run.WaitForText("Current Date:", kPatience)) << run.Screen().Dump();
   const auto title = [&] {
-    return RunPiped({"/usr/bin/tmux", "-L", socket, "display-message", "-p", "#{pane_title}"}, {},
-                    kPatience, "/usr/bin/env")
-        .output;
+    return AskTmuxServer(socket, {"display-message", "-p", "#{pane_title}"}, kPatience);
   };
   EXPECT_EQ(title().find("Gi="), std::string::npos) << title();
   EXPECT_TRUE(NoQuestionShows(run.Screen().Dump()));
   run.Send("x");
   EXPECT_TRUE(run.WaitForText("You were in MURVEX for", kPatience)) << run.Screen().Dump();
   EXPECT_EQ(title().find("Gi="), std::string::npos) << title();
-  RunPiped({"/usr/bin/tmux", "-L", socket, "kill-server"}, {}, kPatience, "/usr/bin/env");
+  AskTmuxServer(socket, {"kill-server"}, kPatience);
 }
 
 }  // namespace

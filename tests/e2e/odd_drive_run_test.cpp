@@ -64,17 +64,8 @@ TEST_P(OddDriveRun, ChartsFiguresInRange) {
   OddStatfsMount drive(c.answer);
   if (!drive.Error().empty()) GTEST_SKIP() << "no FUSE file system for the test: " << drive.Error();
 
-  const std::string snapshot =
-      (std::filesystem::path(::testing::TempDir()) / (std::string("murvex-odd-") + c.name + ".png"))
-          .string();
-  std::filesystem::remove(snapshot);
-  const std::string command = std::string("timeout 30 ") + MURVEX_BINARY +
-                              " --display=none --snapshot=" + snapshot +
-                              " --drive=C:" + drive.Path() + " C </dev/null >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
   std::string error;
-  const RgbImage image = ReadPng(snapshot, error);
+  const RgbImage image = ChartOfDriveC(drive.Path(), std::string("odd-") + c.name, error);
   ASSERT_EQ(error, "");
   const bool asked_after_answers =
       c.answer.good_answers >= 0 && drive.StatfsCalls() > c.answer.good_answers;
@@ -86,7 +77,6 @@ TEST_P(OddDriveRun, ChartsFiguresInRange) {
                              std::pair{639, 349}, std::pair{95, 100}, std::pair{300, 120}}) {
     EXPECT_EQ(Letter(image.At(x, y)), '.') << "background at (" << x << ", " << y << ")";
   }
-  std::filesystem::remove(snapshot);
 }
 
 INSTANTIATE_TEST_SUITE_P(

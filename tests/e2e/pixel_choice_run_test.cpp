@@ -15,6 +15,7 @@
 #include "support/png_reading.h"
 #include "support/pty_process.h"
 #include "support/terminal_emulator.h"
+#include "support/tmux_server.h"
 
 namespace murvex::testing {
 namespace {
@@ -219,31 +220,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PixelKindRun, ::testing::ValuesIn(kKindCases),
 PtyOptions InTmux(const std::string& socket, bool passthrough) {
   PtyOptions options = Answering(kKittyAnswer);
   options.binary = "/usr/bin/tmux";
-  options.arguments = {"-L",
-                       socket,
-                       "-f",
-                       "/dev/null",
-                       "new-session",
-                       ";",
-                       "set",
-                       "-g",
-                       "allow-passthrough",
-                       passthrough ? "on" : "off",
-                       ";",
-                       "set",
-                       "-g",
-                       "status",
-                       "off",
-                       ";",
-                       "set",
-                       "-g",
-                       "remain-on-exit",
-                       "on",
-                       ";",
-                       "respawn-pane",
-                       "-k",
-                       std::string(MURVEX_BINARY) + " --display=terminal"};
-  // The pane stays after the program ended, so that its report is there to read.
+  options.arguments = TmuxServerArguments(
+      socket, {{"allow-passthrough", passthrough ? "on" : "off"}, {"status", "off"}},
+      std::string(MURVEX_BINARY) + " --display=terminal");
   // tmux asks its outer terminal for DA2 and XTVERSION as it starts, and waits for them.
   options.answers.push_back({"\x1b[>c", "\x1b[>1;4000;29c"});
   options.answers.push_back({"\x1b[>q", "\x1bP>|kitty(0.26.5)\x1b\\"});
@@ -253,8 +232,7 @@ PtyOptions InTmux(const std::string& socket, bool passthrough) {
 
 // A command to the tmux server on `socket`; what it printed.
 std::string Tmux(const std::string& socket, std::vector<std::string> command) {
-  command.insert(command.begin(), {"/usr/bin/tmux", "-L", socket});
-  return RunPiped(command, {}, kPatience, "/usr/bin/env").output;
+  return AskTmuxServer(socket, std::move(command), kPatience);
 }
 
 // Inside a real tmux: with passthrough on, the image goes through to the outer terminal; with it

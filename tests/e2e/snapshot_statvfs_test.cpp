@@ -112,16 +112,8 @@ TEST(SnapshotOfARealDrive, AgreesWithStatvfs) {
   ASSERT_GT(used_height, 2);
   ASSERT_TRUE(theta > 191 && theta < 355) << theta << " degrees";
 
-  const std::string snapshot =
-      (std::filesystem::path(::testing::TempDir()) / "murvex-snapshot-statvfs-drive.png").string();
-  std::filesystem::remove(snapshot);
-  const std::string command = std::string("timeout 30 ") + MURVEX_BINARY +
-                              " --display=none --snapshot=" + snapshot +
-                              " --drive=C:" + drive.path() + " C </dev/null >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
   std::string error;
-  const RgbImage image = ReadPng(snapshot, error);
+  const RgbImage image = ChartOfDriveC(drive.path(), "snapshot-statvfs-drive", error);
   ASSERT_EQ(error, "");
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 350);

@@ -247,6 +247,22 @@ RgbImage ReadPng(const std::string& path, std::string& error) {
   return image;
 }
 
+RgbImage ChartOfDriveC(const std::string& drive_path, const std::string& name, std::string& error) {
+  const std::string snapshot =
+      (std::filesystem::path(::testing::TempDir()) / ("murvex-" + name + ".png")).string();
+  std::filesystem::remove(snapshot);
+  const std::string command = std::string("timeout 30 ") + MURVEX_BINARY +
+                              " --display=none --snapshot=" + snapshot +
+                              " --drive=C:" + drive_path + " C </dev/null >/dev/null";
+  if (std::system(command.c_str()) != 0) {
+    error = "failed: " + command;
+    return RgbImage{};
+  }
+  RgbImage image = ReadPng(snapshot, error);
+  std::filesystem::remove(snapshot);
+  return image;
+}
+
 bool WritePng(const std::string& path, const RgbImage& image) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;

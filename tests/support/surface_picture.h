@@ -86,6 +86,11 @@ std::string TextAt(const Surface& screen, int x, int y, uint8_t color);
 RgbImage ReadPng(const std::string& path, std::string& error);
 bool WritePng(const std::string& path, const RgbImage& image);
 
+// The chart the built program draws, without a display and without a key, of drive C at
+// `drive_path`, read back from its snapshot (named after `name` in the tests' temporary folder,
+// and removed once read); empty, with `error` set, when the run failed or left no PNG.
+RgbImage ChartOfDriveC(const std::string& drive_path, const std::string& name, std::string& error);
+
 // Compares the PNG at `actual_path` with tests/data/golden/<name>.png pixel for pixel. With
 // MURVEX_UPDATE_GOLDEN=1 in the environment the golden is rewritten from the actual image instead
 // (look at it before committing it). On a mismatch names the first pixel that differs and saves
