@@ -50,11 +50,11 @@ struct Grid {
 
 // The grid for the surface as it stands, with the block symbols of `symbols`: in each cell the
 // split of those it has (Mosaic) that keeps most of its pixels, the coarsest where two keep as
-// many. Positions are 0-based here. A run of characters drawn side by side (8 pixels apart on one
-// line) keeps its characters side by side: its first stands in the cell that holds that character's
-// centre on the screen. When two fall into one cell the later one shows. The pixels of drawn
-// characters take no part in choosing the colours of block cells, so a line of text shows no stray
-// blocks beside it.
+// many, and a finer one only where it shows every outline the quadrants show. Positions are 0-based
+// here. A run of characters drawn side by side (8 pixels apart on one line) keeps its characters
+// side by side: its first stands in the cell that holds that character's centre on the screen. When
+// two fall into one cell the later one shows. The pixels of drawn characters take no part in
+// choosing the colours of block cells, so a line of text shows no stray blocks beside it.
 Grid BuildGrid(const Surface& surface, GridGeometry geometry = {},
                const CellSymbols& symbols = CellSymbols());
 // Builds rows `first_row` to `last_row` (0-based, both included) of `grid` anew from the surface,

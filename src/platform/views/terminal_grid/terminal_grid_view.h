@@ -32,8 +32,6 @@ class TerminalGridView final : public ScreenView {
   // Back to the normal screen, with the cursor shown.
   void Close() override;
   bool ShowsOnTheTerminal() const override { return true; }
-  // The cell's size in pixels as the terminal answered when asked (CSI 16 t), for a terminal that
-  // does not give its size in pixels with its size in cells.
   // The terminal answered, when asked, that it keeps 24-bit colour: the environment may not say.
   void SetAnsweredDirectColor(bool keeps) { answered_direct_color_ = keeps; }
   // The name the terminal gave for itself (XTVERSION), when asked: it tells which block symbols
@@ -41,6 +39,8 @@ class TerminalGridView final : public ScreenView {
   void SetAnsweredVersion(std::optional<std::string> version) {
     answered_version_ = std::move(version);
   }
+  // The cell's size in pixels as the terminal answered when asked (CSI 16 t), for a terminal that
+  // does not give its size in pixels with its size in cells.
   void SetAnsweredCellSize(int width, int height) {
     answered_cell_width_ = width;
     answered_cell_height_ = height;
