@@ -9,8 +9,9 @@
 //   stuck drive      how long a caller capturing the output, x=$(murvex --drive=A:STUCK a), waits
 //                    when the drive's server takes questions and never answers
 //   character grid  for terminals of 80 x 24, 120 x 40, 160 x 50 and 240 x 70 cells, in the 16
-//                    colours and in 24-bit colour: the bytes of the first screen (up to the
-//                    clock line) and of each clock tick after it (median / max)
+//                    colours and in 24-bit colour, and with the sextants of a terminal that
+//                    names itself kitty: the bytes of the first screen (up to the clock line)
+//                    and of each clock tick after it (median / max)
 //   pixel views     for the terminal views that show pixels (kitty graphics, sixel), at the
 //                    picture size of 1280 x 960 in cells of 9 x 20, the terminal's answers
 //                    scripted: the bytes of the first picture, the time from the start to its
@@ -193,11 +194,14 @@ std::string GridClockRow(const VtermScreen& screen) {
   return "";
 }
 
-GridRow MeasureGrid(const Options& options, int columns, int rows, bool true_color) {
+// `sextants`: the terminal names itself kitty, which draws them itself.
+GridRow MeasureGrid(const Options& options, int columns, int rows, bool true_color,
+                    bool sextants = false) {
   GridRow row;
   row.terminal = std::to_string(columns) + " x " + std::to_string(rows) +
-                 (true_color ? ", 24-bit colour" : ", 16 colours");
+                 (true_color ? ", 24-bit colour" : ", 16 colours") + (sextants ? ", sextants" : "");
   PtyOptions pty = Program(options, "terminal");
+  if (sextants) pty.answers = {{"\x1b[>0q\x1b[c", "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c"}};
   pty.arguments.push_back("--terminal-graphics=blocks");
   pty.columns = columns;
   pty.rows = rows;
@@ -226,12 +230,12 @@ GridRow MeasureGrid(const Options& options, int columns, int rows, bool true_col
 
 void PrintGridTable(const std::vector<GridRow>& rows) {
   std::printf("\ncharacter grid (--terminal-graphics=blocks)\n");
-  std::printf("%-30s %-20s %-17s\n", "terminal", "first screen", "clock tick");
-  std::printf("%-30s %-20s %-17s\n", "", "", "median / max");
+  std::printf("%-34s %-20s %-17s\n", "terminal", "first screen", "clock tick");
+  std::printf("%-34s %-20s %-17s\n", "", "", "median / max");
   for (const GridRow& row : rows) {
     char first[32] = "-";
     if (row.first_bytes >= 0) std::snprintf(first, sizeof first, "%.0f B", row.first_bytes);
-    std::printf("%-30s %-20s %-17s %s\n", row.terminal.c_str(), first,
+    std::printf("%-34s %-20s %-17s %s\n", row.terminal.c_str(), first,
                 MedianMax(row.tick_bytes, "B").c_str(), row.note.c_str());
   }
 }
@@ -825,6 +829,7 @@ int Run(int argc, char** argv) {
     for (bool true_color : {false, true}) {
       grid_rows.push_back(MeasureGrid(options, columns, grid_lines, true_color));
     }
+    grid_rows.push_back(MeasureGrid(options, columns, grid_lines, true, true));
   }
   PrintGridTable(grid_rows);
   MeasureAndPrintWatch(options);

@@ -142,6 +142,44 @@ TEST(TerminalViewRun, AfterTheKeyTheNormalScreenAndTheCursorComeBackWithTheRepor
   EXPECT_EQ(run.Screen().Text(10, 11, 22), "You were in MURVEX for") << run.Screen().Dump();
 }
 
+// In the C locale (ASCII) nothing beyond ASCII is sent: the chart's shapes are whole cells, a
+// blank in each cell's colour, and the monochrome scheme's patterns ASCII drawings.
+TEST(TerminalViewRun, InTheCLocaleOnlyAsciiIsSentAndTheCellsAreWhole) {
+  for (const char* scheme : {"", "/m"}) {
+    SCOPED_TRACE(*scheme == '\0' ? "standard scheme" : scheme);
+    PtyOptions options = OnTheTerminal();
+    options.environment["LANG"] = "C";
+    if (*scheme != '\0') options.arguments.emplace_back(scheme);
+    PtyProcess run(options);
+    ASSERT_TRUE(ClockShown(run, 4, 20)) << run.Screen().Dump();
+    for (const char byte : run.Output()) {
+      ASSERT_LT(static_cast<unsigned char>(byte), 0x80) << run.Screen().Dump();
+    }
+    const VtermScreen& screen = run.Screen();
+    int coloured_blanks = 0;
+    std::string drawings;
+    for (int row = 1; row <= 17; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        const std::string text = screen.CellText(column, row);
+        if (text == " " && screen.Background(column, row) != screen.Background(1, 1)) {
+          ++coloured_blanks;
+        }
+        if (text.size() == 1 && std::string_view("=/\\X:").find(text[0]) != std::string::npos) {
+          drawings += text;
+        }
+      }
+    }
+    if (*scheme == '\0') {
+      EXPECT_GT(coloured_blanks, 200) << "the bars and the cylinder\n" << screen.Dump();
+    } else {
+      EXPECT_GT(drawings.size(), 100U) << "the patterns' areas\n" << screen.Dump();
+    }
+    run.Send("x");
+    ASSERT_TRUE(run.WaitForExit(kPatience).has_value());
+    EXPECT_EQ(run.Screen().Text(10, 11, 22), "You were in MURVEX for") << run.Screen().Dump();
+  }
+}
+
 // A terminal whose name promises only 16 colours but that keeps a 24-bit colour when asked (as
 // this emulator does) gets the exact colours.
 TEST(TerminalViewRun, ATerminalThatKeeps24BitColourWhenAskedGetsIt) {

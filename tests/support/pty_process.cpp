@@ -35,6 +35,10 @@ std::vector<std::string> ChildEnvironment(const PtyOptions& options) {
   }
   for (const std::string& name : options.unset_environment) variables.erase(name);
   variables["TERM"] = "xterm-256color";
+  // The emulator reads UTF-8, whatever the test's own locale: a test of another sets it here.
+  variables.erase("LC_ALL");
+  variables.erase("LC_CTYPE");
+  variables["LANG"] = "C.UTF-8";
   for (const auto& [name, value] : options.environment) variables[name] = value;
   std::vector<std::string> out;
   for (const auto& [name, value] : variables) out.push_back(name + "=" + value);

@@ -23,7 +23,8 @@ namespace murvex::testing {
 
 struct PtyOptions {
   std::vector<std::string> arguments;  // after the program's own name
-  // Set in the child's environment over the test's own; TERM is xterm-256color unless set here.
+  // Set in the child's environment over the test's own; TERM is xterm-256color and the locale
+  // LANG=C.UTF-8 (LC_ALL and LC_CTYPE unset) unless set here.
   std::map<std::string, std::string> environment;
   std::vector<std::string> unset_environment = {"NO_COLOR", "DISPLAY", "WAYLAND_DISPLAY"};
   std::string working_directory;  // empty: the test's own

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/characters/utf8.h"
+
 namespace murvex::testing {
 
 namespace {
@@ -130,6 +132,19 @@ bool ScriptedHost::TakeTerminalResized() { return std::exchange(resized, false);
 std::string ScriptedHost::Environment(const char* name) {
   auto found = environment.find(name);
   return found == environment.end() ? std::string() : found->second;
+}
+
+std::string ScriptedHost::OneCellCharacter(char32_t character) {
+  if (character < 0x20 || character == 0x7F || (character >= 0x80 && character < 0xA0)) return {};
+  if (!locale_utf8) {
+    if (character < 0x80) return std::string(1, static_cast<char>(character));
+    auto found = locale_bytes.find(character);
+    return found == locale_bytes.end() ? std::string() : std::string(1, found->second);
+  }
+  if (locale_not_one_cell.contains(character)) return {};
+  std::string bytes;
+  AppendUtf8(bytes, character);
+  return bytes;
 }
 
 bool ScriptedHost::AskTmux(const std::vector<std::string>& arguments, std::string& answer) {

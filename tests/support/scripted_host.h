@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,12 @@ class ScriptedHost : public Host {
   std::vector<Answer> answers;
   bool resized = false;
   std::map<std::string, std::string> environment;
+  // The user's locale (OneCellCharacter). With `locale_utf8`: UTF-8, every character one cell
+  // wide but the controls and those in `locale_not_one_cell`. Otherwise a single-byte codeset:
+  // printable ASCII as itself, the characters of `locale_bytes` as their byte, nothing else.
+  bool locale_utf8 = true;
+  std::set<char32_t> locale_not_one_cell;
+  std::map<char32_t, char> locale_bytes;
   uint64_t monotonic_ms = 0;
   uint64_t ms_per_input_wait = 1;  // how far each read moves the monotonic clock, at most
   // What tmux answers, by the command (the first argument); a command missing here fails, as
@@ -118,6 +125,7 @@ class ScriptedHost : public Host {
   bool TakeTerminalResized() override;
   void SetTerminalRestore(std::string_view bytes) override { terminal_restore = bytes; }
   std::string Environment(const char* name) override;
+  std::string OneCellCharacter(char32_t character) override;
   bool AskTmux(const std::vector<std::string>& arguments, std::string& answer) override;
   int StartTmuxWatch(const std::vector<std::string>& arguments) override;
   bool TakeTmuxNotices(std::string& notices) override;

@@ -10,4 +10,8 @@ namespace murvex::testing {
 // The rows that the cursor is sent to in `bytes`, in order.
 std::vector<int> RowsAddressed(const std::string& bytes);
 
+// The bytes of `bytes` that a terminal shows as characters: all but the escape sequences (CSI,
+// OSC, DCS, APC and the short ones) and the other control characters.
+std::string ShownBytes(const std::string& bytes);
+
 }  // namespace murvex::testing

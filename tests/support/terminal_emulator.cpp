@@ -63,8 +63,9 @@ namespace {
 
 std::map<std::string, std::string> WithTerminalDefaults(
     const std::map<std::string, std::string>& environment) {
-  std::map<std::string, std::string> all = {{"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                            {"TERM", "xterm-256color"}};
+  // A UTF-8 locale, as a desktop's terminal has, whatever the test's own.
+  std::map<std::string, std::string> all = {
+      {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
   for (const auto& [name, value] : environment) all[name] = value;
   return all;
 }
@@ -93,6 +94,8 @@ TerminalEmulator::TerminalEmulator(const std::vector<std::string>& argv, const s
     dup2(null_fd, 2);
     setenv("DISPLAY", display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));

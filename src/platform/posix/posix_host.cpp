@@ -16,6 +16,7 @@
 #include "platform/characters/printable.h"
 #include "platform/posix/free_space.h"
 #include "platform/posix/terminal_session.h"
+#include "platform/posix/user_locale.h"
 #include "platform/posix/wake_pipe.h"
 
 namespace murvex {
@@ -261,6 +262,10 @@ void PosixHost::SetTerminalRestore(std::string_view bytes) { SetTerminalRestoreB
 std::string PosixHost::Environment(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string PosixHost::OneCellCharacter(char32_t character) {
+  return OneCellCharacterInUsersLocale(character);
 }
 
 bool PosixHost::AskTmux(const std::vector<std::string>& arguments, std::string& answer) {

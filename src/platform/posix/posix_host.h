@@ -60,6 +60,7 @@ class PosixHost final : public Host {
   bool TakeTerminalResized() override;
   void SetTerminalRestore(std::string_view bytes) override;
   std::string Environment(const char* name) override;
+  std::string OneCellCharacter(char32_t character) override;
   bool AskTmux(const std::vector<std::string>& arguments, std::string& answer) override;
   int StartTmuxWatch(const std::vector<std::string>& arguments) override;
   bool TakeTmuxNotices(std::string& notices) override { return tmux_watch_.Take(notices); }

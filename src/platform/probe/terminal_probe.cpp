@@ -103,4 +103,12 @@ ProbeAnswer ProbeTerminal(Host& host) {
   return answer;
 }
 
+std::optional<std::string> AskTerminalVersion(Host& host, std::vector<TimedBytes>& typed) {
+  host.WriteOutput(std::string(seq::kVersionQuery) + std::string(seq::kPrimaryAttributesQuery));
+  TerminalReplyReader reader(host.MonotonicMs() + kProbeDeadlineMs, 1);
+  ReadReplies(host, reader);
+  TakeTyped(reader, typed);
+  return reader.Complete() ? reader.Replies().version : std::nullopt;
+}
+
 }  // namespace murvex

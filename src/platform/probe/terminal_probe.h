@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,10 @@ std::string ProbeQuestions(bool with_kitty_query = true);
 bool MultiplexerNamed(Host& host);
 
 ProbeAnswer ProbeTerminal(Host& host);
+
+// Asks only the terminal's name (XTVERSION, then DA1 to end on): one short round trip for a chart
+// in character cells, whose symbols depend on what the terminal draws itself. Nothing where it
+// does not say within the deadline; keys typed meanwhile go to `typed`.
+std::optional<std::string> AskTerminalVersion(Host& host, std::vector<TimedBytes>& typed);
 
 }  // namespace murvex

@@ -156,6 +156,11 @@ class Host {
   virtual void SetTerminalRestore(std::string_view bytes) = 0;
   // An environment variable; empty when unset.
   virtual std::string Environment(const char* name) = 0;
+  // How the user's locale (LC_ALL, LC_CTYPE, LANG, as the C library takes them) writes `character`
+  // on the terminal: its bytes in the locale's codeset, when the codeset holds it and the locale
+  // counts it one cell wide; empty otherwise (a character the codeset lacks, a control, a wide
+  // character, one whose width the locale does not know).
+  virtual std::string OneCellCharacter(char32_t character) = 0;
 
   // Runs `tmux <arguments>` against the tmux server whose socket TMUX names, and gives what it
   // printed. False when TMUX names none, tmux cannot be run or fails, or it has not answered

@@ -88,7 +88,10 @@ void TerminalView::Close() {
 
 std::unique_ptr<ScreenView> TerminalView::Choose() {
   if (forced_ == TerminalGraphics::Blocks || !PixelsWorthAsking(host_)) {
-    return std::make_unique<TerminalGridView>(host_);
+    auto grid = std::make_unique<TerminalGridView>(host_);
+    // Only the terminal's name, which tells the block symbols it draws itself.
+    if (PixelsWorthAsking(host_)) grid->SetAnsweredVersion(AskTerminalVersion(host_, typed_));
+    return grid;
   }
   // The questions are asked on the alternate screen, which is cleared after them: whatever a
   // terminal that does not know one shows for it goes with it.
@@ -123,6 +126,9 @@ std::unique_ptr<ScreenView> TerminalView::ViewFor(const ProbeAnswer& answer) {
   }
   auto grid = std::make_unique<TerminalGridView>(host_);
   if (replies.direct_color.value_or(false)) grid->SetAnsweredDirectColor(true);
+  // Inside tmux, tmux's own name: the characters go through tmux, which draws the outer
+  // terminal's screen itself.
+  grid->SetAnsweredVersion(answer.replies.version);
   if (replies.cell_size)
     grid->SetAnsweredCellSize(replies.cell_size->width, replies.cell_size->height);
   return grid;

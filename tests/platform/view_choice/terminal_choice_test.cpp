@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/probe/terminal_probe.h"
+#include "platform/screen/screen_changes.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 #include "platform/view_choice/terminal_view.h"
 #include "platform/view_choice/view_choice.h"
+#include "support/program_run.h"
 #include "support/scripted_host.h"
+#include "support/surface_picture.h"
 
 namespace murvex::testing {
 namespace {
@@ -384,6 +387,72 @@ TEST_P(PixelsAsking, OnlyAForegroundTerminalIsAsked) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PixelsAsking, ::testing::ValuesIn(kAskingCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With the pixels turned off, only the terminal's name is asked, in one round trip: a terminal
+// known to draw the sextants itself gets them; every other, a multiplexer answering for itself
+// and one that says nothing get the quadrants; kitty's own query is never sent.
+TEST(TerminalChoice, InBlockModeOnlyTheTerminalsNameIsAsked) {
+  const std::string name_question =
+      std::string(seq::kVersionQuery) + std::string(seq::kPrimaryAttributesQuery);
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    std::string reply;  // to the name's question; empty: none comes
+    bool foreground;
+    bool asked;
+    bool sextants;
+  };
+  const Case cases[] = {
+      {"kitty",
+       {{"TERM", "xterm-kitty"}},
+       "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c",
+       true,
+       true,
+       true},
+      {"foot", {{"TERM", "foot"}}, "\x1bP>|foot(1.13.1)\x1b\\\x1b[?62;4;22c", true, true, true},
+      {"WezTerm",
+       {{"TERM", "xterm-256color"}},
+       "\x1bP>|WezTerm 20230712-072601-f4abf8fd\x1b\\\x1b[?65;4;6;18;22c",
+       true,
+       true,
+       true},
+      {"xterm", {{"TERM", "xterm"}}, "\x1bP>|XTerm(379)\x1b\\\x1b[?64;1;2;6c", true, true, false},
+      {"tmux, answering for itself", kInTmux, kTmuxVersion + kTmuxDa1, true, true, false},
+      {"a terminal without a name", {{"TERM", "xterm"}}, "\x1b[?62;c", true, true, false},
+      {"a terminal that says nothing", {{"TERM", "xterm"}}, "", true, true, false},
+      {"the Linux console", {{"TERM", "linux"}}, "", true, false, false},
+      {"in the background", {{"TERM", "xterm-kitty"}}, "", false, false, false},
+  };
+  ScriptedHost chart_host = ExampleHost();
+  chart_host.keys = {{.after_reads = 2, .bytes = "x"}};
+  const Surface surface = ChartScreen(chart_host);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedHost host;
+    host.environment = c.environment;
+    host.input_is_terminal = true;
+    host.in_terminal_foreground = c.foreground;
+    if (!c.reply.empty()) host.answers = {{name_question, c.reply}};
+    TerminalView view(host, TerminalGraphics::Blocks);
+    std::string why;
+    ASSERT_TRUE(view.Open(why)) << why;
+    ScreenChanges changes;
+    std::string keys;
+    view.Refresh(surface, changes.Take(surface), keys);
+    const size_t asked = host.output.find(name_question);
+    EXPECT_EQ(asked != std::string::npos, c.asked);
+    if (asked != std::string::npos) {
+      EXPECT_EQ(host.output.find(name_question, asked + 1), std::string::npos) << "asked twice";
+    }
+    EXPECT_EQ(host.output.find(seq::kKittyGraphicsQuery), std::string::npos);
+    EXPECT_EQ(host.output.find(ProbeQuestions(false)), std::string::npos) << "the whole probe";
+    // No answer is waited for longer than the deadline.
+    EXPECT_LE(host.monotonic_ms, kProbeDeadlineMs + 1);
+    // The sextants' UTF-8 begins F0 9F AC (U+1FB00 to U+1FB3F).
+    EXPECT_EQ(host.output.find("\xF0\x9F\xAC") != std::string::npos, c.sextants);
+    view.Close();
+  }
+}
 
 // The probe is asked on the alternate screen, which is cleared after it, and before anything is
 // drawn; the terminal is handed back with an image cut off half-way ended first.

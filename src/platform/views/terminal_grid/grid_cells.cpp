@@ -151,24 +151,22 @@ struct CellBox {
   int top;
   int right;  // excluded
   int bottom;
-  int middle_x;
-  int middle_y;
+  int middle_x;  // the first pixel column of the right parts
 };
 
 CellBox BoxOf(GridGeometry geometry, int column, int row) {
-  CellBox box{geometry.Left(column),
-              geometry.Top(row),
-              geometry.Left(column + 1),
-              geometry.Top(row + 1),
-              0,
-              0};
+  CellBox box{geometry.Left(column), geometry.Top(row), geometry.Left(column + 1),
+              geometry.Top(row + 1), 0};
   box.middle_x = box.left + (box.right - box.left + 1) / 2;
-  box.middle_y = box.top + (box.bottom - box.top + 1) / 2;
   return box;
 }
 
-// The quadrants' colour counts, top left, top right, bottom left, bottom right. With a pattern,
-// the pixels it explains count as background, so that only an outline through it remains.
+// The first pixel row of part row `part` of `rows`; for 2 rows the lower half begins at the
+// middle, rounded down.
+int PartTop(const CellBox& box, int part, int rows) {
+  return box.top + (part * (box.bottom - box.top) + rows - 1) / rows;
+}
+
 // Colour numbers that show the same colour count as one, the lowest of them: they look alike, and a
 // cell must not be split between them (the chart paints white over a white background).
 using SameColors = std::array<uint8_t, 16>;
@@ -187,78 +185,148 @@ SameColors SameColorsOf(const Surface& surface) {
   return same;
 }
 
-std::array<Counts, 4> QuadrantCounts(const Surface& surface, const InkMask& ink, const CellBox& box,
-                                     const PatternFit* fit, const SameColors& same) {
-  std::array<Counts, 4> quadrants{};
+// The colour counts of the parts of a cell split into 2 x `rows` (Mosaic's order). With a
+// pattern, the pixels it explains count as background, so that only an outline through it
+// remains.
+constexpr int kMostParts = 8;
+using PartCounts = std::array<Counts, kMostParts>;
+
+PartCounts CountParts(const Surface& surface, const InkMask& ink, const CellBox& box, int rows,
+                      const PatternFit* fit, const SameColors& same) {
+  PartCounts parts{};
+  int part_row = 0;
   for (int y = box.top; y < box.bottom; ++y) {
+    while (part_row + 1 < rows && y >= PartTop(box, part_row + 1, rows)) ++part_row;
     for (int x = box.left; x < box.right; ++x) {
       if (ink[PixelIndex(x, y)]) continue;
       int color = surface.At(x, y) & 15;
       if (fit != nullptr && color == fit->color && PatternSets(PatternOf(fit->pattern), x, y)) {
         color = 0;
       }
-      const int quadrant = (x >= box.middle_x ? 1 : 0) + (y >= box.middle_y ? 2 : 0);
-      ++quadrants[static_cast<size_t>(quadrant)][same[static_cast<size_t>(color)]];
+      const int part = part_row * 2 + (x >= box.middle_x ? 1 : 0);
+      ++parts[static_cast<size_t>(part)][same[static_cast<size_t>(color)]];
     }
   }
-  return quadrants;
+  return parts;
 }
 
 int Total(const Counts& counts) { return std::accumulate(counts.begin(), counts.end(), 0); }
 
-// The symbol and its two colours that keep most pixels of the cell, never at the cost of a line:
-// a quadrant that a line colour crosses shows that colour where any symbol can.
-GridCell BlockCell(const Surface& surface, const std::array<Counts, 4>& quadrants,
-                   const CellBox& box, const std::array<bool, 16>& lines,
-                   CellCharacters characters) {
-  const int quadrant_width = std::max(box.middle_x - box.left, 1);
-  const int quadrant_height = std::max(box.middle_y - box.top, 1);
-  const int line_pixels = LinePixelsFor(quadrant_width, quadrant_height);
-  int count = 0;
-  const auto& masks = SymbolMasks(characters, count);
+struct BlockChoice {
+  GridCell cell;
+  int cost = 0;  // pixels shown in another colour, a line's lost pixels 16 times
+};
+
+// The symbol of `mosaic` and its two colours that keep most pixels of the cell, never at the cost
+// of a line: a part that a line colour crosses shows that colour where any symbol can.
+BlockChoice MosaicCell(const Surface& surface, const PartCounts& parts, const CellBox& box,
+                       const std::array<bool, 16>& lines, const Mosaic& mosaic) {
+  const int part_count = 2 * mosaic.rows;
+  const int part_width = std::max(box.middle_x - box.left, 1);
+  const int part_height = std::max(PartTop(box, 1, mosaic.rows) - box.top, 1);
+  const int line_pixels = LinePixelsFor(part_width, part_height);
+  std::array<uint8_t, 16> present{};  // the colours the cell has, in order
+  size_t colors = 0;
+  std::array<int, kMostParts> totals{};
+  for (size_t color = 0; color < 16; ++color) {
+    bool here = false;
+    for (int part = 0; part < part_count; ++part) {
+      here = here || parts[static_cast<size_t>(part)][color] > 0;
+    }
+    if (here) present[colors++] = static_cast<uint8_t>(color);
+  }
+  for (int part = 0; part < part_count; ++part) {
+    totals[static_cast<size_t>(part)] = Total(parts[static_cast<size_t>(part)]);
+  }
   int best_cost = -1;
   uint8_t best_mask = 0;
-  int best_ink = 0;
-  int best_paper = 0;
-  for (int i = 0; i < count; ++i) {
-    const uint8_t mask = masks[static_cast<size_t>(i)];
-    Counts in_ink{};
-    Counts in_paper{};
-    for (size_t q = 0; q < 4; ++q) {
-      Counts& side = (mask >> q) & 1U ? in_ink : in_paper;
-      for (size_t color = 0; color < 16; ++color) side[color] += quadrants[q][color];
-    }
-    int ink = HalfColor(in_ink, lines, line_pixels);
-    int paper = HalfColor(in_paper, lines, line_pixels);
-    if (ink < 0) ink = paper < 0 ? 0 : paper;
-    if (paper < 0) paper = ink;
-    int cost = 0;
-    for (size_t q = 0; q < 4; ++q) {
-      const int shown = (mask >> q) & 1U ? ink : paper;
-      const Counts& here = quadrants[q];
-      cost += Total(here) - here[static_cast<size_t>(shown)];
-      for (size_t color = 0; color < 16; ++color) {
-        if (lines[color] && static_cast<int>(color) != shown && here[color] >= line_pixels) {
-          cost += 16 * here[color];  // a line lost weighs far more than a fill's edge
+  int best_ink = colors > 0 ? present[0] : 0;
+  int best_paper = best_ink;
+  if (colors > 1) {
+    for (const Mosaic::Symbol& symbol : mosaic.symbols) {
+      const uint8_t mask = symbol.mask;
+      Counts in_ink{};
+      Counts in_paper{};
+      for (int part = 0; part < part_count; ++part) {
+        Counts& side = (mask >> part) & 1U ? in_ink : in_paper;
+        for (size_t k = 0; k < colors; ++k) {
+          side[present[k]] += parts[static_cast<size_t>(part)][present[k]];
         }
       }
-    }
-    if (best_cost < 0 || cost < best_cost) {
-      best_cost = cost;
-      best_mask = mask;
-      best_ink = ink;
-      best_paper = paper;
+      int ink = HalfColor(in_ink, lines, line_pixels);
+      int paper = HalfColor(in_paper, lines, line_pixels);
+      if (ink < 0) ink = paper < 0 ? 0 : paper;
+      if (paper < 0) paper = ink;
+      int cost = 0;
+      for (int part = 0; part < part_count; ++part) {
+        const int shown = (mask >> part) & 1U ? ink : paper;
+        const Counts& here = parts[static_cast<size_t>(part)];
+        cost += totals[static_cast<size_t>(part)] - here[static_cast<size_t>(shown)];
+        for (size_t k = 0; k < colors; ++k) {
+          const uint8_t color = present[k];
+          if (lines[color] && color != shown && here[color] >= line_pixels) {
+            cost += 16 * here[color];  // a line lost weighs far more than a fill's edge
+          }
+        }
+      }
+      if (best_cost < 0 || cost < best_cost) {
+        best_cost = cost;
+        best_mask = mask;
+        best_ink = ink;
+        best_paper = paper;
+      }
     }
   }
   // One colour only: a blank cell in it, the cheapest to send.
-  if (best_mask == kWholeCell) best_paper = best_ink;
+  const auto whole = static_cast<uint8_t>((1U << part_count) - 1);
+  if (best_mask == whole) best_paper = best_ink;
   if (best_ink == best_paper || best_mask == 0) best_mask = 0;
   if (best_mask == 0) best_ink = best_paper;
-  return GridCell{.kind = GridCell::Kind::Block,
-                  .mask = best_mask,
-                  .character = SymbolOf(best_mask),
-                  .ink = ShownRgb(surface, static_cast<uint8_t>(best_ink)),
-                  .paper = ShownRgb(surface, static_cast<uint8_t>(best_paper))};
+  return BlockChoice{
+      .cell = GridCell{.kind = GridCell::Kind::Block,
+                       .mask = best_mask,
+                       .rows = static_cast<uint8_t>(best_mask == 0 ? 2 : mosaic.rows),
+                       .character = best_mask == 0 ? U' ' : mosaic.SymbolOf(best_mask),
+                       .ink = ShownRgb(surface, static_cast<uint8_t>(best_ink)),
+                       .paper = ShownRgb(surface, static_cast<uint8_t>(best_paper))},
+      .cost = std::max(best_cost, 0)};
+}
+
+// The line colours a block cell shows.
+std::array<bool, 16> LinesShown(const GridCell& cell, const Surface& surface,
+                                const std::array<bool, 16>& lines) {
+  std::array<bool, 16> shown{};
+  for (uint8_t color = 0; color < 16; ++color) {
+    const Rgb rgb = ShownRgb(surface, color);
+    shown[color] = lines[color] && (rgb == cell.paper || (cell.mask != 0 && rgb == cell.ink));
+  }
+  return shown;
+}
+
+// Of the splits `symbols` has, the one that keeps the cell best; a finer one only where it keeps
+// more than the coarser ones and still shows every line the quadrants show: its smaller parts
+// may each hold too little of a line to count it, and the line would vanish into the fill.
+GridCell BlockCell(const Surface& surface, const InkMask& ink, const CellBox& box,
+                   const PatternFit* fit, const SameColors& same, const std::array<bool, 16>& lines,
+                   const CellSymbols& symbols) {
+  const auto& mosaics = symbols.Mosaics();
+  BlockChoice best =
+      MosaicCell(surface, CountParts(surface, ink, box, mosaics.front().rows, fit, same), box,
+                 lines, mosaics.front());
+  const std::array<bool, 16> quadrant_lines = LinesShown(best.cell, surface, lines);
+  for (size_t finer = 1; finer < mosaics.size() && best.cost > 0; ++finer) {
+    const Mosaic& mosaic = mosaics[finer];
+    const BlockChoice choice = MosaicCell(
+        surface, CountParts(surface, ink, box, mosaic.rows, fit, same), box, lines, mosaic);
+    if (choice.cost >= best.cost) continue;
+    const std::array<bool, 16> shown = LinesShown(choice.cell, surface, lines);
+    bool keeps_lines = true;
+    for (size_t color = 0; color < 16; ++color) {
+      keeps_lines = keeps_lines && (!quadrant_lines[color] || shown[color]);
+    }
+    if (keeps_lines) best = choice;
+  }
+  return best.cell;
 }
 
 // The paper behind a character: the most common colour of the cell's other pixels.
@@ -295,7 +363,7 @@ void PatternWindow(const CellBox& box, int& left, int& top, int& right, int& bot
 }
 
 GridCell PlainCell(const Surface& surface, const InkMask& ink, const CellBox& box,
-                   const std::array<bool, 16>& lines, CellCharacters characters,
+                   const std::array<bool, 16>& lines, const CellSymbols& symbols,
                    const SameColors& same) {
   int left = 0;
   int top = 0;
@@ -304,23 +372,24 @@ GridCell PlainCell(const Surface& surface, const InkMask& ink, const CellBox& bo
   PatternWindow(box, left, top, right, bottom);
   const PatternFit fit = FitPattern(surface, &ink, left, top, right, bottom);
   if (fit.pattern == kSolidPattern) {
-    return BlockCell(surface, QuadrantCounts(surface, ink, box, nullptr, same), box, lines,
-                     characters);
+    return BlockCell(surface, ink, box, nullptr, same, lines, symbols);
   }
   // What the pattern does not explain in the cell itself is an outline through the area: it
   // shows as a line on the background, the pattern's drawing elsewhere.
-  const std::array<Counts, 4> rest = QuadrantCounts(surface, ink, box, &fit, same);
+  const PartCounts rest = CountParts(surface, ink, box, 2, &fit, same);
   const int quadrant_width = std::max(box.middle_x - box.left, 1);
-  const int quadrant_height = std::max(box.middle_y - box.top, 1);
+  const int quadrant_height = std::max(PartTop(box, 1, 2) - box.top, 1);
   const int line_pixels = LinePixelsFor(quadrant_width, quadrant_height);
-  for (const Counts& quadrant : rest) {
+  for (size_t quadrant = 0; quadrant < 4; ++quadrant) {
     for (size_t color = 1; color < 16; ++color) {
-      if (quadrant[color] >= line_pixels) return BlockCell(surface, rest, box, lines, characters);
+      if (rest[quadrant][color] >= line_pixels) {
+        return BlockCell(surface, ink, box, &fit, same, lines, symbols);
+      }
     }
   }
   return GridCell{.kind = GridCell::Kind::Pattern,
                   .mask = 0,
-                  .character = PatternSymbol(characters, fit.pattern),
+                  .character = symbols.PatternSymbol(fit.pattern),
                   .ink = ShownRgb(surface, fit.color),
                   .paper = ShownRgb(surface, 0)};
 }
@@ -388,9 +457,9 @@ uint8_t PatternAround(const Surface& surface, int left, int top, int right, int 
   return fit.pattern;
 }
 
-Grid BuildGrid(const Surface& surface, GridGeometry geometry, CellCharacters characters) {
+Grid BuildGrid(const Surface& surface, GridGeometry geometry, const CellSymbols& symbols) {
   Grid grid(geometry);
-  RebuildGridRows(grid, surface, LineColors(surface), 0, geometry.rows - 1, characters);
+  RebuildGridRows(grid, surface, LineColors(surface), 0, geometry.rows - 1, symbols);
   return grid;
 }
 
@@ -418,7 +487,7 @@ bool Touched(const CellBox& box, const ScreenDelta& changes) {
 }  // namespace
 
 void RebuildGridRows(Grid& grid, const Surface& surface, const std::array<bool, 16>& line_colors,
-                     int first_row, int last_row, CellCharacters characters,
+                     int first_row, int last_row, const CellSymbols& symbols,
                      const ScreenDelta* changes) {
   const GridGeometry geometry = grid.geometry;
   const InkMask ink = InkOfCharacters(surface);
@@ -439,7 +508,7 @@ void RebuildGridRows(Grid& grid, const Surface& surface, const std::array<bool, 
       }
       grid.cells[index] = characters_by_cell[index] != nullptr
                               ? CharacterCell(surface, ink, *characters_by_cell[index], box)
-                              : PlainCell(surface, ink, box, lines, characters, same);
+                              : PlainCell(surface, ink, box, lines, symbols, same);
     }
   }
 }

@@ -23,8 +23,10 @@ inline constexpr int kLinePixels = 3;
 struct GridCell {
   enum class Kind : uint8_t { Block, Text, Pattern };
   Kind kind = Kind::Block;
-  // Block: the quadrants in `ink` (cell_symbols.h); the others are in `paper`.
+  // Block: the parts in `ink` (a mask of a Mosaic of `rows` rows, cell_symbols.h); the others
+  // are in `paper`. `character` is its symbol.
   uint8_t mask = 0;
+  uint8_t rows = 2;
   // Text: the character, in `ink` on `paper`. Pattern: its drawing, in the pattern's colour on
   // the background.
   char32_t character = U' ';
@@ -46,21 +48,22 @@ struct Grid {
   }
 };
 
-// The grid for the surface as it stands, with the block symbols of `characters`. Positions are
-// 0-based here. A run of characters drawn side by side (8 pixels apart on one line) keeps its
-// characters side by side: its first stands in the cell that holds that character's centre on the
-// screen. When two fall into one cell the later one shows. The pixels of drawn characters take no
-// part in choosing the colours of block cells, so a line of text shows no stray blocks beside it.
+// The grid for the surface as it stands, with the block symbols of `symbols`: in each cell the
+// split of those it has (Mosaic) that keeps most of its pixels, the coarsest where two keep as
+// many, and a finer one only where it shows every outline the quadrants show. Positions are 0-based
+// here. A run of characters drawn side by side (8 pixels apart on one line) keeps its characters
+// side by side: its first stands in the cell that holds that character's centre on the screen. When
+// two fall into one cell the later one shows. The pixels of drawn characters take no part in
+// choosing the colours of block cells, so a line of text shows no stray blocks beside it.
 Grid BuildGrid(const Surface& surface, GridGeometry geometry = {},
-               CellCharacters characters = CellCharacters::HalfBlocks);
+               const CellSymbols& symbols = CellSymbols());
 // Builds rows `first_row` to `last_row` (0-based, both included) of `grid` anew from the surface,
 // with `line_colors` from LineColors; the other rows stay as they are.
 // With `changes`, only the cells of those rows whose pixels (or pattern window) `changes` touches,
 // or that show or showed a character, are built again: the others would come out as they are,
 // and a clock tick then costs a few cells rather than whole rows.
 void RebuildGridRows(Grid& grid, const Surface& surface, const std::array<bool, 16>& line_colors,
-                     int first_row, int last_row,
-                     CellCharacters characters = CellCharacters::HalfBlocks,
+                     int first_row, int last_row, const CellSymbols& symbols = CellSymbols(),
                      const ScreenDelta* changes = nullptr);
 
 // How many grid rows, from the top, hold everything drawn: the cell row of the lowest pixel that

@@ -1,10 +1,10 @@
 #include "platform/views/terminal_grid/grid_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <sstream>
 #include <utility>
 
-#include "platform/characters/utf8.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 
 namespace murvex {
@@ -95,6 +95,19 @@ void GridWriter::Restart(int terminal_columns, int terminal_rows) {
   clear_first_ = true;
 }
 
+GridWriter::GridWriter(TerminalTraits traits, CellAlphabet alphabet)
+    : traits_(traits),
+      alphabet_(std::move(alphabet)),
+      symbols_(traits.characters, [this](char32_t character) { return alphabet_.Has(character); }) {
+}
+
+const Mosaic* GridWriter::MosaicOf(int rows) const {
+  for (const Mosaic& mosaic : symbols_.Mosaics()) {
+    if (mosaic.rows == rows) return &mosaic;
+  }
+  return nullptr;
+}
+
 GridWriter::Look GridWriter::LookOf(const GridCell& cell, const Grid& grid,
                                     const Surface& surface) const {
   Look look;
@@ -104,24 +117,36 @@ GridWriter::Look GridWriter::LookOf(const GridCell& cell, const Grid& grid,
       look.character = cell.character;
       return look;
     }
+    const int parts = 2 * cell.rows;
+    const auto whole = static_cast<uint8_t>((1U << parts) - 1);
     uint8_t shown = 0;
     if (cell.ink != grid.background) shown |= cell.mask;
-    if (cell.paper != grid.background) shown |= static_cast<uint8_t>(~cell.mask & kWholeCell);
-    look.character = SymbolOf(shown);
+    if (cell.paper != grid.background) shown |= static_cast<uint8_t>(~cell.mask & whole);
+    const Mosaic* mosaic = MosaicOf(cell.rows);
+    const char32_t symbol = mosaic != nullptr ? mosaic->SymbolOf(shown) : 0;
+    if (symbol != 0) {
+      look.character = symbol;
+    } else {
+      // A set without that symbol (ASCII has no blocks): the cell as a whole, by most of it.
+      look.character = 2 * std::popcount(shown) >= parts ? symbols_.InkSymbol() : U' ';
+    }
     return look;
   }
   Rgb ink = cell.ink;
   Rgb paper = cell.paper;
   uint8_t mask = cell.mask;
+  char32_t character = cell.character;
   if (cell.kind == GridCell::Kind::Block && ink == paper) mask = 0;
-  if (!traits_.bright_backgrounds) {
+  if (!traits_.bright_backgrounds && cell.kind == GridCell::Kind::Block && cell.rows == 2) {
     const bool bright_paper = PcColorShowing(paper, surface) >= 8;
-    if (bright_paper && cell.kind == GridCell::Kind::Block &&
-        (mask == 0 || PcColorShowing(ink, surface) < 8)) {
+    const auto inverse = static_cast<uint8_t>(~mask & kWholeCell);
+    const char32_t inverse_symbol = symbols_.Quadrants().SymbolOf(inverse);
+    if (bright_paper && inverse_symbol != 0 && (mask == 0 || PcColorShowing(ink, surface) < 8)) {
       // The bright colour goes to the character: the block of the other quadrants.
       if (mask == 0) ink = paper;
       std::swap(ink, paper);
-      mask = static_cast<uint8_t>(~mask & kWholeCell);
+      mask = inverse;
+      character = inverse_symbol;
       if (mask == kWholeCell) paper = ink;
     }
   }
@@ -129,7 +154,7 @@ GridWriter::Look GridWriter::LookOf(const GridCell& cell, const Grid& grid,
     look.background = ColorParameter(traits_.colors, paper, false, surface);
     return look;
   }
-  look.character = cell.kind == GridCell::Kind::Block ? SymbolOf(mask) : cell.character;
+  look.character = character;
   look.foreground = ColorParameter(traits_.colors, ink, true, surface);
   if (!traits_.bright_backgrounds && traits_.colors == TerminalColors::Palette16) {
     // What is still bright behind a character shows in its dim form, not as nothing.
@@ -153,7 +178,7 @@ void GridWriter::SendCell(std::string& out, int column, int row, const Look& loo
   change(look.foreground, foreground_);
   change(look.background, background_);
   if (!parameters.empty()) out += seq::Sgr(parameters);
-  AppendUtf8(out, look.character);
+  alphabet_.Append(out, look.character);
   // Past the last column the terminal's cursor waits to wrap; its place is then not known.
   cursor_column_ = column < placement_.terminal_columns ? column + 1 : 0;
   cursor_row_ = row;
@@ -183,7 +208,8 @@ std::string GridWriter::Update(const Grid& grid, const Surface& surface) {
       int row = placement_.terminal_rows - static_cast<int>(hint.size()) + 1;
       for (const std::string& line : hint) {
         out += seq::MoveCursor(1, row++);
-        out += line;
+        for (const char character : line)
+          alphabet_.Append(out, static_cast<unsigned char>(character));
       }
     }
     cursor_column_ = 0;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/views/terminal_grid/cell_alphabet.h"
+#include "platform/views/terminal_grid/cell_symbols.h"
 #include "platform/views/terminal_grid/grid_cells.h"
 #include "platform/views/terminal_grid/terminal_traits.h"
 
@@ -41,7 +43,9 @@ std::vector<std::string> SmallTerminalHint(int terminal_columns, int terminal_ro
 
 class GridWriter {
  public:
-  explicit GridWriter(TerminalTraits traits = {}) : traits_(traits) {}
+  // Writes the characters of `alphabet` only, with the symbols the terminal's font and the
+  // alphabet both hold.
+  explicit GridWriter(TerminalTraits traits = {}, CellAlphabet alphabet = {});
 
   // A terminal of this size whose screen is in an unknown state: the next update clears it and
   // sends every cell.
@@ -53,6 +57,8 @@ class GridWriter {
 
   const GridPlacement& Placement() const { return placement_; }
   const TerminalTraits& Traits() const { return traits_; }
+  // What the grid is to be built with (BuildGrid, RebuildGridRows).
+  const CellSymbols& Symbols() const { return symbols_; }
 
  private:
   struct Look {
@@ -62,8 +68,11 @@ class GridWriter {
   };
   Look LookOf(const GridCell& cell, const Grid& grid, const Surface& surface) const;
   void SendCell(std::string& out, int column, int row, const Look& look);
+  const Mosaic* MosaicOf(int rows) const;
 
   TerminalTraits traits_;
+  CellAlphabet alphabet_;
+  CellSymbols symbols_;
   int terminal_columns_ = 0;
   int terminal_rows_ = 0;
   GridGeometry geometry_;

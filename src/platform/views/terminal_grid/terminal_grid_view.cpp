@@ -34,7 +34,9 @@ bool TerminalGridView::Open(std::string& why) {
   if (answered_direct_color_ && traits.colors != TerminalColors::None) {
     traits.colors = TerminalColors::TrueColor;
   }
-  writer_ = GridWriter(traits);
+  if (answered_version_)
+    traits.characters = CharactersDrawnBy(*answered_version_, traits.characters);
+  writer_ = GridWriter(traits, CellAlphabet(host_));
   // A resize noted before the screen opens is answered by the restart below. The flag is taken
   // first, so that a stop and continue after the screen was taken is still seen by Refresh.
   host_.TakeTerminalResized();
@@ -87,7 +89,7 @@ void TerminalGridView::Refresh(const Surface& surface, const ScreenDelta& change
   // the screen changed, not for a tick of the clock.
   const bool much_changed = rebuild_whole || rows.Count() > geometry.rows / 4;
   if (much_changed) line_colors_ = LineColors(surface);
-  RebuildGridRows(grid_, surface, line_colors_, rows.first, rows.last, writer_.Traits().characters,
+  RebuildGridRows(grid_, surface, line_colors_, rows.first, rows.last, writer_.Symbols(),
                   much_changed ? nullptr : &changes);
   const std::string bytes = writer_.Update(grid_, surface);
   if (!bytes.empty()) host_.WriteOutput(bytes);

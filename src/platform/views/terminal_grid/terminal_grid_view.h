@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/seams/screen_view.h"
 #include "platform/views/terminal_grid/changed_rows.h"
@@ -30,10 +32,15 @@ class TerminalGridView final : public ScreenView {
   // Back to the normal screen, with the cursor shown.
   void Close() override;
   bool ShowsOnTheTerminal() const override { return true; }
-  // The cell's size in pixels as the terminal answered when asked (CSI 16 t), for a terminal that
-  // does not give its size in pixels with its size in cells.
   // The terminal answered, when asked, that it keeps 24-bit colour: the environment may not say.
   void SetAnsweredDirectColor(bool keeps) { answered_direct_color_ = keeps; }
+  // The name the terminal gave for itself (XTVERSION), when asked: it tells which block symbols
+  // the terminal draws itself (CharactersDrawnBy).
+  void SetAnsweredVersion(std::optional<std::string> version) {
+    answered_version_ = std::move(version);
+  }
+  // The cell's size in pixels as the terminal answered when asked (CSI 16 t), for a terminal that
+  // does not give its size in pixels with its size in cells.
   void SetAnsweredCellSize(int width, int height) {
     answered_cell_width_ = width;
     answered_cell_height_ = height;
@@ -54,6 +61,7 @@ class TerminalGridView final : public ScreenView {
   bool rebuild_all_ = true;  // changes went by unseen (closed): every row is built again
   std::array<bool, 16> line_colors_{};
   bool answered_direct_color_ = false;
+  std::optional<std::string> answered_version_;
   int answered_cell_width_ = 0;
   int answered_cell_height_ = 0;
 };

@@ -24,6 +24,11 @@ struct TerminalTraits {
 // bright cell colours; every other terminal the quadrant blocks. The colours: DetectTerminalColors.
 TerminalTraits DetectTerminalTraits(Host& host);
 
+// The characters of a terminal that named itself (XTVERSION, `version`) and that the environment
+// gave `characters`: the finer mosaics where the terminal is known to draw them itself; font
+// fallback draws them from another font, whose blocks do not meet at the cells' edges.
+CellCharacters CharactersDrawnBy(const std::string& version, CellCharacters characters);
+
 // Why the terminal cannot show the grid, naming what says so; empty when it can: standard output
 // is no terminal, or TERM says the terminal places no characters (dumb).
 std::string TerminalUnusable(Host& host);

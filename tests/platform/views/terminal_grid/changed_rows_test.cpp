@@ -87,7 +87,7 @@ TEST(ChangedCells, RebuildingOnlyTheTouchedCellsGivesTheWholeGrid) {
       for (const GridGeometry geometry :
            {GridGeometry{}, GridGeometry{104, 39}, GridGeometry{184, 69}, GridGeometry{200, 50}}) {
         for (const CellCharacters characters :
-             {CellCharacters::Quadrants, CellCharacters::HalfBlocks}) {
+             {CellCharacters::Quadrants, CellCharacters::HalfBlocks, CellCharacters::Sextants}) {
           const ChartFrames& frames = ChartAndTick(monochrome, tick);
           // Besides the tick, a change away from any text: part of the bars and the cylinder
           // painted over, as a redraw of the figures does.

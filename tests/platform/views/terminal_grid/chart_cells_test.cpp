@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flow/color_scheme.h"
+#include "platform/characters/utf8.h"
 #include "platform/screen/screen_changes.h"
 #include "platform/screen/shown_colors.h"
 #include "platform/views/terminal_grid/grid_cells.h"
@@ -22,14 +23,33 @@
 namespace murvex::testing {
 namespace {
 
-// The quadrants each block element shows in its foreground, by Unicode's definitions: bit 0 top
-// left, 1 top right, 2 bottom left, 3 bottom right.
-const std::map<std::string, int>& QuadrantsOf() {
-  static const std::map<std::string, int> quadrants = {
-      {" ", 0}, {"▘", 1}, {"▝", 2},  {"▀", 3},  {"▖", 4},  {"▌", 5},  {"▞", 6},  {"▛", 7},
-      {"▗", 8}, {"▚", 9}, {"▐", 10}, {"▜", 11}, {"▄", 12}, {"▙", 13}, {"▟", 14}, {"█", 15},
-  };
-  return quadrants;
+// The parts each block element shows in its foreground, by Unicode's definitions: 2 across and
+// `rows` down, bit 0 the top left part, 1 the top right, 2 the left of the second row, ...
+struct Block {
+  int rows;
+  int mask;
+};
+
+const std::map<std::string, Block>& BlocksByCharacter() {
+  static const std::map<std::string, Block> blocks = [] {
+    std::map<std::string, Block> by_character = {
+        {" ", {2, 0}},  {"▘", {2, 1}},  {"▝", {2, 2}},  {"▀", {2, 3}},
+        {"▖", {2, 4}},  {"▌", {2, 5}},  {"▞", {2, 6}},  {"▛", {2, 7}},
+        {"▗", {2, 8}},  {"▚", {2, 9}},  {"▐", {2, 10}}, {"▜", {2, 11}},
+        {"▄", {2, 12}}, {"▙", {2, 13}}, {"▟", {2, 14}}, {"█", {2, 15}},
+    };
+    // BLOCK SEXTANT-1 to -23456: every 2 x 3 mask in order but the blank, the two columns (the
+    // half blocks) and the whole cell.
+    char32_t code = 0x1FB00;
+    for (int mask = 1; mask < 63; ++mask) {
+      if (mask == 0b010101 || mask == 0b101010) continue;
+      std::string character;
+      AppendUtf8(character, code++);
+      by_character[character] = {3, mask};
+    }
+    return by_character;
+  }();
+  return blocks;
 }
 
 struct Size {
@@ -60,6 +80,16 @@ const Size kSizes[] = {
     {100, 60, 9, 18, 0.05},
 };
 
+// What the terminal gives as its name (XTVERSION): none, or one known to draw sextants; and the
+// locale, UTF-8 or ASCII.
+struct Font {
+  const char* name;
+  const char* version;  // empty: the terminal gives none
+  bool ascii = false;
+};
+const Font kFonts[] = {{"quadrants", "", false}, {"sextants", "kitty(0.26.5)", false}};
+const Font kAsciiLocale = {"the C locale", "kitty(0.26.5)", true};
+
 struct Shown {
   VtermScreen screen;
   GridGeometry geometry;
@@ -67,14 +97,16 @@ struct Shown {
   int first_row = 1;
 };
 
-Shown ShowOnTerminal(const Surface& surface, const Size& size) {
+Shown ShowOnTerminal(const Surface& surface, const Size& size, const Font& font = kFonts[0]) {
   ScriptedHost host;
   host.environment = {{"TERM", "xterm"}};  // the 16 colours, which the emulator names
   host.terminal_columns = size.columns;
   host.terminal_rows = size.rows;
   host.terminal_width_px = size.cell_width_px * size.columns;
   host.terminal_height_px = size.cell_height_px * size.rows;
+  host.locale_utf8 = !font.ascii;
   TerminalGridView view(host);
+  if (*font.version != '\0') view.SetAnsweredVersion(font.version);
   std::string why;
   EXPECT_TRUE(view.Open(why)) << why;
   ScreenChanges changes;
@@ -90,10 +122,8 @@ Shown ShowOnTerminal(const Surface& surface, const Size& size) {
   return shown;
 }
 
-// The share of the screen's pixels, outside the texts, whose place on the terminal shows another
-// of the 16 colours: each pixel falls in one quadrant of one cell, which shows the cell's
-// foreground or background. Cells of text are left out, as are the glyphs' pixels.
-double OffFraction(const Surface& surface, const Shown& shown, int& block_cells) {
+// The pixels of the chart's characters' 8 x 8 boxes, by y * 640 + x.
+std::vector<bool> TextPixels(const Surface& surface) {
   std::vector<bool> text(static_cast<size_t>(kScreenWidth) * kScreenHeight, false);
   for (const GlyphMark& mark : surface.glyphs) {
     for (int y = std::max(mark.y, 0); y < std::min(mark.y + 8, kScreenHeight); ++y) {
@@ -102,18 +132,30 @@ double OffFraction(const Surface& surface, const Shown& shown, int& block_cells)
       }
     }
   }
+  return text;
+}
+
+// The share of the screen's pixels, outside the texts, whose place on the terminal shows another
+// of the 16 colours: each pixel falls in one part of one cell, which shows the cell's foreground
+// or background. Cells of text are left out, as are the glyphs' pixels.
+double OffFraction(const Surface& surface, const Shown& shown, int& block_cells,
+                   int* finer_cells = nullptr) {
+  const std::vector<bool> text = TextPixels(surface);
   const GridGeometry& geometry = shown.geometry;
   long counted = 0;
   long off = 0;
   block_cells = 0;
+  if (finer_cells != nullptr) *finer_cells = 0;
   for (int row = 0; row < std::min(geometry.rows, shown.screen.Rows()); ++row) {
     for (int column = 0; column < geometry.columns; ++column) {
       const int terminal_column = shown.first_column + column;
       const int terminal_row = shown.first_row + row;
-      const auto quadrants =
-          QuadrantsOf().find(shown.screen.CellText(terminal_column, terminal_row));
-      if (quadrants == QuadrantsOf().end()) continue;  // a character of the chart's texts
+      const auto block =
+          BlocksByCharacter().find(shown.screen.CellText(terminal_column, terminal_row));
+      if (block == BlocksByCharacter().end()) continue;  // a character of the chart's texts
       ++block_cells;
+      const int rows = block->second.rows;
+      if (rows > 2 && finer_cells != nullptr) ++*finer_cells;
       const int left = geometry.Left(column);
       const int right = geometry.Left(column + 1);
       const int top = geometry.Top(row);
@@ -123,10 +165,13 @@ double OffFraction(const Surface& surface, const Shown& shown, int& block_cells)
       const int ink = shown.screen.Foreground(terminal_column, terminal_row);
       const int paper = shown.screen.Background(terminal_column, terminal_row);
       for (int y = top; y < bottom; ++y) {
+        // The part row the pixel's top edge lies in; the halves split at the middle.
+        const int part_row =
+            rows == 2 ? (y >= middle_y ? 1 : 0) : rows * (y - top) / (bottom - top);
         for (int x = left; x < right; ++x) {
           if (text[static_cast<size_t>(y) * kScreenWidth + x]) continue;
-          const int quadrant = (x >= middle_x ? 1 : 0) + (y >= middle_y ? 2 : 0);
-          const int color = (quadrants->second >> quadrant) & 1 ? ink : paper;
+          const int part = part_row * 2 + (x >= middle_x ? 1 : 0);
+          const int color = (block->second.mask >> part) & 1 ? ink : paper;
           ++counted;
           if (color != PcColorShowing(ShownRgb(surface, surface.At(x, y)), surface)) ++off;
         }
@@ -143,18 +188,81 @@ Surface Chart(const char* tail) {
   return ChartScreen(host, tail);
 }
 
+// Both with the quadrants and with the sextants of a terminal that draws them itself, which take
+// a cell where they keep more of it.
 TEST(ChartCells, StayCloseToTheScreenAtEverySize) {
   const Surface surface = Chart("");
   for (const Size& size : kSizes) {
-    const Shown shown = ShowOnTerminal(surface, size);
-    int block_cells = 0;
-    const double off = OffFraction(surface, shown, block_cells);
-    EXPECT_GT(block_cells, shown.geometry.Cells() / 2) << Name(size);
-    EXPECT_LE(off, size.most_off) << Name(size) << ": " << off * 100
-                                  << " % of the pixels off, grid " << shown.geometry.columns
-                                  << " x " << shown.geometry.rows;
-    std::cout << Name(size) << ": grid " << shown.geometry.columns << " x " << shown.geometry.rows
-              << ", " << off * 100 << " % off\n";
+    for (const Font& font : kFonts) {
+      const Shown shown = ShowOnTerminal(surface, size, font);
+      int block_cells = 0;
+      int finer_cells = 0;
+      const double off = OffFraction(surface, shown, block_cells, &finer_cells);
+      EXPECT_GT(block_cells, shown.geometry.Cells() / 2) << Name(size);
+      EXPECT_LE(off, size.most_off)
+          << Name(size) << ", " << font.name << ": " << off * 100 << " % of the pixels off, grid "
+          << shown.geometry.columns << " x " << shown.geometry.rows;
+      if (*font.version != '\0') {
+        EXPECT_GT(finer_cells, 0) << Name(size) << ": no sextant";
+      }
+      std::cout << Name(size) << ", " << font.name << ": grid " << shown.geometry.columns << " x "
+                << shown.geometry.rows << ", " << off * 100 << " % off, " << finer_cells
+                << " sextant cells\n";
+    }
+  }
+}
+
+// Every cell that a one-pixel outline crosses shows the outline's colour, with either set of
+// blocks and in both schemes: an outline never vanishes into the fill around it.
+TEST(ChartCells, ShowEveryOutlineInItsColourWhereverItCrossesACell) {
+  for (const char* tail : {"", "/m"}) {
+    const Surface surface = Chart(tail);
+    const std::array<bool, 16> lines = LineColors(surface);
+    const std::vector<bool> text = TextPixels(surface);
+    for (const Size& size : kSizes) {
+      for (const Font& font : kFonts) {
+        const Shown shown = ShowOnTerminal(surface, size, font);
+        const GridGeometry& geometry = shown.geometry;
+        int crossed = 0;
+        for (int row = 0; row < std::min(geometry.rows, shown.screen.Rows()); ++row) {
+          for (int column = 0; column < geometry.columns; ++column) {
+            const int terminal_column = shown.first_column + column;
+            const int terminal_row = shown.first_row + row;
+            const auto block =
+                BlocksByCharacter().find(shown.screen.CellText(terminal_column, terminal_row));
+            if (block == BlocksByCharacter().end()) continue;  // text
+            const int left = geometry.Left(column);
+            const int right = geometry.Left(column + 1);
+            const int top = geometry.Top(row);
+            const int bottom = geometry.Top(row + 1);
+            std::array<int, 16> counts{};
+            for (int y = top; y < bottom; ++y) {
+              for (int x = left; x < right; ++x) {
+                if (!text[static_cast<size_t>(y) * kScreenWidth + x])
+                  ++counts[surface.At(x, y) & 15U];
+              }
+            }
+            std::set<int> colors;  // what the cell shows
+            const int whole = (1 << (2 * block->second.rows)) - 1;
+            if (block->second.mask != whole) {
+              colors.insert(shown.screen.Background(terminal_column, terminal_row));
+            }
+            if (block->second.mask != 0) {
+              colors.insert(shown.screen.Foreground(terminal_column, terminal_row));
+            }
+            for (uint8_t color = 1; color < 16; ++color) {
+              // A line right across the cell: as many pixels as its shorter side.
+              if (!lines[color] || counts[color] < std::min(right - left, bottom - top)) continue;
+              ++crossed;
+              EXPECT_TRUE(colors.contains(PcColorShowing(ShownRgb(surface, color), surface)))
+                  << Name(size) << ", " << font.name << " " << tail << ": the outline of colour "
+                  << int{color} << " is lost in cell " << column << ", " << row;
+            }
+          }
+        }
+        EXPECT_GT(crossed, geometry.columns) << Name(size) << ": the chart's outlines";
+      }
+    }
   }
 }
 
@@ -221,26 +329,29 @@ TEST(ChartCells, TellTheMonochromeAreasApartByTheirCharacters) {
               area.pattern)
         << "the screen's " << area.name;
   }
-  for (const Size& size : kSizes) {
-    const Shown shown = ShowOnTerminal(surface, size);
-    std::map<uint8_t, std::string> by_pattern;
-    for (const Area& area : areas) {
-      const std::string there = CellAt(shown, area.x, area.y);
-      EXPECT_EQ(QuadrantsOf().count(there), 0U)
-          << area.name << " at " << Name(size) << ": a block, not a pattern";
-      EXPECT_EQ(shown.screen.Foreground(shown.first_column + shown.geometry.ColumnOf(area.x),
-                                        shown.first_row + shown.geometry.RowOf(area.y)),
-                MonoScheme.CapacityColor)
-          << area.name;
-      auto [known, added] = by_pattern.emplace(area.pattern, there);
-      EXPECT_EQ(known->second, there)
-          << area.name << " at " << Name(size) << ": one pattern, one character";
+  for (const Font& font : {kFonts[0], kFonts[1], kAsciiLocale}) {
+    for (const Size& size : kSizes) {
+      SCOPED_TRACE(font.name);
+      const Shown shown = ShowOnTerminal(surface, size, font);
+      std::map<uint8_t, std::string> by_pattern;
+      for (const Area& area : areas) {
+        const std::string there = CellAt(shown, area.x, area.y);
+        EXPECT_EQ(BlocksByCharacter().count(there), 0U)
+            << area.name << " at " << Name(size) << ": a block, not a pattern";
+        EXPECT_EQ(shown.screen.Foreground(shown.first_column + shown.geometry.ColumnOf(area.x),
+                                          shown.first_row + shown.geometry.RowOf(area.y)),
+                  MonoScheme.CapacityColor)
+            << area.name;
+        auto [known, added] = by_pattern.emplace(area.pattern, there);
+        EXPECT_EQ(known->second, there)
+            << area.name << " at " << Name(size) << ": one pattern, one character";
+      }
+      std::set<std::string> characters;
+      for (const auto& [pattern, character] : by_pattern) characters.insert(character);
+      EXPECT_EQ(characters.size(), by_pattern.size())
+          << Name(size) << ": two patterns share a character\n"
+          << shown.screen.Dump();
     }
-    std::set<std::string> characters;
-    for (const auto& [pattern, character] : by_pattern) characters.insert(character);
-    EXPECT_EQ(characters.size(), by_pattern.size())
-        << Name(size) << ": two patterns share a character\n"
-        << shown.screen.Dump();
   }
 }
 }  // namespace

@@ -483,12 +483,15 @@ TEST(TerminalGridRun, TheFirstScreenAndEachTickStayWithinTheirBytes) {
     const char* term;
     const char* colorterm;
     size_t most_first, most_tick;
+    const char* version = "";  // the terminal's name, when it gives one: kitty draws sextants
   };
   const Case cases[] = {
       {80, 24, "xterm", "", 8 * 1024, 32},
       {160, 50, "xterm-256color", "", 32 * 1024, 32},
       {240, 70, "xterm-256color", "truecolor", 64 * 1024, 32},
       {240, 70, "linux", "", 64 * 1024, 32},
+      {80, 24, "xterm", "", 8 * 1024, 32, "kitty(0.26.5)"},
+      {240, 70, "xterm-kitty", "truecolor", 64 * 1024, 32, "kitty(0.26.5)"},
   };
   for (const Case& c : cases) {
     WriteRecordingHost host;
@@ -503,6 +506,7 @@ TEST(TerminalGridRun, TheFirstScreenAndEachTickStayWithinTheirBytes) {
     host.clock_readings.push_back(At(10, 16, 0));
     host.keys = {{.after_reads = 24, .bytes = "x"}};
     TerminalGridView view(host);
+    if (*c.version != '\0') view.SetAnsweredVersion(c.version);
     ASSERT_EQ(RunMurvex(host, "", &view).exit_code, 0);
     size_t open = 0;
     while (open < host.writes.size() && host.writes[open] != "\x1b[?1049h\x1b[?25l") ++open;
@@ -520,8 +524,8 @@ TEST(TerminalGridRun, TheFirstScreenAndEachTickStayWithinTheirBytes) {
           << c.columns << " x " << c.rows << " " << c.term << ": "
           << ::testing::PrintToString(host.writes[tick]);
     }
-    std::cout << c.columns << " x " << c.rows << " " << c.term << " " << c.colorterm
-              << ": first screen " << first.size() << " bytes, ticks";
+    std::cout << c.columns << " x " << c.rows << " " << c.term << " " << c.colorterm << " "
+              << c.version << ": first screen " << first.size() << " bytes, ticks";
     for (size_t tick = open + 3; tick < close; ++tick) std::cout << " " << host.writes[tick].size();
     std::cout << "\n";
   }
