@@ -2,7 +2,8 @@
 // real X server, tmux's passthrough on: the picture stands in the chart's own pane whichever pane
 // is active and however the layout moves, nothing of it shows on another pane, and while its pane
 // is hidden nothing is drawn: the sixel picture is gone with tmux's redraw, the kitty picture
-// stays as it was (tmux passes nothing from a hidden pane, so it cannot be taken off).
+// stays as it was (tmux passes nothing from a hidden pane, so it cannot be taken off). Detached
+// from one terminal and attached from another, the chart shows as the new one can show it.
 // The terminal's text and tmux's pane borders are drawn in the terminal's background colour, so
 // that only pictures show.
 #include <gtest/gtest.h>
@@ -74,14 +75,18 @@ bool InClockBand(const Area& area, int x, int y) {
   return InClockLine((x - area.x) * 640 / area.width, (y - area.y) * 350 / area.height);
 }
 
-class TmuxPixelRun : public ::testing::TestWithParam<Emulator> {
+// The chart in a tmux session on the test's X server, shown by one real terminal at a time.
+class TmuxTerminals : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // Skips unless the emulators and tmux are there; the test's server, tmux's configuration.
+  void Prepare(std::initializer_list<EmulatorProgram> programs) {
 #ifdef MURVEX_SANITIZED
     GTEST_SKIP() << "real terminal emulators run once, in the plain build, not again under the "
                     "sanitizers";
 #endif
-    for (const char* program : {ProgramName(GetParam().program), "tmux"}) {
+    std::vector<const char*> needed = {"tmux"};
+    for (EmulatorProgram program : programs) needed.push_back(ProgramName(program));
+    for (const char* program : needed) {
       if (!OnPath(program)) {
         GTEST_SKIP() << "SKIPPED LOUDLY: " << program
                      << " is not installed (scripts/setup installs it)";
@@ -116,19 +121,52 @@ class TmuxPixelRun : public ::testing::TestWithParam<Emulator> {
   }
 
   // The terminal running tmux, whose first pane runs the chart.
-  void Start() {
+  void Start(const Emulator& emulator) {
     const std::string chart = std::string(MURVEX_BINARY) +
                               " --display=terminal --snapshot=" + snapshot.string() +
                               "; echo $? > " + status.string() + "; sleep 1000";
-    const std::string command = "exec env -u TMUX -u TMUX_PANE tmux -S " + socket.string() +
-                                " -f " + (directory / "tmux.conf").string() +
-                                " new-session -s chart \"" + chart + "\"";
-    terminal.emplace(GetParam().program, GetParam().look, command, server.Display());
+    ASSERT_NO_FATAL_FAILURE(ShowIn(emulator, " -f " + (directory / "tmux.conf").string() +
+                                                 " new-session -s chart \"" + chart + "\""));
+  }
+
+  // Detaches the terminal that shows the session, as its user would.
+  void Detach() {
+    for (const std::string& client : TerminalClients()) Tmux({"detach-client", "-t", client});
+    ASSERT_TRUE(PollUntil([&] { return TerminalClients().empty(); }, kPatience))
+        << "the terminal stayed attached";
+  }
+
+  // Attaches `emulator` to the session.
+  void AttachFrom(const Emulator& emulator) {
+    ASSERT_NO_FATAL_FAILURE(ShowIn(emulator, " attach-session -t chart"));
+  }
+
+  // The terminals attached to the session, by name; the chart's own watch is none of them.
+  std::vector<std::string> TerminalClients() {
+    std::istringstream lines(
+        Tmux({"list-clients", "-t", "chart", "-F", "#{client_control_mode} #{client_name}"}));
+    std::vector<std::string> clients;
+    std::string control;
+    std::string name;
+    while (lines >> control >> name) {
+      if (control == "0") clients.push_back(name);
+    }
+    return clients;
+  }
+
+  // `emulator` running tmux with `tmux_arguments` against the test's server, its window found.
+  void ShowIn(const Emulator& emulator, const std::string& tmux_arguments) {
+    emulator_ = &emulator;
+    const std::string command =
+        "exec env -u TMUX -u TMUX_PANE tmux -S " + socket.string() + tmux_arguments;
+    // The terminal before it is gone first, and with it its window.
+    terminal.reset();
+    terminal.emplace(emulator.program, emulator.look, command, server.Display());
     ASSERT_EQ(terminal->StartError(), "");
-    x.emplace(server.Display());
+    if (!x) x.emplace(server.Display());
     ASSERT_TRUE(x->Connected());
-    window = x->WaitForWindow(kTitle, kPatience);
-    ASSERT_TRUE(window.has_value()) << ProgramName(GetParam().program) << " showed no window";
+    window = x->WaitForWindow(emulator.look.title, kPatience);
+    ASSERT_TRUE(window.has_value()) << ProgramName(emulator.program) << " showed no window";
   }
 
   // The pixels of pane `pane` in the window, from tmux's cells and the window's size (with the
@@ -173,7 +211,7 @@ class TmuxPixelRun : public ::testing::TestWithParam<Emulator> {
   // the terminal shows nothing of the chart, or (kitty) the picture as it was, unticked.
   void ExpectNothingDrawnWhileHidden(const char* what) {
     std::optional<RgbImage> hidden;
-    if (GetParam().hidden_picture_stays) {
+    if (emulator_->hidden_picture_stays) {
       // tmux's redraw of the other window comes first; the picture stands over it.
       std::this_thread::sleep_for(milliseconds(300));
       hidden = x->Capture(*window);
@@ -200,7 +238,27 @@ class TmuxPixelRun : public ::testing::TestWithParam<Emulator> {
     EXPECT_TRUE(later->pixels == before->pixels) << "something was drawn while " << what;
   }
 
+  // Ends the chart with a key: its snapshot, which every shot in `shots` is to show (scaled).
+  void ExpectTheSnapshotIn(const std::vector<std::pair<std::string, RgbImage>>& shots,
+                           const std::vector<const Emulator*>& shown_by, const std::string& run) {
+    Tmux({"send-keys", "-t", "%0", "Space"});
+    ASSERT_TRUE(PollUntil([&] { return !ReadAll(status).empty(); }, kPatience))
+        << "the chart did not end on the key";
+    EXPECT_EQ(ReadAll(status), "0\n");
+    std::string error;
+    const RgbImage expected = ReadPng(snapshot.string(), error);
+    ASSERT_EQ(error, "");
+    for (size_t at = 0; at < shots.size(); ++at) {
+      const auto& [name, shot] = shots[at];
+      const std::string saved = "tmux_pixels_" + run + "_" + name + "-actual.png";
+      EXPECT_TRUE(
+          ShowsSnapshot(shot, kBackground, expected, shown_by[at]->tolerance, saved.c_str()))
+          << name;
+    }
+  }
+
   XvfbServer server;
+  const Emulator* emulator_ = nullptr;  // the one that shows the session now
   std::filesystem::path directory;
   std::filesystem::path socket;
   std::filesystem::path snapshot;
@@ -210,8 +268,13 @@ class TmuxPixelRun : public ::testing::TestWithParam<Emulator> {
   std::optional<XWindowClient::WindowId> window;
 };
 
+class TmuxPixelRun : public TmuxTerminals, public ::testing::WithParamInterface<Emulator> {
+ protected:
+  void SetUp() override { Prepare({GetParam().program}); }
+};
+
 TEST_P(TmuxPixelRun, ThePictureStaysInItsPaneAndNothingIsDrawnWhileThePaneIsHidden) {
-  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
   std::vector<std::pair<std::string, RgbImage>> shots;
   auto first = WaitForTheChartAlone("the start");
   ASSERT_TRUE(first.has_value());
@@ -288,22 +351,120 @@ TEST_P(TmuxPixelRun, ThePictureStaysInItsPaneAndNothingIsDrawnWhileThePaneIsHidd
   ASSERT_TRUE(resized.has_value());
   shots.emplace_back("resized", *resized);
 
-  Tmux({"send-keys", "-t", "%0", "Space"});
-  ASSERT_TRUE(PollUntil([&] { return !ReadAll(status).empty(); }, kPatience))
-      << "the chart did not end on the key";
-  EXPECT_EQ(ReadAll(status), "0\n");
-  std::string error;
-  const RgbImage expected = ReadPng(snapshot.string(), error);
-  ASSERT_EQ(error, "");
-  for (const auto& [name, shot] : shots) {
-    const std::string saved =
-        std::string("tmux_pixels_") + GetParam().name + "_" + name + "-actual.png";
-    EXPECT_TRUE(ShowsSnapshot(shot, kBackground, expected, GetParam().tolerance, saved.c_str()))
-        << name;
-  }
+  ExpectTheSnapshotIn(shots, std::vector<const Emulator*>(shots.size(), &GetParam()),
+                      GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, TmuxPixelRun, ::testing::ValuesIn(kEmulators),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// xterm as it comes, without sixel: it shows the blocks.
+const Emulator kPlainXterm = {"PlainXterm",
+                              EmulatorProgram::kXterm,
+                              0,
+                              false,
+                              {.title = kTitle,
+                               .background = kBackgroundText,
+                               .text_in_background = true,
+                               .columns = kColumns,
+                               .rows = kRows,
+                               .no_border = true}};
+
+// The terminal that attaches is another window: its own title, so that the first one's window,
+// going, is not taken for it.
+Emulator Attaching(const Emulator& emulator) {
+  Emulator attaching = emulator;
+  attaching.look.title = "MURVEX-TMUX-ATTACHED";
+  return attaching;
+}
+
+struct AttachCase {
+  const char* name;
+  const Emulator* first;
+  Emulator then;
+  // Another window is made current while detached: the new terminal attaches to it, and the
+  // chart's window is chosen after.
+  bool on_another_window = false;
+};
+
+void PrintTo(const AttachCase& c, std::ostream* out) { *out << c.name; }
+
+const AttachCase kAttachCases[] = {
+    {"SixelThenKitty", &kEmulators[0], Attaching(kEmulators[1])},
+    {"KittyThenSixel", &kEmulators[1], Attaching(kEmulators[0])},
+    {"BlocksThenKitty", &kPlainXterm, Attaching(kEmulators[1])},
+    {"SixelThenKittyOnAnotherWindow", &kEmulators[0], Attaching(kEmulators[1]), true},
+};
+
+class TmuxAttachRun : public TmuxTerminals, public ::testing::WithParamInterface<AttachCase> {
+ protected:
+  void SetUp() override { Prepare({GetParam().first->program, GetParam().then.program}); }
+};
+
+// The session detached from one terminal and attached from another: the chart shows as the new
+// one can show it, in its pane, and ticks there.
+TEST_P(TmuxAttachRun, TheChartShowsAsTheAttachedTerminalCanShowIt) {
+  const AttachCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Start(*c.first));
+  std::vector<std::pair<std::string, RgbImage>> shots;
+  std::vector<const Emulator*> shown_by;
+  if (c.first == &kPlainXterm) {
+    // The blocks, which tmux keeps as the pane's text.
+    ASSERT_TRUE(PollUntil(
+        [&] {
+          return Tmux({"capture-pane", "-p", "-t", "%0"}).find("Current Time:") !=
+                 std::string::npos;
+        },
+        kPatience))
+        << "no chart in the first terminal";
+  } else {
+    auto first = WaitForTheChartAlone("the start");
+    ASSERT_TRUE(first.has_value());
+    shots.emplace_back("first", *first);
+    shown_by.push_back(c.first);
+  }
+
+  ASSERT_NO_FATAL_FAILURE(Detach());
+  // While no terminal is attached nothing is sent (tmux would hand it to nobody), over two turns
+  // of the clock's second: tmux's copy of what the pane sent tells, once the chart has taken in
+  // tmux's notice.
+  std::this_thread::sleep_for(milliseconds(300));
+  const std::filesystem::path sent = directory / "sent";
+  Tmux({"pipe-pane", "-t", "%0", "-o", "cat >> " + sent.string()});
+  std::this_thread::sleep_for(milliseconds(2200));
+  EXPECT_EQ(ReadAll(sent).size(), 0u) << "bytes sent while no terminal was attached";
+
+  if (c.on_another_window) Tmux({"new-window", "-t", "chart", "sleep 1000"});
+  ASSERT_NO_FATAL_FAILURE(AttachFrom(c.then));
+  if (c.on_another_window) {
+    // tmux hands nothing on from the hidden pane: no picture until its window shows.
+    auto hidden = x->WaitForPicture(*window, NoPicture, kPatience);
+    ASSERT_TRUE(hidden && NoPicture(*hidden)) << "a picture over the other window";
+    Tmux({"select-window", "-t", "chart:0"});
+  }
+  auto attached = WaitForTheChartAlone("the attach");
+  ASSERT_TRUE(attached.has_value());
+  EXPECT_NE(ReadAll(sent).size(), 0u) << "tmux's copy of what the pane sent holds the chart";
+  shots.emplace_back("attached", *attached);
+  shown_by.push_back(&c.then);
+  // And it goes on there: the clock's next second.
+  const Area area = PictureIn(*attached, kBackground);
+  auto ticked = x->WaitForPicture(
+      *window,
+      [&](const RgbImage& image) {
+        const Area now = PictureIn(image, kBackground);
+        return ChartInItsPane()(image) && now.x == area.x && now.y == area.y &&
+               now.width == area.width && now.height == area.height &&
+               image.pixels != attached->pixels;
+      },
+      kPatience);
+  ASSERT_TRUE(ticked.has_value()) << "the clock did not tick in the attached terminal";
+  shots.emplace_back("ticked", *ticked);
+  shown_by.push_back(&c.then);
+  ExpectTheSnapshotIn(shots, shown_by, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TmuxAttachRun, ::testing::ValuesIn(kAttachCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -33,15 +33,16 @@ void EventPump::TakeInput() {
   ShowPlainText();
   KeyTestFacts facts;
   if (ScreenView* view = ShowingView()) {
-    // Keys typed while the view was asking the terminal come first, decoded as if read then.
-    for (const TimedBytes& typed : view->TakeTypedWhileOpening()) {
-      FeedTerminalBytes(typed.bytes, typed.at_ms);
-    }
     std::string keys;
     const Surface& surface = CurrentSurface();
     static const ScreenDelta kNothingShown;
     view->Refresh(surface, view->ShowsTheScreen() ? changes_.Take(surface) : kNothingShown, keys);
     AddKeys(keys);
+    // Keys typed while the view was asking the terminal (as it opened, or in this Refresh when
+    // another terminal came) come before anything read later, decoded as if read then.
+    for (const TimedBytes& typed : view->TakeTypedWhileOpening()) {
+      FeedTerminalBytes(typed.bytes, typed.at_ms);
+    }
     const uint64_t version = CurrentSurface().version;
     facts.screen_changed = version != seen_version_;
     seen_version_ = version;

@@ -101,6 +101,57 @@ bool TmuxNoticesTellOfAChange(std::string_view notices) {
   return false;
 }
 
+TmuxClientNotices ReadTmuxClientNotices(std::string_view notices, std::string_view session) {
+  TmuxClientNotices read;
+  bool in_answer = false;
+  size_t at = 0;
+  while (at < notices.size()) {
+    size_t end = notices.find('\n', at);
+    if (end == std::string_view::npos) end = notices.size();
+    const std::string_view line = notices.substr(at, end - at);
+    at = end + 1;
+    if (line.starts_with("%begin ")) {
+      in_answer = true;
+      continue;
+    }
+    if (line.starts_with("%end ") || line.starts_with("%error ")) {
+      in_answer = false;
+      continue;
+    }
+    if (in_answer) continue;
+    const std::vector<std::string_view> words = Words(line);
+    if (words.size() >= 2 && words[0] == "%client-detached") {
+      read.any = true;
+    } else if (words.size() >= 3 && words[0] == "%client-session-changed") {
+      read.any = true;
+      if (words[2] == session) read.came.emplace_back(words[1]);
+    }
+  }
+  return read;
+}
+
+std::vector<std::string> TmuxClientsCommand(const std::string& session) {
+  return {"list-clients", "-t", session, "-F", "#{client_control_mode} #{client_name}"};
+}
+
+std::optional<std::vector<std::string>> ParseTmuxClients(std::string_view answer) {
+  std::vector<std::string> shown;
+  size_t at = 0;
+  while (at < answer.size()) {
+    size_t end = answer.find('\n', at);
+    if (end == std::string_view::npos) end = answer.size();
+    const std::string_view line = answer.substr(at, end - at);
+    at = end + 1;
+    if (line.empty()) continue;
+    // A client's name is its terminal's path or "client-" and a number: no blank in it.
+    const std::vector<std::string_view> words = Words(line);
+    bool control = false;
+    if (words.size() != 2 || !Flag(words[0], control)) return std::nullopt;
+    if (!control) shown.emplace_back(words[1]);
+  }
+  return shown;
+}
+
 std::optional<TmuxPane> AskTmuxPane(Host& host) {
   const std::string pane_id = host.Environment("TMUX_PANE");
   if (pane_id.empty() || host.Environment("TMUX").empty()) return std::nullopt;

@@ -51,6 +51,24 @@ std::vector<std::string> TmuxWatchArguments(const std::string& session);
 // layout, a mode, a client come or gone. The answers to commands (%begin ... %end) do not.
 bool TmuxNoticesTellOfAChange(std::string_view notices);
 
+// What tmux's notices tell of the terminals (clients) on a session. tmux names a client that comes
+// to a session (attaching, or switching from another) with the session it now shows
+// ("%client-session-changed /dev/pts/3 $0 main"), and one that goes only by its name
+// ("%client-detached /dev/pts/3"), which does not say whether it was on this session.
+struct TmuxClientNotices {
+  std::vector<std::string> came;  // the clients that came to the session, by name
+  bool any = false;               // a client came, went, or moved to another session
+  bool operator==(const TmuxClientNotices&) const = default;
+};
+TmuxClientNotices ReadTmuxClientNotices(std::string_view notices, std::string_view session);
+
+// The command that lists the clients on `session`, one a line: "1" for a control-mode client
+// (one that only listens, as the program's own watch), else "0", then its name.
+std::vector<std::string> TmuxClientsCommand(const std::string& session);
+// The terminals that show the session, by name, from the answer to TmuxClientsCommand; nothing
+// when the answer is not one.
+std::optional<std::vector<std::string>> ParseTmuxClients(std::string_view answer);
+
 // Asks tmux about the pane TMUX_PANE names, within the host's bound; nothing where TMUX or
 // TMUX_PANE is unset or tmux does not answer.
 std::optional<TmuxPane> AskTmuxPane(Host& host);

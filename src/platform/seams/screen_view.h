@@ -46,8 +46,10 @@ class ScreenView {
   };
   virtual Wakeup WakeupSource() { return {}; }
 
-  // Bytes the terminal sent while the view was opening that were no reply to it (keys typed
-  // meanwhile), each with when it came; the keyboard decodes them before anything read later.
+  // Bytes the terminal sent while the view asked it something (as it opened, or in a Refresh)
+  // that were no reply to it (keys typed meanwhile), each with when it came; taken after each
+  // Refresh, the keyboard decodes them before anything read later. They are raw terminal bytes,
+  // not yet keys: a key's sequence may be cut off at the end of the asking.
   virtual std::vector<TimedBytes> TakeTypedWhileOpening() { return {}; }
   // The terminal reported that it has the focus again: what it shows may have been wiped.
   virtual void FocusRegained() {}

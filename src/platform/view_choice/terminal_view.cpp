@@ -23,11 +23,46 @@ bool TerminalView::CanShowGraphics() { return TerminalGridView(host_).CanShowGra
 
 bool TerminalView::Open(std::string& why) {
   if (!chosen_) chosen_ = Choose();
-  return chosen_->Open(why);
+  if (!chosen_->Open(why)) return false;
+  if (tmux_pane_ && tmux_watch_.Fd() < 0) tmux_watch_.Start(*tmux_pane_);
+  return true;
 }
 
 void TerminalView::Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) {
-  if (chosen_) chosen_->Refresh(surface, changes, keys);
+  if (!chosen_) return;
+  const TmuxSessionWatch::News news = tmux_watch_.Take();
+  if (news.client_came) attached_unasked_ = true;
+  // Nothing more will tell when the pane shows (the watch ended): the chart is drawn on.
+  if (tmux_watch_.Fd() < 0) attached_unasked_ = false;
+  // tmux passes nothing from a pane that is not shown, answers included: a terminal that
+  // attached while another window was current is asked once the chart's pane shows, and until
+  // then nothing is drawn for it.
+  if (attached_unasked_ && (news.client_came || TmuxNoticesTellOfAChange(news.notices)) &&
+      PaneShown()) {
+    attached_unasked_ = false;
+    AskTheAttachedTerminal();
+  } else if (!attached_unasked_) {
+    if (pixels_ != nullptr) pixels_->TmuxNoticesCame(news.notices);
+    // Drawn on again with no terminal known to have come (the watch ended meanwhile).
+    if (missed_changes_ && !tmux_watch_.NoClient()) DrawWholeAgain();
+  }
+  // tmux hands nothing on while no terminal is attached; the next one that attaches is asked,
+  // and a new view draws the chart whole.
+  missed_changes_ = tmux_watch_.NoClient() || attached_unasked_;
+  if (missed_changes_) return;
+  chosen_->Refresh(surface, changes, keys);
+}
+
+bool TerminalView::PaneShown() {
+  const std::optional<TmuxPane> pane = AskTmuxPane(host_);
+  // tmux did not answer: the terminal is asked all the same, as at the start.
+  return !pane || pane->Shown();
+}
+
+void TerminalView::DrawWholeAgain() {
+  std::string why;
+  chosen_->Close();
+  chosen_->Open(why);
 }
 
 std::vector<TimedBytes> TerminalView::TakeTypedWhileOpening() { return std::exchange(typed_, {}); }
@@ -41,10 +76,13 @@ void TerminalView::FocusLost() {
 }
 
 ScreenView::Wakeup TerminalView::WakeupSource() {
-  return chosen_ ? chosen_->WakeupSource() : Wakeup{};
+  Wakeup wakeup = chosen_ ? chosen_->WakeupSource() : Wakeup{};
+  if (wakeup.fd < 0) wakeup.fd = tmux_watch_.Fd();
+  return wakeup;
 }
 
 void TerminalView::Close() {
+  tmux_watch_.Stop();
   if (chosen_) chosen_->Close();
 }
 
@@ -63,14 +101,26 @@ std::unique_ptr<ScreenView> TerminalView::Choose() {
   ProbeAnswer answer = ProbeTerminal(host_);
   host_.WriteOutput(std::string(seq::kStringTerminator) + std::string(seq::kClearScreen));
   typed_ = std::move(answer.typed);
+  if (answer.inside_tmux) tmux_pane_ = answer.pane;
+  return ViewFor(answer);
+}
+
+std::unique_ptr<ScreenView> TerminalView::ViewFor(const ProbeAnswer& answer) {
+  pixels_ = nullptr;
   const TerminalChoice choice = ChooseTerminalKind(answer, forced_);
   const TerminalReplies& replies =
       answer.inside_tmux && answer.passthrough ? answer.outer : answer.replies;
   switch (choice.kind) {
-    case TerminalKind::Kitty:
-      return std::make_unique<KittyView>(host_, choice.terminal);
-    case TerminalKind::Sixel:
-      return std::make_unique<SixelView>(host_, choice.terminal);
+    case TerminalKind::Kitty: {
+      auto kitty = std::make_unique<KittyView>(host_, choice.terminal);
+      pixels_ = kitty.get();
+      return kitty;
+    }
+    case TerminalKind::Sixel: {
+      auto sixel = std::make_unique<SixelView>(host_, choice.terminal);
+      pixels_ = sixel.get();
+      return sixel;
+    }
     case TerminalKind::Blocks:
       break;
   }
@@ -82,6 +132,29 @@ std::unique_ptr<ScreenView> TerminalView::Choose() {
   if (replies.cell_size)
     grid->SetAnsweredCellSize(replies.cell_size->width, replies.cell_size->height);
   return grid;
+}
+
+void TerminalView::AskTheAttachedTerminal() {
+  // Its answers would reach whoever reads the terminal now (the job was put in the background):
+  // the view stays, drawn whole.
+  if (!PixelsWorthAsking(host_)) {
+    DrawWholeAgain();
+    return;
+  }
+  // Asked while the old view still holds the screen, whose hand-back covers a signal meanwhile.
+  ProbeAnswer answer = ProbeTerminal(host_);
+  for (TimedBytes& bytes : answer.typed) typed_.push_back(std::move(bytes));
+  if (answer.inside_tmux && answer.pane) tmux_pane_ = answer.pane;
+  // The old view takes its picture off and hands the screen back; the new one takes it again
+  // and draws the chart whole, of the same kind or another.
+  chosen_->Close();
+  chosen_ = ViewFor(answer);
+  std::string why;
+  if (chosen_->Open(why)) return;
+  // Kitty graphics without libpng: the blocks, which need nothing the first view did not.
+  pixels_ = nullptr;
+  chosen_ = std::make_unique<TerminalGridView>(host_);
+  chosen_->Open(why);
 }
 
 bool PixelsWorthAsking(Host& host) {

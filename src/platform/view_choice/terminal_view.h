@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/probe/terminal_probe.h"
 #include "platform/seams/host.h"
 #include "platform/seams/screen_view.h"
+#include "platform/view_choice/tmux_session_watch.h"
 #include "platform/views/terminal_pixels/pixel_picture_view.h"
 
 namespace murvex {
@@ -38,28 +40,50 @@ inline constexpr PixelSize kAssumedSixelLimit{1000, 1000};
 TerminalChoice ChooseTerminalKind(const ProbeAnswer& answer, TerminalGraphics forced);
 
 // The terminal: asks it, as the screen opens, what it can show (see ChooseTerminalKind), and
-// shows the chart that way.
+// shows the chart that way. Inside tmux it also listens to tmux's notices about the session:
+// while no terminal is attached it draws nothing, and a terminal that attaches is asked again,
+// the chart then shown whole as that terminal can show it.
 class TerminalView final : public ScreenView {
  public:
-  TerminalView(Host& host, TerminalGraphics forced) : host_(host), forced_(forced) {}
+  TerminalView(Host& host, TerminalGraphics forced)
+      : host_(host), forced_(forced), tmux_watch_(host) {}
 
   bool CanShowGraphics() override;
   bool Open(std::string& why) override;
   void Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) override;
   void Close() override;
   bool ShowsOnTheTerminal() const override { return true; }
+  // Also the keys typed while a terminal that attached to tmux's session was asked.
   std::vector<TimedBytes> TakeTypedWhileOpening() override;
   void FocusRegained() override;
   void FocusLost() override;
+  // The chosen view's, and tmux's notices.
   Wakeup WakeupSource() override;
 
  private:
   std::unique_ptr<ScreenView> Choose();
+  // The view for the terminal's answers.
+  std::unique_ptr<ScreenView> ViewFor(const ProbeAnswer& answer);
+  // A terminal attached to tmux's session: asks again through tmux and shows the chart whole, of
+  // the kind the answers give.
+  void AskTheAttachedTerminal();
+  // The view opened again, which draws the chart whole: it missed the changes meanwhile.
+  void DrawWholeAgain();
+  // tmux says the chart's pane is shown now, or does not answer.
+  bool PaneShown();
 
   Host& host_;
   TerminalGraphics forced_;
   std::unique_ptr<ScreenView> chosen_;
-  std::vector<TimedBytes> typed_;  // keys typed while the terminal was being asked
+  PixelPictureView* pixels_ = nullptr;  // `chosen_`, where it shows pixels
+  std::vector<TimedBytes> typed_;       // keys typed while the terminal was being asked
+  // The pane tmux told of as the terminal was asked, where it could be asked; its session is
+  // watched while the screen is open.
+  std::optional<TmuxPane> tmux_pane_;
+  TmuxSessionWatch tmux_watch_;
+  bool missed_changes_ = false;  // the last Refresh drew nothing: no terminal was attached
+  // A terminal attached while the chart's pane was not shown: it is still to be asked.
+  bool attached_unasked_ = false;
 };
 
 }  // namespace murvex

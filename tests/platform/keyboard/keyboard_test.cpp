@@ -234,5 +234,36 @@ TEST_F(KeyboardOnATerminal, TheFocusBackThroughTmuxSendsThePictureAgain) {
   }
 }
 
+// A terminal attached to tmux's session is asked again in the middle of a key test: a key begun
+// as its answer ended and finished in the next read is the one key it was, after those typed
+// before it.
+TEST_F(KeyboardOnATerminal, AKeyCutOffByTheAskingOfAnAttachedTerminalIsOneKey) {
+  host.environment["TMUX"] = "/tmp/tmux-0/default,1,3";
+  host.environment["TMUX_PANE"] = "%2";
+  host.tmux_answers["display-message"] = "0 0 160 50 1 0 1 0 1 on bottom $3\n";
+  const std::string tmux = "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c";
+  host.answers = {
+      {ProbeQuestions(false), tmux},
+      {seq::TmuxPassthrough(ProbeQuestions()), "\x1b[?1;2c\x1b[?2;0;1000;1000S\x1b[?63;1;2;4c"}};
+  OpenScreen();
+  EXPECT_FALSE(KeyPressed());
+
+  host.tmux_notices = "%client-session-changed /dev/pts/2 $3 chart\n";
+  host.tmux_answers["list-clients"] = "1 client-9\n0 /dev/pts/2\n";
+  host.answers = {
+      {ProbeQuestions(false), tmux},
+      {seq::TmuxPassthrough(ProbeQuestions()), "\x1b[?1;2c\x1b_Gi=31;OK\x1b\\\x1b[?62;c\x1b["}};
+  // "q" before the questions; the rest of the cursor key in the read after the asking.
+  host.keys = {{.after_reads = host.input_reads, .bytes = "q"},
+               {.after_reads = host.input_reads + 4, .bytes = "D"}};
+  host.output.clear();
+  std::string keys;
+  for (int test = 0; test < 20 && keys.size() < 3; ++test) {
+    if (KeyPressed()) keys += ReadKey();
+  }
+  EXPECT_EQ(keys, "q" + Scan(75));
+  EXPECT_NE(host.output.find("\x1b\x1b_Ga=T"), std::string::npos) << "kitty's picture";
+}
+
 }  // namespace
 }  // namespace murvex::testing

@@ -101,6 +101,75 @@ INSTANTIATE_TEST_SUITE_P(Notices, TmuxNotices, ::testing::ValuesIn(kNoticeCases)
                          [](const auto& info) { return std::string(info.param.name); });
 
 // tmux is asked about the pane TMUX_PANE names, and only where TMUX names a server.
+// The notices about the clients of session $0, as tmux 3.3a prints them.
+struct ClientNoticeCase {
+  const char* name;
+  std::string notices;
+  TmuxClientNotices read;
+};
+
+void PrintTo(const ClientNoticeCase& c, std::ostream* out) { *out << c.name; }
+
+const ClientNoticeCase kClientNoticeCases[] = {
+    {"Nothing", "", {}},
+    {"OtherNotices",
+     "%layout-change @0 ae5d,80x23,0,0,0 ae5d,80x23,0,0,0 *\n%session-changed $0 t\n",
+     {}},
+    {"AttachedHere", "%client-session-changed /dev/pts/1 $0 t\n", {{"/dev/pts/1"}, true}},
+    {"AttachedElsewhere", "%client-session-changed /dev/pts/2 $1 other\n", {{}, true}},
+    // A session id that only begins like ours.
+    {"AttachedToALongerId", "%client-session-changed /dev/pts/2 $01 other\n", {{}, true}},
+    {"Detached", "%client-detached /dev/pts/1\n", {{}, true}},
+    {"ControlClientAttachedHere",
+     "%client-session-changed client-1139 $0 t\n",
+     {{"client-1139"}, true}},
+    {"TwoCame",
+     "%client-session-changed /dev/pts/1 $0 t\n%client-detached /dev/pts/1\n"
+     "%client-session-changed /dev/pts/4 $0 t\n",
+     {{"/dev/pts/1", "/dev/pts/4"}, true}},
+    {"InsideAnAnswer", "%begin 1 2 0\n%client-detached /dev/pts/1\n%end 1 2 0\n", {}},
+    {"AWordShort", "%client-session-changed /dev/pts/1\n%client-detached\n", {}},
+    {"ALookAlike", "%client-session-changedx /dev/pts/1 $0 t\n", {}},
+};
+
+class TmuxClientNoticeCases : public ::testing::TestWithParam<ClientNoticeCase> {};
+
+TEST_P(TmuxClientNoticeCases, TellWhoCameToTheSession) {
+  EXPECT_EQ(ReadTmuxClientNotices(GetParam().notices, "$0"), GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notices, TmuxClientNoticeCases, ::testing::ValuesIn(kClientNoticeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ClientListCase {
+  const char* name;
+  std::string answer;
+  std::optional<std::vector<std::string>> shown;
+};
+
+void PrintTo(const ClientListCase& c, std::ostream* out) { *out << c.name; }
+
+const ClientListCase kClientListCases[] = {
+    {"OnlyWatches", "1 client-1130\n1 client-1139\n", std::vector<std::string>{}},
+    {"ATerminalAndTheWatch", "1 client-1130\n0 /dev/pts/2\n",
+     std::vector<std::string>{"/dev/pts/2"}},
+    {"TwoTerminals", "0 /dev/pts/2\n0 /dev/pts/5",
+     std::vector<std::string>{"/dev/pts/2", "/dev/pts/5"}},
+    {"Empty", "", std::vector<std::string>{}},
+    {"NotAFlag", "yes /dev/pts/2\n", std::nullopt},
+    {"AWordMissing", "0\n", std::nullopt},
+    {"AWordTooMany", "0 /dev/pts/2 extra\n", std::nullopt},
+};
+
+class TmuxClientLists : public ::testing::TestWithParam<ClientListCase> {};
+
+TEST_P(TmuxClientLists, NameTheTerminalsAndLeaveOutTheWatches) {
+  EXPECT_EQ(ParseTmuxClients(GetParam().answer), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, TmuxClientLists, ::testing::ValuesIn(kClientListCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TmuxPaneQuestion, AsksForThePaneTmuxPaneNames) {
   ScriptedHost host;
   host.tmux_answers["display-message"] = "3 4 50 20 1 0 1 0 1 on bottom $0\n";

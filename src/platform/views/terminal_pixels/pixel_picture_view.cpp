@@ -31,11 +31,8 @@ void PixelPictureView::AskPane() {
   if (moved || (!could_draw && Drawable())) drawn_ = false;
 }
 
-void PixelPictureView::TakeTmuxNotices() {
-  if (tmux_watch_fd_ < 0) return;
-  std::string notices;
-  if (!host_.TakeTmuxNotices(notices)) tmux_watch_fd_ = -1;
-  if (TmuxNoticesTellOfAChange(notices)) AskPane();
+void PixelPictureView::TmuxNoticesCame(std::string_view notices) {
+  if (open_ && TmuxNoticesTellOfAChange(notices)) AskPane();
 }
 
 void PixelPictureView::TakeScreen() {
@@ -71,11 +68,8 @@ bool PixelPictureView::Open(std::string& /*why*/) {
   host_.TakeTerminalResized();
   TakeScreen();
   open_ = true;
-  if (terminal_.through_tmux && terminal_.tmux_pane) {
-    pane_ = terminal_.tmux_pane;
-    // Read-only, of no size, and without the panes' output: it only listens.
-    tmux_watch_fd_ = host_.StartTmuxWatch(TmuxWatchArguments(pane_->session));
-  }
+  // Opened again, it keeps what tmux told last.
+  if (terminal_.through_tmux && terminal_.tmux_pane && !pane_) pane_ = terminal_.tmux_pane;
   Place();
   return true;
 }
@@ -118,7 +112,6 @@ void PixelPictureView::Place() {
 void PixelPictureView::Refresh(const Surface& surface, const ScreenDelta& changes,
                                std::string& keys) {
   if (!open_) return;
-  TakeTmuxNotices();
   if (host_.TakeTerminalResized()) {
     // After a stop the host handed the screen back: take it again, draw it all again. tmux
     // resizes a pane as its layout changes: where it now stands is asked first.
@@ -156,8 +149,6 @@ void PixelPictureView::Refresh(const Surface& surface, const ScreenDelta& change
 void PixelPictureView::Close() {
   if (!open_) return;
   open_ = false;
-  if (tmux_watch_fd_ >= 0) host_.StopTmuxWatch();
-  tmux_watch_fd_ = -1;
   if (grid_open_) {
     grid_.Close();
     grid_open_ = false;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/probe/tmux_pane.h"
 #include "platform/seams/screen_view.h"
@@ -46,9 +47,10 @@ class PixelPictureView : public ScreenView {
   // the pane is and whether it shows, as the focus comes and goes.
   void FocusRegained() override;
   void FocusLost() override;
-  // Through tmux, tmux's notices (a control-mode client's output): a window or pane chosen, a
-  // layout or mode changed.
-  Wakeup WakeupSource() override { return {tmux_watch_fd_, -1}; }
+  // Through tmux, tmux's notices (whole lines of a control-mode client's output, which the owner
+  // of that client reads): tmux is asked about the pane where they tell of a window or pane
+  // chosen, a layout or mode changed.
+  void TmuxNoticesCame(std::string_view notices);
 
   // Where the picture stands now; nothing while the grid shows the chart.
   const std::optional<PicturePlacement>& Placement() const { return placement_; }
@@ -82,8 +84,6 @@ class PixelPictureView : public ScreenView {
   // Asks tmux again where the pane is and whether it shows; the whole picture is drawn again
   // where it moved or shows again.
   void AskPane();
-  // Reads tmux's notices; asks about the pane when they tell of a change.
-  void TakeTmuxNotices();
   // Images can reach the terminal now: outside tmux, or its pane is shown with passthrough on.
   bool Drawable() const { return !pane_ || (pane_->Shown() && pane_->passthrough); }
   // Places the picture in the terminal as it is now: the picture from scratch, or the grid.
@@ -98,7 +98,6 @@ class PixelPictureView : public ScreenView {
   bool drawn_ = false;
   uint64_t drawn_version_ = 0;
   std::optional<TmuxPane> pane_;
-  int tmux_watch_fd_ = -1;
   bool again_at_next_change_ = false;  // through tmux: the whole picture once more
 };
 

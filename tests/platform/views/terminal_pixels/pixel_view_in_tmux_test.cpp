@@ -26,7 +26,6 @@ struct Step {
   bool focus_lost = false;
   bool focus_regained = false;
   std::string notices = {};
-  bool watch_ends = false;
   // The screen changed by a tick of the clock since the step before.
   bool tick = false;
   // What is expected: how often tmux was asked in this step, what was drawn, and where the image
@@ -134,9 +133,8 @@ const Step kSteps[] = {
      .drawn = Drawn::Whole,
      .outer_column = 6,
      .outer_row = 7},
-    {.what = "the watch ended",
+    {.what = "a tick after a picture drawn on an event",
      .tmux_answer = Answer(5, 2, 120, 50),
-     .watch_ends = true,
      .tick = true,
      .drawn = Drawn::Whole,
      .outer_column = 6,
@@ -185,8 +183,6 @@ TYPED_TEST(PixelViewInTmux, FollowsWhatTmuxTellsOnEventsOnly) {
   int shown = 0;
   std::string why;
   ASSERT_TRUE(view.Open(why)) << why;
-  EXPECT_EQ(host.tmux_watch_arguments, TmuxWatchArguments("$3"));
-  EXPECT_EQ(view.WakeupSource().fd, host.tmux_watch_fd);
 
   for (const Step& step : kSteps) {
     SCOPED_TRACE(step.what);
@@ -199,13 +195,12 @@ TYPED_TEST(PixelViewInTmux, FollowsWhatTmuxTellsOnEventsOnly) {
       host.terminal_height_px = 50 * 20;
       host.resized = true;
     }
-    host.tmux_notices = step.notices;
-    host.tmux_watch_ended = step.watch_ends;
     if (step.tick) shown = 1 - shown;
     const size_t asked = host.tmux_commands.size();
     host.output.clear();
     if (step.focus_lost) view.FocusLost();
     if (step.focus_regained) view.FocusRegained();
+    view.TmuxNoticesCame(step.notices);
     std::string keys;
     view.Refresh(*screens[shown], changes.Take(*screens[shown]), keys);
     EXPECT_EQ(host.tmux_commands.size() - asked, static_cast<size_t>(step.questions));
@@ -231,14 +226,12 @@ TYPED_TEST(PixelViewInTmux, FollowsWhatTmuxTellsOnEventsOnly) {
         break;
     }
   }
-  EXPECT_EQ(view.WakeupSource().fd, -1) << "an ended watch wakes nobody";
   view.Close();
-  EXPECT_FALSE(host.tmux_watching);
 }
 
 // Where tmux could not be asked (TMUX unset, as over ssh from a pane), the images go through
-// tmux as before, the cursor moved outside them, and nothing is watched.
-TEST(PixelViewInTmuxUnasked, MovesTheCursorOutsideAndWatchesNothing) {
+// tmux as before, the cursor moved outside them.
+TEST(PixelViewInTmuxUnasked, MovesTheCursorOutside) {
   ScriptedHost host;
   host.terminal_columns = 100;
   host.terminal_rows = 40;
@@ -249,8 +242,6 @@ TEST(PixelViewInTmuxUnasked, MovesTheCursorOutsideAndWatchesNothing) {
   SixelView view(host, terminal);
   std::string why;
   ASSERT_TRUE(view.Open(why));
-  EXPECT_TRUE(host.tmux_watch_arguments.empty());
-  EXPECT_EQ(view.WakeupSource().fd, -1);
   host.output.clear();
   std::string keys;
   const ChartFrames frames = ChartAndTick(false);
