@@ -120,13 +120,21 @@ class TmuxTerminals : public ::testing::Test {
     return RunPiped(words, {}, seconds(10), "/usr/bin/env").output;
   }
 
-  // The terminal running tmux, whose first pane runs the chart.
-  void Start(const Emulator& emulator) {
-    const std::string chart = std::string(MURVEX_BINARY) +
+  // The terminal running tmux, whose first pane runs the chart; `behind_another_window`: the
+  // chart runs in a second window, made and left hidden behind the first (new-window -d).
+  void Start(const Emulator& emulator, bool behind_another_window = false) {
+    const std::string chart = "\"" + std::string(MURVEX_BINARY) +
                               " --display=terminal --snapshot=" + snapshot.string() +
-                              "; echo $? > " + status.string() + "; sleep 1000";
-    ASSERT_NO_FATAL_FAILURE(ShowIn(emulator, " -f " + (directory / "tmux.conf").string() +
-                                                 " new-session -s chart \"" + chart + "\""));
+                              "; echo $? > " + status.string() + "; sleep 1000\"";
+    const std::string session =
+        " -f " + (directory / "tmux.conf").string() + " new-session -s chart ";
+    if (!behind_another_window) {
+      ASSERT_NO_FATAL_FAILURE(ShowIn(emulator, session + chart));
+      return;
+    }
+    chart_pane = "%1";
+    ASSERT_NO_FATAL_FAILURE(
+        ShowIn(emulator, session + "\"sleep 1000\" \\; new-window -d -t chart:1 " + chart));
   }
 
   // Detaches the terminal that shows the session, as its user would.
@@ -189,7 +197,7 @@ class TmuxTerminals : public ::testing::Test {
   std::function<bool(const RgbImage&)> ChartInItsPane() {
     return [this](const RgbImage& image) {
       return ShowsTheChart(image, kBackground) &&
-             PaneArea("%0").Holds(PictureIn(image, kBackground));
+             PaneArea(chart_pane).Holds(PictureIn(image, kBackground));
     };
   }
 
@@ -201,9 +209,9 @@ class TmuxTerminals : public ::testing::Test {
     EXPECT_TRUE(shown && ChartInItsPane()(*shown))
         << "after " << what << ": the picture is at " << PictureIn(*shown, kBackground).x << ","
         << PictureIn(*shown, kBackground).y << " size " << PictureIn(*shown, kBackground).width
-        << " x " << PictureIn(*shown, kBackground).height << "; the pane at " << PaneArea("%0").x
-        << "," << PaneArea("%0").y << " size " << PaneArea("%0").width << " x "
-        << PaneArea("%0").height;
+        << " x " << PictureIn(*shown, kBackground).height << "; the pane at "
+        << PaneArea(chart_pane).x << "," << PaneArea(chart_pane).y << " size "
+        << PaneArea(chart_pane).width << " x " << PaneArea(chart_pane).height;
     return shown;
   }
 
@@ -241,7 +249,7 @@ class TmuxTerminals : public ::testing::Test {
   // Ends the chart with a key: its snapshot, which every shot in `shots` is to show (scaled).
   void ExpectTheSnapshotIn(const std::vector<std::pair<std::string, RgbImage>>& shots,
                            const std::vector<const Emulator*>& shown_by, const std::string& run) {
-    Tmux({"send-keys", "-t", "%0", "Space"});
+    Tmux({"send-keys", "-t", chart_pane, "Space"});
     ASSERT_TRUE(PollUntil([&] { return !ReadAll(status).empty(); }, kPatience))
         << "the chart did not end on the key";
     EXPECT_EQ(ReadAll(status), "0\n");
@@ -258,6 +266,7 @@ class TmuxTerminals : public ::testing::Test {
   }
 
   XvfbServer server;
+  std::string chart_pane = "%0";        // tmux's name of the pane that runs the chart
   const Emulator* emulator_ = nullptr;  // the one that shows the session now
   std::filesystem::path directory;
   std::filesystem::path socket;
@@ -357,6 +366,33 @@ TEST_P(TmuxPixelRun, ThePictureStaysInItsPaneAndNothingIsDrawnWhileThePaneIsHidd
 
 INSTANTIATE_TEST_SUITE_P(Emulators, TmuxPixelRun, ::testing::ValuesIn(kEmulators),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Started in a window that is not shown, the chart is drawn, as the terminal can show it, once
+// its window is chosen: tmux hands nothing on from a hidden pane, the terminal's answers neither.
+TEST_P(TmuxPixelRun, StartedBehindAnotherWindowShowsWhenItsWindowIsChosen) {
+  ASSERT_NO_FATAL_FAILURE(Start(GetParam(), true));
+  // The chart has asked what it could and opened once its watch, a control-mode client of
+  // tmux's, is attached to the session.
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        return Tmux({"list-clients", "-t", "chart", "-F", "#{client_control_mode}"}).find('1') !=
+               std::string::npos;
+      },
+      kPatience))
+      << "the chart did not start";
+  auto hidden = x->WaitForPicture(*window, NoPicture, kPatience);
+  ASSERT_TRUE(hidden && NoPicture(*hidden)) << "a picture over the window shown";
+  std::this_thread::sleep_for(milliseconds(2200));
+  auto later = x->Capture(*window);
+  ASSERT_TRUE(later.has_value());
+  EXPECT_TRUE(NoPicture(*later)) << "a picture over the window shown, later";
+
+  Tmux({"select-window", "-t", "chart:1"});
+  auto shown = WaitForTheChartAlone("its window was chosen");
+  ASSERT_TRUE(shown.has_value());
+  ExpectTheSnapshotIn({{"shown", *shown}}, {&GetParam()},
+                      std::string(GetParam().name) + "_behind_another_window");
+}
 
 // xterm as it comes, without sixel: it shows the blocks.
 const Emulator kPlainXterm = {"PlainXterm",

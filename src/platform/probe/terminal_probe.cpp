@@ -83,8 +83,9 @@ ProbeAnswer ProbeTerminal(Host& host) {
     answer.replies.kitty_graphics = kitty.Complete() && kitty.Replies().kitty_graphics;
     return answer;
   }
-  // tmux said its pane passes nothing on: nothing would answer through it.
-  if (answer.pane && !answer.pane->passthrough) {
+  // tmux said its pane passes nothing on: nothing would answer through it. Nor does it from a
+  // pane that is not shown (another window, copy mode): the answers would be waited for in vain.
+  if (answer.pane && (!answer.pane->passthrough || !answer.pane->Shown())) {
     TakeTyped(direct, answer.typed);
     return answer;
   }

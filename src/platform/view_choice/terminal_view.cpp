@@ -31,24 +31,24 @@ bool TerminalView::Open(std::string& why) {
 void TerminalView::Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) {
   if (!chosen_) return;
   const TmuxSessionWatch::News news = tmux_watch_.Take();
-  if (news.client_came) attached_unasked_ = true;
+  if (news.client_came) terminal_unasked_ = true;
   // Nothing more will tell when the pane shows (the watch ended): the chart is drawn on.
-  if (tmux_watch_.Fd() < 0) attached_unasked_ = false;
+  if (tmux_watch_.Fd() < 0) terminal_unasked_ = false;
   // tmux passes nothing from a pane that is not shown, answers included: a terminal that
-  // attached while another window was current is asked once the chart's pane shows, and until
-  // then nothing is drawn for it.
-  if (attached_unasked_ && (news.client_came || TmuxNoticesTellOfAChange(news.notices)) &&
+  // attached, or a program that started, while another window was current is asked once the
+  // chart's pane shows, and until then nothing is drawn for it.
+  if (terminal_unasked_ && (news.client_came || TmuxNoticesTellOfAChange(news.notices)) &&
       PaneShown()) {
-    attached_unasked_ = false;
+    terminal_unasked_ = false;
     AskTheAttachedTerminal();
-  } else if (!attached_unasked_) {
+  } else if (!terminal_unasked_) {
     if (pixels_ != nullptr) pixels_->TmuxNoticesCame(news.notices);
     // Drawn on again with no terminal known to have come (the watch ended meanwhile).
     if (missed_changes_ && !tmux_watch_.NoClient()) DrawWholeAgain();
   }
   // tmux hands nothing on while no terminal is attached; the next one that attaches is asked,
   // and a new view draws the chart whole.
-  missed_changes_ = tmux_watch_.NoClient() || attached_unasked_;
+  missed_changes_ = tmux_watch_.NoClient() || terminal_unasked_;
   if (missed_changes_) return;
   chosen_->Refresh(surface, changes, keys);
 }
@@ -102,6 +102,10 @@ std::unique_ptr<ScreenView> TerminalView::Choose() {
   host_.WriteOutput(std::string(seq::kStringTerminator) + std::string(seq::kClearScreen));
   typed_ = std::move(answer.typed);
   if (answer.inside_tmux) tmux_pane_ = answer.pane;
+  // Started in a pane that is not shown: tmux passed the questions on to nobody. The terminal is
+  // asked once the pane shows, and nothing is drawn till then.
+  terminal_unasked_ =
+      answer.inside_tmux && answer.pane && answer.pane->passthrough && !answer.pane->Shown();
   return ViewFor(answer);
 }
 

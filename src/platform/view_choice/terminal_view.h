@@ -82,8 +82,9 @@ class TerminalView final : public ScreenView {
   std::optional<TmuxPane> tmux_pane_;
   TmuxSessionWatch tmux_watch_;
   bool missed_changes_ = false;  // the last Refresh drew nothing: no terminal was attached
-  // A terminal attached while the chart's pane was not shown: it is still to be asked.
-  bool attached_unasked_ = false;
+  // The terminal could not be asked while the chart's pane was not shown (as the program
+  // started, or as the terminal attached): it is still to be asked.
+  bool terminal_unasked_ = false;
 };
 
 }  // namespace murvex

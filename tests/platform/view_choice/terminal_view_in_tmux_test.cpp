@@ -313,6 +313,39 @@ const Sequence kSequences[] = {
           .shown = Shown::Kitty,
           .drawn = Drawn::Whole},
      }},
+    // Started in a window that is not current (new-window -d): tmux drops the questions sent
+    // through it, so they are not sent, nor their answers waited for; the terminal is asked, and
+    // the chart drawn, once the window is chosen.
+    {"StartedInAHiddenWindow",
+     Outer::Kitty,
+     kHiddenPane,
+     {
+         {.what = "the first screen, hidden", .outer = Outer::Kitty},
+         {.what = "a tick there", .outer = Outer::Kitty, .tick = true},
+         {.what = "a layout changed there",
+          .notices = "%layout-change @1 ae5d,80x23,0,0,0 ae5d,80x23,0,0,0 *\n",
+          .outer = Outer::Kitty,
+          .tick = true,
+          .questions = 1},
+         {.what = "the chart's window chosen",
+          .notices = "%session-window-changed $3 @0\n",
+          .pane = kPane,
+          .outer = Outer::Kitty,
+          .asked = true,
+          .questions = 2,
+          .shown = Shown::Kitty,
+          .drawn = Drawn::Whole},
+         {.what = "its first tick",
+          .outer = Outer::Kitty,
+          .tick = true,
+          .shown = Shown::Kitty,
+          .drawn = Drawn::Whole},
+         {.what = "its next tick",
+          .outer = Outer::Kitty,
+          .tick = true,
+          .shown = Shown::Kitty,
+          .drawn = Drawn::Part},
+     }},
     // Without passthrough nothing is asked through tmux, nor waited for: the blocks again.
     {"WithoutPassthrough",
      Outer::Kitty,
@@ -353,6 +386,9 @@ TEST_P(TerminalViewAttach, ShowsTheChartAsTheAttachedTerminalCan) {
   TerminalView view(host, TerminalGraphics::Auto);
   std::string why;
   ASSERT_TRUE(view.Open(why)) << why;
+  // tmux hands the questions on only from a pane that is shown, with passthrough on.
+  EXPECT_EQ(host.output.find(seq::TmuxPassthrough(ProbeQuestions())) != std::string::npos,
+            sequence.pane == kPane);
   EXPECT_EQ(host.tmux_watch_arguments, TmuxWatchArguments("$3"));
   EXPECT_EQ(view.WakeupSource().fd, host.tmux_watch_fd);
   const ChartFrames frames = ChartAndTick(false);
