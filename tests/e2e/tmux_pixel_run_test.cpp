@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,9 +95,11 @@ class TmuxTerminals : public ::testing::Test {
     }
     if (server.Absent()) GTEST_SKIP() << server.Error();
     ASSERT_EQ(server.Error(), "");
+    // A parameterised test's name holds a '/': one folder all the same, which TearDown removes.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
     directory = std::filesystem::temp_directory_path() /
-                ("murvex_tmux_" + std::to_string(getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("murvex_tmux_" + std::to_string(getpid()) + "_" + name);
     std::filesystem::create_directories(directory);
     socket = directory / "socket";
     snapshot = directory / "chart.png";
