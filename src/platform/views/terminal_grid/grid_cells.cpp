@@ -131,6 +131,9 @@ PatternFit FitPattern(const Surface& surface, const InkMask* ink, int left, int 
           ++bad;
         }
       }
+      // Past fitting even if every pixel left were a hit: most cells are solid, and are told so
+      // after a third of their rows.
+      if (bad * 4 > hit + (bottom - y - 1) * (right - left)) break;
     }
     // Half the pattern's bits there at least (the window may reach over the area's edge), and
     // nearly every pixel of the colour one of them: a solid fill sets as many pixels off the
