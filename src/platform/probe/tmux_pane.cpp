@@ -45,6 +45,27 @@ bool StatusLines(std::string_view word, int& out) {
   return Number(word, out);
 }
 
+// Hands `take` each line of tmux's notices, but not the answers to commands (from "%begin" to
+// "%end" or "%error"), until `take` returns true.
+template <typename Take>
+void ForEachNotice(std::string_view notices, Take take) {
+  bool in_answer = false;
+  size_t at = 0;
+  while (at < notices.size()) {
+    size_t end = notices.find('\n', at);
+    if (end == std::string_view::npos) end = notices.size();
+    const std::string_view line = notices.substr(at, end - at);
+    at = end + 1;
+    if (line.starts_with("%begin ")) {
+      in_answer = true;
+    } else if (line.starts_with("%end ") || line.starts_with("%error ")) {
+      in_answer = false;
+    } else if (!in_answer && take(line)) {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<TmuxPane> ParseTmuxPane(std::string_view answer) {
@@ -82,43 +103,18 @@ std::vector<std::string> TmuxWatchArguments(const std::string& session) {
 }
 
 bool TmuxNoticesTellOfAChange(std::string_view notices) {
-  bool in_answer = false;
-  size_t at = 0;
-  while (at < notices.size()) {
-    size_t end = notices.find('\n', at);
-    if (end == std::string_view::npos) end = notices.size();
-    const std::string_view line = notices.substr(at, end - at);
-    at = end + 1;
-    if (line.starts_with("%begin ")) {
-      in_answer = true;
-    } else if (line.starts_with("%end ") || line.starts_with("%error ")) {
-      in_answer = false;
-    } else if (!in_answer && line.starts_with("%") && !line.starts_with("%output ") &&
-               !line.starts_with("%extended-output ")) {
-      return true;
-    }
-  }
-  return false;
+  bool change = false;
+  ForEachNotice(notices, [&](std::string_view line) {
+    change = line.starts_with("%") && !line.starts_with("%output ") &&
+             !line.starts_with("%extended-output ");
+    return change;
+  });
+  return change;
 }
 
 TmuxClientNotices ReadTmuxClientNotices(std::string_view notices, std::string_view session) {
   TmuxClientNotices read;
-  bool in_answer = false;
-  size_t at = 0;
-  while (at < notices.size()) {
-    size_t end = notices.find('\n', at);
-    if (end == std::string_view::npos) end = notices.size();
-    const std::string_view line = notices.substr(at, end - at);
-    at = end + 1;
-    if (line.starts_with("%begin ")) {
-      in_answer = true;
-      continue;
-    }
-    if (line.starts_with("%end ") || line.starts_with("%error ")) {
-      in_answer = false;
-      continue;
-    }
-    if (in_answer) continue;
+  ForEachNotice(notices, [&](std::string_view line) {
     const std::vector<std::string_view> words = Words(line);
     if (words.size() >= 2 && words[0] == "%client-detached") {
       read.any = true;
@@ -126,7 +122,8 @@ TmuxClientNotices ReadTmuxClientNotices(std::string_view notices, std::string_vi
       read.any = true;
       if (words[2] == session) read.came.emplace_back(words[1]);
     }
-  }
+    return false;
+  });
   return read;
 }
 
