@@ -87,10 +87,11 @@ void TerminalView::Close() {
 }
 
 std::unique_ptr<ScreenView> TerminalView::Choose() {
-  if (forced_ == TerminalGraphics::Blocks || !PixelsWorthAsking(host_)) {
+  const bool worth_asking = PixelsWorthAsking(host_);
+  if (forced_ == TerminalGraphics::Blocks || !worth_asking) {
     auto grid = std::make_unique<TerminalGridView>(host_);
     // Only the terminal's name, which tells the block symbols it draws itself.
-    if (PixelsWorthAsking(host_)) grid->SetAnsweredVersion(AskTerminalVersion(host_, typed_));
+    if (worth_asking) grid->SetAnsweredVersion(AskTerminalVersion(host_, typed_));
     return grid;
   }
   // The questions are asked on the alternate screen, which is cleared after them: whatever a
