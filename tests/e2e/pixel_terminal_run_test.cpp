@@ -12,6 +12,7 @@
 
 #include "support/desktop_test.h"
 #include "support/piped_process.h"
+#include "support/private_mounts.h"
 #include "support/shown_picture.h"
 #include "support/surface_picture.h"
 #include "support/terminal_emulator.h"
@@ -92,9 +93,9 @@ class PixelTerminalRun : public XServerTest, public ::testing::WithParamInterfac
   // The chart run under `script` in the terminal; the exit status is written to `status`.
   // With `stay`, the terminal stays open after the chart (until the test ends), and the
   // program's process id is written to `pid` first.
-  std::string Command(bool stay = false) const {
-    std::string chart =
-        std::string(MURVEX_BINARY) + " --display=terminal --snapshot=" + snapshot.string();
+  std::string Command(bool stay = false, const std::string& options = "") const {
+    std::string chart = std::string(MURVEX_BINARY) +
+                        " --display=terminal --snapshot=" + snapshot.string() + options;
     // \$\$: the process id of the shell that then becomes the program.
     if (stay) chart = "echo \\$\\$ > " + pid.string() + "; exec " + chart;
     std::string command = "script -q -f -e -c " + Quoted("sh -c \"" + chart + "\"") + " " +
@@ -182,6 +183,64 @@ TEST_P(PixelTerminalRun, ASignalTakesThePictureOff) {
       *window, [](const RgbImage& image) { return PictureIn(image).width < 320; }, kPatience);
   ASSERT_TRUE(cleared.has_value());
   EXPECT_LT(PictureIn(*cleared).width, 320) << "the picture stayed on the terminal";
+}
+
+// --watch: the figures change twice, and the terminal shows each change as drawn, the picture's
+// edits of every size (kitty edits the shown image; in xterm the changed part is sent again).
+TEST_P(PixelTerminalRun, WatchedFiguresShowAsDrawnAfterTwoChanges) {
+  const Emulator& emulator = GetParam();
+  PrivateMount disk("tmpfs", "size=8m");
+  if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to watch: " << disk.Error();
+  TerminalEmulator terminal(emulator.program, emulator.look,
+                            Command(false, " --watch --drive=A:" + disk.Path() + " a"),
+                            server.Display());
+  ASSERT_EQ(terminal.StartError(), "");
+  XWindowClient x(server.Display());
+  ASSERT_TRUE(x.Connected());
+  auto window = x.WaitForWindow(kTitle, kPatience);
+  ASSERT_TRUE(window.has_value()) << ProgramName(emulator.program) << " showed no window";
+  auto shown = x.WaitForPicture(*window, ShowsTheChart, kPatience);
+  ASSERT_TRUE(shown.has_value() && ShowsTheChart(*shown));
+  const Area area = PictureIn(*shown);
+  // Outside the clock's line, which changes each second anyway.
+  const auto changed_from = [&](const RgbImage& before) {
+    return [&, before](const RgbImage& image) {
+      if (!ShowsTheChart(image)) return false;
+      for (int y = 0; y < area.height; ++y) {
+        for (int x_at = 0; x_at < area.width; ++x_at) {
+          if (InClockLine(x_at * 640 / area.width, y * 350 / area.height)) continue;
+          if (image.At(area.x + x_at, area.y + y) != before.At(area.x + x_at, area.y + y)) {
+            return true;
+          }
+        }
+      }
+      return false;
+    };
+  };
+  for (const char* file : {"first", "second"}) {
+    std::ofstream(disk.Path() + "/" + file) << std::string(3 << 20, 'x');
+    auto changed = x.WaitForPicture(*window, changed_from(*shown), kPatience);
+    ASSERT_TRUE(changed.has_value()) << "the chart did not show the " << file << " change";
+    shown = changed;
+  }
+  // Two more seconds: the rate line settles once the drive stays as it is.
+  std::this_thread::sleep_for(milliseconds(2500));
+  shown = x.Capture(*window);
+  ASSERT_TRUE(shown.has_value());
+
+  RunPiped(
+      {"DISPLAY=" + server.Display(), "xdotool", "windowfocus", "--sync", std::to_string(*window)},
+      {}, seconds(10), "/usr/bin/env");
+  RunPiped({"DISPLAY=" + server.Display(), "xdotool", "key", "space"}, {}, seconds(10),
+           "/usr/bin/env");
+  ASSERT_TRUE(PollUntil([&] { return !ReadAll(status).empty(); }, kPatience))
+      << "the chart did not end on the key";
+  std::string error;
+  const RgbImage expected = ReadPng(snapshot.string(), error);
+  ASSERT_EQ(error, "");
+  const std::string saved = std::string("pixels_") + emulator.name + "_watched.png";
+  EXPECT_TRUE(ShowsSnapshotWithin(*shown, kTerminalBackground, expected, emulator.tolerance, 0.005,
+                                  saved.c_str()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, PixelTerminalRun, ::testing::ValuesIn(kEmulators),

@@ -141,7 +141,18 @@ bool PixelTerminal::Kitty(std::string_view command, std::string& error) {
   }
   auto keys = Keys(keys_text);
   if (!pending_keys_.empty()) {
-    // A chunk after the first carries only m (and q).
+    // A chunk after the first carries only m (and q); but real kitty takes a chunk of a frame
+    // edit without the edit's own keys for a new image in its place: each one carries them all.
+    auto first = Keys(pending_keys_);
+    if (first.count("a") && first["a"] == "f") {
+      first.erase("m");
+      auto these = keys;
+      these.erase("m");
+      if (these != first) {
+        error = "a chunk of a frame edit without the edit's keys";
+        return false;
+      }
+    }
     pending_data_ += payload;
     if (Number(keys, "m") == 1) return true;
     keys = Keys(pending_keys_);

@@ -74,4 +74,27 @@ bool InClockLine(int x, int y) { return x >= 130 && x <= 240 && y >= 270 && y <=
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult ShowsSnapshotWithin(const RgbImage& shown, Rgb background,
+                                               const RgbImage& snapshot, int tolerance,
+                                               double share, const char* saved_as) {
+  const Area area = PictureIn(shown, background);
+  if (area.width == 0) return ::testing::AssertionFailure() << "no picture shown";
+  long off = 0;
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width; ++x) {
+      const int sx = x * 640 / area.width;
+      const int sy = y * 350 / area.height;
+      if (InClockLine(sx, sy)) continue;
+      if (Distance(shown.At(area.x + x, area.y + y), snapshot.At(sx, sy)) > tolerance) ++off;
+    }
+  }
+  const double shown_share =
+      static_cast<double>(off) / (static_cast<double>(area.width) * area.height);
+  if (shown_share <= share) return ::testing::AssertionSuccess() << shown_share * 100 << " % off";
+  WritePng(saved_as, shown);
+  return ::testing::AssertionFailure()
+         << off << " of the " << area.width << " x " << area.height << " picture's pixels ("
+         << shown_share * 100 << " %) are off the snapshot; saved as " << saved_as;
+}
+
 }  // namespace murvex::testing

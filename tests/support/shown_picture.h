@@ -37,4 +37,10 @@ bool InClockLine(int x, int y);
                                          const RgbImage& snapshot, int tolerance,
                                          const char* saved_as);
 
+// As ShowsSnapshot, but at most `share` (0.005: half a percent) of the picture's pixels may be
+// off: for figures that may move between a screenshot and the snapshot taken at the end.
+::testing::AssertionResult ShowsSnapshotWithin(const RgbImage& shown, Rgb background,
+                                               const RgbImage& snapshot, int tolerance,
+                                               double share, const char* saved_as);
+
 }  // namespace murvex::testing

@@ -94,7 +94,7 @@ std::string Base64(std::string_view bytes) {
   return out;
 }
 
-std::string KittyPngCommands(std::string_view keys, std::string_view png) {
+std::string KittyPngCommands(std::string_view keys, std::string_view png, Chunks chunks) {
   const std::string data = Base64(png);
   std::string out;
   size_t at = 0;
@@ -102,9 +102,10 @@ std::string KittyPngCommands(std::string_view keys, std::string_view png) {
     const std::string_view chunk = std::string_view(data).substr(at, kKittyChunkBytes);
     at += chunk.size();
     const bool more = at < data.size();
-    // Only the first chunk carries the keys; the others say whether more follow, and that the
-    // terminal is not to answer (its answers would arrive as input).
-    std::string chunk_keys = at == chunk.size() ? std::string(keys) + ",f=100," : "q=2,";
+    // A new image's keys go in its first chunk only; the others say whether more follow, and that
+    // the terminal is not to answer (its answers would arrive as input).
+    const bool with_keys = at == chunk.size() || chunks == Chunks::kEachWithTheKeys;
+    std::string chunk_keys = with_keys ? std::string(keys) + ",f=100," : "q=2,";
     chunk_keys += more ? "m=1" : "m=0";
     out += seq::KittyCommand(chunk_keys, chunk);
   } while (at < data.size());

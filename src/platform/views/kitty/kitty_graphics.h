@@ -24,8 +24,14 @@ std::string PalettePng(std::span<const uint8_t> colors, int width, int height,
 
 std::string Base64(std::string_view bytes);
 
+// Which chunks of a command carry its keys: the first only (a new image), or each (a frame edit:
+// kitty takes a chunk without the edit's keys for the data of a new image in the edited one's
+// place, shown stretched over the whole picture).
+enum class Chunks { kFirstWithTheKeys, kEachWithTheKeys };
+
 // One PNG image sent with the command `keys` ("a=T,i=1,..."; f=100 and the chunking are added):
 // the base64 in chunks of at most kKittyChunkBytes, each but the last with m=1.
-std::string KittyPngCommands(std::string_view keys, std::string_view png);
+std::string KittyPngCommands(std::string_view keys, std::string_view png,
+                             Chunks chunks = Chunks::kFirstWithTheKeys);
 
 }  // namespace murvex

@@ -42,9 +42,9 @@ std::string KittyView::DrawPart(const Surface& surface, const PicturePlacement& 
   const PixelSize& size = placement.picture;
   if (Terminal().frame_edits) {
     const PixelRect part = PicturePartShowing(screen_part, size);
-    return ToTerminal(KittyPngCommands(
-        "a=f,q=2" + Key("i", kPictureId) + Key("r", 1) + Key("x", part.x) + Key("y", part.y),
-        Png(surface, size, part)));
+    const std::string keys =
+        "a=f,q=2" + Key("i", kPictureId) + Key("r", 1) + Key("x", part.x) + Key("y", part.y);
+    return ToTerminal(KittyPngCommands(keys, Png(surface, size, part), Chunks::kEachWithTheKeys));
   }
   overlay_ = Union(overlay_, screen_part);
   const PixelRect part = PicturePartShowing(overlay_, size);

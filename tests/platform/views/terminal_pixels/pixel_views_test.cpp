@@ -162,5 +162,27 @@ TEST(KittySecondImage, ManyTicksKeepTwoImagesAndShowTheLatestScreen) {
   }
 }
 
+// An edit larger than one chunk (here the whole screen, as a change of the figures under --watch
+// can be): each of its chunks carries the edit's keys, and the picture shows the edit in place.
+TEST(KittyFrameEdits, AnEditOfSeveralChunksShowsWhereItWasDrawn) {
+  const ChartFrames& units = Frames(false, Tick::UnitsDigit);
+  const ChartFrames& minute = Frames(false, Tick::MinuteChange);
+  const PicturePlacement placement{.cell = {8, 18}, .column = 2, .row = 2, .picture = {1280, 960}};
+  ScriptedHost host;
+  murvex::PixelTerminal told;
+  told.frame_edits = true;
+  KittyView kitty(host, told);
+  PixelTerminal terminal(170, 60, placement.cell, kBackground);
+  std::string error;
+  ASSERT_TRUE(terminal.Feed(seq::MoveCursor(2, 2) + kitty.DrawWhole(units.first, placement), error))
+      << error;
+  // The lower part of the screen, from the chart's bars down: the clock moved on a minute.
+  const std::string edit = kitty.DrawPart(minute.ticked, placement, PixelRect{0, 40, 640, 300});
+  ASSERT_NE(edit.find("m=1"), std::string::npos) << "an edit of one chunk shows nothing here";
+  ASSERT_TRUE(terminal.Feed(edit, error)) << error;
+  EXPECT_TRUE(
+      ShowsScaled(terminal.Shown(), 8, 18, placement.picture, minute.ticked, 0, "edit_chunks"));
+}
+
 }  // namespace
 }  // namespace murvex::testing
