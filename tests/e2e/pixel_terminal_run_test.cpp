@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -53,6 +54,11 @@ const Emulator kEmulators[] = {
       .rows = 40,
       .sixel = true,
       .window_ops = true}},
+    // kitty graphics without frame edits: each tick lays an image of its change over the picture.
+    {"Konsole",
+     EmulatorProgram::kKonsole,
+     0,
+     {.title = kTitle, .background = kTerminalBackgroundText, .columns = 110, .rows = 40}},
 };
 
 Area PictureIn(const RgbImage& image) { return testing::PictureIn(image, kTerminalBackground); }
@@ -116,7 +122,7 @@ TEST_P(PixelTerminalRun, ShowsTheExactChartTicksInPlaceAndAKeyEndsIt) {
   ASSERT_EQ(terminal.StartError(), "");
   XWindowClient x(server.Display());
   ASSERT_TRUE(x.Connected());
-  auto window = x.WaitForWindow(kTitle, kPatience);
+  auto window = x.WaitForWindow(WindowTitle(emulator.program, emulator.look), kPatience);
   ASSERT_TRUE(window.has_value()) << ProgramName(emulator.program) << " showed no window";
   auto first = x.WaitForPicture(*window, ShowsTheChart, kPatience);
   ASSERT_TRUE(first.has_value() && ShowsTheChart(*first))
@@ -170,7 +176,7 @@ TEST_P(PixelTerminalRun, ASignalTakesThePictureOff) {
   ASSERT_EQ(terminal.StartError(), "");
   XWindowClient x(server.Display());
   ASSERT_TRUE(x.Connected());
-  auto window = x.WaitForWindow(kTitle, kPatience);
+  auto window = x.WaitForWindow(WindowTitle(emulator.program, emulator.look), kPatience);
   ASSERT_TRUE(window.has_value()) << ProgramName(emulator.program) << " showed no window";
   auto shown = x.WaitForPicture(*window, ShowsTheChart, kPatience);
   ASSERT_TRUE(shown.has_value() && ShowsTheChart(*shown));
@@ -197,7 +203,7 @@ TEST_P(PixelTerminalRun, WatchedFiguresShowAsDrawnAfterTwoChanges) {
   ASSERT_EQ(terminal.StartError(), "");
   XWindowClient x(server.Display());
   ASSERT_TRUE(x.Connected());
-  auto window = x.WaitForWindow(kTitle, kPatience);
+  auto window = x.WaitForWindow(WindowTitle(emulator.program, emulator.look), kPatience);
   ASSERT_TRUE(window.has_value()) << ProgramName(emulator.program) << " showed no window";
   auto shown = x.WaitForPicture(*window, ShowsTheChart, kPatience);
   ASSERT_TRUE(shown.has_value() && ShowsTheChart(*shown));
@@ -223,8 +229,14 @@ TEST_P(PixelTerminalRun, WatchedFiguresShowAsDrawnAfterTwoChanges) {
     ASSERT_TRUE(changed.has_value()) << "the chart did not show the " << file << " change";
     shown = changed;
   }
-  // Two more seconds: the rate line settles once the drive stays as it is.
+  // Two more seconds: the rate line settles once the drive stays as it is. Then what the
+  // steady ticks send, from the transcript of the program's output, over four seconds.
   std::this_thread::sleep_for(milliseconds(2500));
+  const size_t before = ReadAll(transcript).size();
+  std::this_thread::sleep_for(milliseconds(4000));
+  const size_t per_tick = (ReadAll(transcript).size() - before) / 4;
+  std::cout << emulator.name << ": " << per_tick << " bytes a tick once steady after two changes\n";
+  EXPECT_LE(per_tick, 1000u) << "the steady ticks send more than their own change";
   shown = x.Capture(*window);
   ASSERT_TRUE(shown.has_value());
 

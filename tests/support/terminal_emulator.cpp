@@ -26,7 +26,20 @@ bool OnPath(const std::string& program) {
 }
 
 const char* ProgramName(EmulatorProgram program) {
-  return program == EmulatorProgram::kKitty ? "kitty" : "xterm";
+  switch (program) {
+    case EmulatorProgram::kKitty:
+      return "kitty";
+    case EmulatorProgram::kKonsole:
+      return "konsole";
+    case EmulatorProgram::kXterm:
+      break;
+  }
+  return "xterm";
+}
+
+std::string WindowTitle(EmulatorProgram program, const TerminalLook& look) {
+  if (program == EmulatorProgram::kKonsole) return std::string(look.title) + " \u2014 Konsole";
+  return look.title;
 }
 
 std::vector<std::string> EmulatorArguments(EmulatorProgram program, const TerminalLook& look,
@@ -45,6 +58,11 @@ std::vector<std::string> EmulatorArguments(EmulatorProgram program, const Termin
     argv.insert(argv.end(), {"sh", "-c", command});
     return argv;
   }
+  if (program == EmulatorProgram::kKonsole) {
+    // The look is in the profile that the constructor writes.
+    return {"konsole", "--profile", "MurvexTest", "--hide-menubar", "--hide-tabbar", "--nofork",
+            "-e",      "sh",        "-c",         command};
+  }
   std::vector<std::string> argv = {"xterm"};
   if (look.sixel) {
     argv.insert(argv.end(), {"-ti", "vt340", "-xrm", "XTerm*maxGraphicSize: 2000x2000"});
@@ -61,6 +79,44 @@ std::vector<std::string> EmulatorArguments(EmulatorProgram program, const Termin
 
 namespace {
 
+// "#rrggbb" as konsole's colour schemes write it: "r,g,b".
+std::string DecimalRgb(const std::string& hex) {
+  const unsigned long value = std::strtoul(hex.c_str() + 1, nullptr, 16);
+  return std::to_string((value >> 16) & 255) + "," + std::to_string((value >> 8) & 255) + "," +
+         std::to_string(value & 255);
+}
+
+// konsole's profile for `look` in `folder`, as its data folder (XDG_DATA_HOME).
+void WriteKonsoleProfile(const std::filesystem::path& folder, const TerminalLook& look) {
+  std::filesystem::create_directories(folder / "data" / "konsole");
+  std::filesystem::create_directories(folder / "config");
+  const std::string background = DecimalRgb(look.background);
+  const std::string text = look.text_in_background ? background : "255,255,255";
+  std::ofstream colors(folder / "data" / "konsole" / "MurvexTest.colorscheme");
+  colors << "[General]\nDescription=MurvexTest\nOpacity=1\n";
+  for (const char* name : {"Background", "BackgroundIntense", "BackgroundFaint"}) {
+    colors << "[" << name << "]\nColor=" << background << "\n";
+  }
+  for (const char* name : {"Foreground", "ForegroundIntense", "ForegroundFaint"}) {
+    colors << "[" << name << "]\nColor=" << text << "\n";
+  }
+  // No toolbars: the window shows the terminal only. konsole takes a user's description of its
+  // window and of a session's part over its own where it is of a later version.
+  std::filesystem::create_directories(folder / "data" / "kxmlgui5" / "konsole");
+  for (const char* part : {"konsole", "session"}) {
+    std::ofstream(folder / "data" / "kxmlgui5" / "konsole" / (std::string(part) + "ui.rc"))
+        << "<!DOCTYPE gui SYSTEM \"kpartgui.dtd\">\n<gui name=\"" << part
+        << "\" version=\"999\"><MenuBar/></gui>\n";
+  }
+  std::ofstream(folder / "data" / "konsole" / "MurvexTest.profile")
+      << "[General]\nName=MurvexTest\nParent=FALLBACK/\nTerminalColumns=" << look.columns
+      << "\nTerminalRows=" << look.rows << "\nLocalTabTitleFormat=" << look.title
+      << "\nRemoteTabTitleFormat=" << look.title
+      << "\nTerminalMargin=0\nShowTerminalSizeHint=false\n[Appearance]\nColorScheme=MurvexTest\n["
+         "Scrolling]\n"
+         "ScrollBarPosition=2\n";
+}
+
 std::map<std::string, std::string> WithTerminalDefaults(
     const std::map<std::string, std::string>& environment) {
   // A UTF-8 locale, as a desktop's terminal has, whatever the test's own.
@@ -74,12 +130,27 @@ std::map<std::string, std::string> WithTerminalDefaults(
 
 TerminalEmulator::TerminalEmulator(EmulatorProgram program, const TerminalLook& look,
                                    const std::string& command, const std::string& display,
-                                   const std::map<std::string, std::string>& environment)
-    : TerminalEmulator(EmulatorArguments(program, look, command), display,
-                       WithTerminalDefaults(environment)) {}
+                                   const std::map<std::string, std::string>& environment) {
+  std::map<std::string, std::string> all = WithTerminalDefaults(environment);
+  if (program == EmulatorProgram::kKonsole) {
+    static int made = 0;
+    settings_ = std::filesystem::temp_directory_path() /
+                ("murvex_konsole_" + std::to_string(getpid()) + "_" + std::to_string(++made));
+    WriteKonsoleProfile(settings_, look);
+    all["XDG_DATA_HOME"] = (settings_ / "data").string();
+    all["XDG_CONFIG_HOME"] = (settings_ / "config").string();
+    all["QT_QPA_PLATFORM"] = "xcb";
+  }
+  Start(EmulatorArguments(program, look, command), display, all);
+}
 
 TerminalEmulator::TerminalEmulator(const std::vector<std::string>& argv, const std::string& display,
                                    const std::map<std::string, std::string>& environment) {
+  Start(argv, display, environment);
+}
+
+void TerminalEmulator::Start(const std::vector<std::string>& argv, const std::string& display,
+                             const std::map<std::string, std::string>& environment) {
   pid_ = fork();
   if (pid_ < 0) {
     start_error_ = std::string("fork: ") + std::strerror(errno);
@@ -117,6 +188,12 @@ bool TerminalEmulator::Running() {
 }
 
 TerminalEmulator::~TerminalEmulator() {
+  End();
+  std::error_code ignored;
+  if (!settings_.empty()) std::filesystem::remove_all(settings_, ignored);
+}
+
+void TerminalEmulator::End() {
   if (pid_ <= 0) return;
   kill(-pid_, SIGTERM);
   // A terminal that ignores SIGTERM is killed after a generous second.

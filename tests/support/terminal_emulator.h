@@ -17,8 +17,8 @@ namespace murvex::testing {
 bool OnPath(const std::string& program);
 
 // The emulators the tests start on the X server.
-enum class EmulatorProgram { kKitty, kXterm };
-// Its name on PATH: "kitty", "xterm".
+enum class EmulatorProgram { kKitty, kXterm, kKonsole };
+// Its name on PATH: "kitty", "xterm", "konsole".
 const char* ProgramName(EmulatorProgram program);
 
 // How the emulator's window is set up. Sizes are in cells for xterm and in pixels for kitty; the
@@ -29,7 +29,7 @@ struct TerminalLook {
   const char* background = "";
   // Text and cursor in the background colour too, so that only pictures show.
   bool text_in_background = false;
-  int columns = 0, rows = 0;       // xterm
+  int columns = 0, rows = 0;       // xterm, konsole
   int width = 0, height = 0;       // kitty
   bool sixel = false;              // xterm as a VT340, with room for a whole chart's picture
   bool window_ops = false;         // xterm answers questions about its window
@@ -46,6 +46,9 @@ bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 // The command line that starts `program` as `look` says, running `command` with sh.
 std::vector<std::string> EmulatorArguments(EmulatorProgram program, const TerminalLook& look,
                                            const std::string& command);
+
+// The title of the window `program` shows for `look` (konsole adds its own name).
+std::string WindowTitle(EmulatorProgram program, const TerminalLook& look);
 
 class TerminalEmulator {
  public:
@@ -67,7 +70,13 @@ class TerminalEmulator {
   bool Running();
 
  private:
+  void Start(const std::vector<std::string>& argv, const std::string& display,
+             const std::map<std::string, std::string>& environment);
+  void End();
+
   pid_t pid_ = -1;
+  // konsole's profile and colours, which it reads from files only: a folder of the object's own.
+  std::filesystem::path settings_;
   std::string start_error_;
 };
 

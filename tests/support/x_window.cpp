@@ -18,7 +18,21 @@ constexpr std::chrono::milliseconds kPollInterval{20};
 // which Xlib's own handler would do.
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
+// The window's title: _NET_WM_NAME (UTF-8, as Qt's windows give theirs), else WM_NAME.
 std::string TitleOf(Display* display, Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024,
+                         False, XInternAtom(display, "UTF8_STRING", False), &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    std::string title(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+    if (format == 8 && !title.empty()) return title;
+  }
   char* name = nullptr;
   if (XFetchName(display, window, &name) == 0 || name == nullptr) return {};
   std::string title(name);

@@ -1,7 +1,9 @@
 // The chart as one kitty graphics image (kitty, konsole, WezTerm, ...): the exact picture, sent as
 // a PNG; each tick of the clock edits the image where it changed, or, where the terminal cannot
-// edit a shown image, replaces one small second image over it.
+// edit a shown image, lays a small image of what changed over it.
 #pragma once
+
+#include <vector>
 
 #include "platform/views/terminal_pixels/pixel_picture_view.h"
 
@@ -11,9 +13,12 @@ class KittyView final : public PixelPictureView {
  public:
   KittyView(Host& host, PixelTerminal terminal) : PixelPictureView(host, terminal) {}
 
-  // The ids of the whole picture and of the small image over it.
+  // The ids of the whole picture and of the first of the small images over it.
   static constexpr int kPictureId = 1;
   static constexpr int kOverlayId = 2;
+  // At most this many small images stand over the picture: one more than that and they are
+  // replaced by one of the part they all cover.
+  static constexpr int kMostOverlays = 12;
 
   // Opens only where libpng can be loaded: every picture it sends is a PNG image.
   bool Open(std::string& why) override;
@@ -27,9 +32,19 @@ class KittyView final : public PixelPictureView {
   std::string EraseImages() override;
   std::string EndCutImage() override;
 
-  // The screen pixels the second image covers: every part changed since the whole picture was
-  // drawn, since replacing it shows the picture as first drawn where it no longer reaches.
-  PixelRect overlay_;
+  // One small image over the picture: its id, and the picture pixels it shows.
+  struct Overlay {
+    int id = 0;
+    PixelRect part;
+  };
+  // The bytes that lay an image of `part` (picture pixels) over the picture, above every other.
+  std::string LayOver(const Surface& surface, const PicturePlacement& placement,
+                      const PixelRect& part);
+
+  // The small images over the picture, the oldest first; each shows what changed at a tick, so
+  // that a tick sends only its own change. One that the newer ones cover whole is taken off.
+  std::vector<Overlay> overlays_;
+  int overlay_z_ = 0;  // the z of the newest, one above the one before
 };
 
 }  // namespace murvex

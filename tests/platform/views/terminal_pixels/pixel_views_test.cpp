@@ -140,9 +140,10 @@ std::vector<ViewCase> AllCases() {
 INSTANTIATE_TEST_SUITE_P(Views, PixelViewCases, ::testing::ValuesIn(AllCases()),
                          [](const auto& info) { return Name(info.param); });
 
-// Replacing the second image each tick, never adding one: a later tick still shows the earlier
-// ones' changes, and the terminal holds two images however long the clock runs.
-TEST(KittySecondImage, ManyTicksKeepTwoImagesAndShowTheLatestScreen) {
+// Without frame edits, each tick lays an image of its own change over the picture: a tick after
+// a large change sends only the tick's few bytes, the screen shown is the latest, and the images
+// that newer ones cover are taken off, so that however long the clock runs they stay few.
+TEST(KittySecondImage, EachTickSendsItsOwnChangeAndTheImagesStayFew) {
   const ChartFrames& units = Frames(false, Tick::UnitsDigit);
   const ChartFrames& minute = Frames(false, Tick::MinuteChange);
   const PicturePlacement placement{.cell = {8, 18}, .column = 1, .row = 1, .picture = {800, 600}};
@@ -153,12 +154,23 @@ TEST(KittySecondImage, ManyTicksKeepTwoImagesAndShowTheLatestScreen) {
   std::string error;
   changes.Take(units.first);
   ASSERT_TRUE(terminal.Feed(kitty.DrawWhole(units.first, placement), error)) << error;
-  for (const Surface* next : {&units.ticked, &minute.first, &minute.ticked, &units.first}) {
-    ASSERT_TRUE(
-        terminal.Feed(kitty.DrawPart(*next, placement, changes.Take(*next).Bounds()), error))
-        << error;
-    EXPECT_EQ(terminal.KittyImages(), 2u);
-    EXPECT_TRUE(ShowsScaled(terminal.Shown(), 0, 0, placement.picture, *next, 0, "many_ticks"));
+  // The figures changed: most of the screen at once.
+  const std::string large = kitty.DrawPart(minute.first, placement, PixelRect{0, 40, 640, 300});
+  changes.Take(minute.first);
+  ASSERT_TRUE(terminal.Feed(large, error)) << error;
+  const std::string tick =
+      kitty.DrawPart(minute.ticked, placement, changes.Take(minute.ticked).Bounds());
+  ASSERT_TRUE(terminal.Feed(tick, error)) << error;
+  EXPECT_TRUE(ShowsScaled(terminal.Shown(), 0, 0, placement.picture, minute.ticked, 0, "tick"));
+  EXPECT_LT(tick.size(), 1000u) << "the tick after a change of " << large.size() << " bytes";
+  for (int round = 0; round < 20; ++round) {
+    for (const Surface* next : {&units.ticked, &minute.first, &minute.ticked, &units.first}) {
+      ASSERT_TRUE(
+          terminal.Feed(kitty.DrawPart(*next, placement, changes.Take(*next).Bounds()), error))
+          << error;
+      EXPECT_LE(terminal.KittyImages(), 1u + KittyView::kMostOverlays);
+      ASSERT_TRUE(ShowsScaled(terminal.Shown(), 0, 0, placement.picture, *next, 0, "many_ticks"));
+    }
   }
 }
 
