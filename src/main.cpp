@@ -17,6 +17,7 @@
 #include "platform/dos/command_tail.h"
 #include "platform/drives/drive_listing.h"
 #include "platform/drives/drive_table.h"
+#include "platform/multiplexer/open_multiplexer.h"
 #include "platform/options/platform_options.h"
 #include "platform/options/usage_text.h"
 #include "platform/posix/posix_host.h"
@@ -28,6 +29,7 @@
 #include "platform/snapshot/snapshot_watch.h"
 #include "platform/startup/run_program.h"
 #include "platform/streams/standard_streams.h"
+#include "platform/terminal/terminal_environment.h"
 #include "platform/view_choice/view_choice.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -96,8 +98,9 @@ int Run(const murvex::PlatformOptions& options) {
     return RunHeadlessWatch(options, host);
   TerminalSession session(output_fd);
   std::string why;
+  const std::unique_ptr<Multiplexer> multiplexer = OpenMultiplexer(ReadTerminalEnvironment(host));
   std::unique_ptr<ScreenView> view =
-      MakeScreenView(options.display, host, why, options.terminal_graphics);
+      MakeScreenView(options.display, host, *multiplexer, why, options.terminal_graphics);
   if (!why.empty()) host.WriteError("murvex: " + Printable(why));
   if (view && view->ShowsOnTheTerminal() && !options.snapshot_path.empty() &&
       SnapshotGoesToTerminal(options.snapshot_path, output_fd)) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/characters/utf8.h"
+#include "platform/multiplexer/tmux_multiplexer.h"
 
 namespace murvex::testing {
 
@@ -145,6 +146,42 @@ std::string ScriptedHost::OneCellCharacter(char32_t character) {
   std::string bytes;
   AppendUtf8(bytes, character);
   return bytes;
+}
+
+namespace {
+
+class FirstUseTmux final : public Multiplexer {
+ public:
+  FirstUseTmux(TmuxServer& server, const std::map<std::string, std::string>& environment)
+      : server_(server), environment_(environment) {}
+  std::string PassThrough(std::string_view sequence) const override {
+    return TmuxPassthrough(sequence);
+  }
+  std::optional<PaneInTerminal> AskPane() override { return Tmux().AskPane(); }
+  void Follow() override { Tmux().Follow(); }
+  void StopFollowing() override { Tmux().StopFollowing(); }
+  int NoticesFd() const override { return tmux_ ? tmux_->NoticesFd() : -1; }
+  MultiplexerNews TakeNews() override { return Tmux().TakeNews(); }
+  bool NoTerminalAttached() const override { return tmux_ && tmux_->NoTerminalAttached(); }
+
+ private:
+  TmuxMultiplexer& Tmux() {
+    if (!tmux_) {
+      auto pane = environment_.find("TMUX_PANE");
+      tmux_.emplace(server_, pane == environment_.end() ? std::string() : pane->second);
+    }
+    return *tmux_;
+  }
+  TmuxServer& server_;
+  const std::map<std::string, std::string>& environment_;
+  std::optional<TmuxMultiplexer> tmux_;
+};
+
+}  // namespace
+
+Multiplexer& ScriptedHost::MultiplexerInBetween() {
+  if (!multiplexer_) multiplexer_ = std::make_unique<FirstUseTmux>(tmux_server_, environment);
+  return *multiplexer_;
 }
 
 bool ScriptedHost::AskTmux(const std::vector<std::string>& arguments, std::string& answer) {

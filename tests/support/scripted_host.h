@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/multiplexer/tmux_server.h"
 #include "platform/seams/host.h"
+#include "platform/seams/multiplexer.h"
 
 namespace murvex::testing {
 
@@ -126,14 +129,38 @@ class ScriptedHost : public Host {
   void SetTerminalRestore(std::string_view bytes) override { terminal_restore = bytes; }
   std::string Environment(const char* name) override;
   std::string OneCellCharacter(char32_t character) override;
-  bool AskTmux(const std::vector<std::string>& arguments, std::string& answer) override;
-  int StartTmuxWatch(const std::vector<std::string>& arguments) override;
-  bool TakeTmuxNotices(std::string& notices) override;
-  void StopTmuxWatch() override { tmux_watching = false; }
+  // The tmux server, answering from `tmux_answers` and the notices above.
+  bool AskTmux(const std::vector<std::string>& arguments, std::string& answer);
+  int StartTmuxWatch(const std::vector<std::string>& arguments);
+  bool TakeTmuxNotices(std::string& notices);
+  void StopTmuxWatch() { tmux_watching = false; }
+  TmuxServer& Tmux() { return tmux_server_; }
+  // The multiplexer that may stand in between, as the program opens it from the environment
+  // (TMUX_PANE), over the scripted tmux server; the environment is read at its first use, so
+  // that a fixture may hand it out before the test sets the environment.
+  Multiplexer& MultiplexerInBetween();
 
  private:
   void AnswerQuestionsIn(std::string_view bytes);
   WatchedDriveAnswer pending_answer_;
+  class Server final : public TmuxServer {
+   public:
+    explicit Server(ScriptedHost& host) : host_(host) {}
+    // As the real one, nothing is run where TMUX names no server.
+    bool Ask(const std::vector<std::string>& arguments, std::string& answer) override {
+      return host_.environment.contains("TMUX") && host_.AskTmux(arguments, answer);
+    }
+    int StartWatch(const std::vector<std::string>& arguments) override {
+      return host_.StartTmuxWatch(arguments);
+    }
+    bool TakeNotices(std::string& notices) override { return host_.TakeTmuxNotices(notices); }
+    void StopWatch() override { host_.StopTmuxWatch(); }
+
+   private:
+    ScriptedHost& host_;
+  };
+  Server tmux_server_{*this};
+  std::unique_ptr<Multiplexer> multiplexer_;
 };
 
 // A reading at a time of day (on Wednesday, 7 October 2026 unless changed).

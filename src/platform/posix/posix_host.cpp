@@ -268,12 +268,4 @@ std::string PosixHost::OneCellCharacter(char32_t character) {
   return OneCellCharacterInUsersLocale(character);
 }
 
-bool PosixHost::AskTmux(const std::vector<std::string>& arguments, std::string& answer) {
-  return RunTmuxCommand(TmuxSocketOf(Environment("TMUX")), arguments, kTmuxAnswerMs, answer);
-}
-
-int PosixHost::StartTmuxWatch(const std::vector<std::string>& arguments) {
-  return tmux_watch_.Start(TmuxSocketOf(Environment("TMUX")), arguments);
-}
-
 }  // namespace murvex

@@ -13,7 +13,6 @@
 #include "platform/drives/drive_table.h"
 #include "platform/posix/drive_watcher.h"
 #include "platform/posix/free_space.h"
-#include "platform/posix/tmux_command.h"
 #include "platform/seams/host.h"
 #include "platform/streams/standard_streams.h"
 
@@ -61,10 +60,6 @@ class PosixHost final : public Host {
   void SetTerminalRestore(std::string_view bytes) override;
   std::string Environment(const char* name) override;
   std::string OneCellCharacter(char32_t character) override;
-  bool AskTmux(const std::vector<std::string>& arguments, std::string& answer) override;
-  int StartTmuxWatch(const std::vector<std::string>& arguments) override;
-  bool TakeTmuxNotices(std::string& notices) override { return tmux_watch_.Take(notices); }
-  void StopTmuxWatch() override { tmux_watch_.Stop(); }
 
   const DriveTable& Drives() {
     FindOtherDrives(drives_);
@@ -95,7 +90,6 @@ class PosixHost final : public Host {
   bool output_was_closed_;
   std::string output_failure_;
   bool input_ended_ = false;
-  TmuxWatch tmux_watch_;
   bool dropped_for_another_job_ = false;
 };
 

@@ -161,21 +161,6 @@ class Host {
   // counts it one cell wide; empty otherwise (a character the codeset lacks, a control, a wide
   // character, one whose width the locale does not know).
   virtual std::string OneCellCharacter(char32_t character) = 0;
-
-  // Runs `tmux <arguments>` against the tmux server whose socket TMUX names, and gives what it
-  // printed. False when TMUX names none, tmux cannot be run or fails, or it has not answered
-  // within kTmuxAnswerMs: a server that hangs must not hang the chart.
-  virtual bool AskTmux(const std::vector<std::string>& arguments, std::string& answer) = 0;
-  // Starts `tmux -C <arguments>` (a client in control mode, which prints tmux's notices) against
-  // the same server, for as long as the program runs or until StopTmuxWatch, and gives a
-  // descriptor that becomes readable when it has printed; -1 when it cannot start.
-  virtual int StartTmuxWatch(const std::vector<std::string>& arguments) = 0;
-  // What it printed since the last call, without waiting. False once it has ended (its
-  // descriptor is closed then).
-  virtual bool TakeTmuxNotices(std::string& notices) = 0;
-  virtual void StopTmuxWatch() = 0;
 };
-
-inline constexpr int kTmuxAnswerMs = 2000;
 
 }  // namespace murvex

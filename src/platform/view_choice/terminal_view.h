@@ -10,8 +10,9 @@
 #include "platform/options/platform_options.h"
 #include "platform/probe/terminal_probe.h"
 #include "platform/seams/host.h"
+#include "platform/seams/multiplexer.h"
 #include "platform/seams/screen_view.h"
-#include "platform/view_choice/tmux_session_watch.h"
+#include "platform/terminal/terminal_environment.h"
 #include "platform/views/terminal_pixels/pixel_picture_view.h"
 
 namespace murvex {
@@ -37,7 +38,9 @@ inline constexpr PixelSize kAssumedSixelLimit{1000, 1000};
 // the sixel limit; else the grid. No DA1 in time means the grid. Inside tmux the answers that
 // count are the outer terminal's, through the passthrough; without it, the grid. `forced`, when
 // not Auto, is the kind whatever the answers.
-TerminalChoice ChooseTerminalKind(const ProbeAnswer& answer, TerminalGraphics forced);
+// `multiplexer`: the one the pictures pass through where the answers say it is in between.
+TerminalChoice ChooseTerminalKind(const ProbeAnswer& answer, TerminalGraphics forced,
+                                  Multiplexer* multiplexer = nullptr);
 
 // The terminal: asks it, as the screen opens, what it can show (see ChooseTerminalKind), and
 // shows the chart that way. Inside tmux it also listens to tmux's notices about the session:
@@ -45,8 +48,8 @@ TerminalChoice ChooseTerminalKind(const ProbeAnswer& answer, TerminalGraphics fo
 // the chart then shown whole as that terminal can show it.
 class TerminalView final : public ScreenView {
  public:
-  TerminalView(Host& host, TerminalGraphics forced)
-      : host_(host), forced_(forced), tmux_watch_(host) {}
+  // `multiplexer`: the one that may stand in between (OpenMultiplexer); it outlives the view.
+  TerminalView(Host& host, TerminalGraphics forced, Multiplexer& multiplexer);
 
   bool CanShowGraphics() override;
   bool Open(std::string& why) override;
@@ -77,10 +80,11 @@ class TerminalView final : public ScreenView {
   std::unique_ptr<ScreenView> chosen_;
   PixelPictureView* pixels_ = nullptr;  // `chosen_`, where it shows pixels
   std::vector<TimedBytes> typed_;       // keys typed while the terminal was being asked
-  // The pane tmux told of as the terminal was asked, where it could be asked; its session is
-  // watched while the screen is open.
-  std::optional<TmuxPane> tmux_pane_;
-  TmuxSessionWatch tmux_watch_;
+  TerminalEnvironment environment_;
+  Multiplexer& multiplexer_;
+  // The multiplexer is in between, and could be asked about the pane as the terminal was asked:
+  // its session is followed while the screen is open.
+  bool follow_ = false;
   bool missed_changes_ = false;  // the last Refresh drew nothing: no terminal was attached
   // The terminal could not be asked while the chart's pane was not shown (as the program
   // started, or as the terminal attached): it is still to be asked.
