@@ -101,16 +101,16 @@ void ScriptedHost::WriteOutput(std::string_view bytes) {
   }
 }
 
-bool ScriptedHost::InputEnded() { return input_ends_when_keys_run_out && keys.empty(); }
+bool ScriptedHost::InputEnded() const { return input_ends_when_keys_run_out && keys.empty(); }
 
-bool ScriptedHost::TerminalSize(int& columns, int& rows) {
+bool ScriptedHost::TerminalSize(int& columns, int& rows) const {
   if (!terminal_size_known) return false;
   columns = terminal_columns;
   rows = terminal_rows;
   return true;
 }
 
-bool ScriptedHost::TerminalPixelSize(int& width, int& height) {
+bool ScriptedHost::TerminalPixelSize(int& width, int& height) const {
   if (terminal_width_px <= 0 || terminal_height_px <= 0) return false;
   width = terminal_width_px;
   height = terminal_height_px;
@@ -130,13 +130,13 @@ void ScriptedHost::AnswerQuestionsIn(std::string_view bytes) {
 
 bool ScriptedHost::TakeTerminalResized() { return std::exchange(resized, false); }
 
-std::string ScriptedHost::Environment(const char* name) {
+std::string ScriptedHost::Environment(const char* name) const {
   if (!color_allowed && std::string_view(name) == "NO_COLOR") return "1";
   auto found = environment.find(name);
   return found == environment.end() ? std::string() : found->second;
 }
 
-std::string ScriptedHost::OneCellCharacter(char32_t character) {
+std::string ScriptedHost::OneCellCharacter(char32_t character) const {
   if (character < 0x20 || character == 0x7F || (character >= 0x80 && character < 0xA0)) return {};
   if (!locale_utf8) {
     if (character < 0x80) return std::string(1, static_cast<char>(character));

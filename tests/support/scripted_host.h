@@ -101,7 +101,7 @@ class ScriptedHost : public Host {
   int watch_answers_taken = 0;  // answers handed out (not None)
 
   WallClock ReadWallClock() override;
-  uint64_t MonotonicMs() override { return monotonic_ms; }
+  uint64_t MonotonicMs() const override { return monotonic_ms; }
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   DriveDetails QueryDriveDetails(uint8_t drive) override;
   bool WatchDrive(uint8_t drive) override;
@@ -110,25 +110,25 @@ class ScriptedHost : public Host {
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
   // A wait until the next second moves the monotonic clock as a wait without limit does.
   size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;
-  bool InputEnded() override;
-  bool InputIsTerminal() override { return input_is_terminal; }
-  bool InputIsTheOutputsTerminal() override {
+  bool InputEnded() const override;
+  bool InputIsTerminal() const override { return input_is_terminal; }
+  bool InputIsTheOutputsTerminal() const override {
     return input_is_terminal && output_is_terminal && !input_from_another_terminal;
   }
   void WriteOutput(std::string_view bytes) override;
-  std::string OutputFailure() override { return output_write_failed ? output_failure : ""; }
-  bool OutputIsTerminal() override { return output_is_terminal; }
-  bool OutputAddsCarriageReturns() override {
+  std::string OutputFailure() const override { return output_write_failed ? output_failure : ""; }
+  bool OutputIsTerminal() const override { return output_is_terminal; }
+  bool OutputAddsCarriageReturns() const override {
     return output_is_terminal && output_adds_carriage_returns;
   }
   void WriteError(std::string_view line) override { errors.emplace_back(line); }
-  bool TerminalSize(int& columns, int& rows) override;
-  bool TerminalPixelSize(int& width, int& height) override;
-  bool InTerminalForeground() override { return in_terminal_foreground; }
+  bool TerminalSize(int& columns, int& rows) const override;
+  bool TerminalPixelSize(int& width, int& height) const override;
+  bool InTerminalForeground() const override { return in_terminal_foreground; }
   bool TakeTerminalResized() override;
   void SetTerminalRestore(std::string_view bytes) override { terminal_restore = bytes; }
-  std::string Environment(const char* name) override;
-  std::string OneCellCharacter(char32_t character) override;
+  std::string Environment(const char* name) const override;
+  std::string OneCellCharacter(char32_t character) const override;
   // The tmux server, answering from `tmux_answers` and the notices above.
   bool AskTmux(const std::vector<std::string>& arguments, std::string& answer);
   int StartTmuxWatch(const std::vector<std::string>& arguments);

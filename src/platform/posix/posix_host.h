@@ -36,7 +36,7 @@ class PosixHost final : public Host {
   PosixHost(DriveTable drives, int output_fd, bool output_was_closed);
 
   WallClock ReadWallClock() override;
-  uint64_t MonotonicMs() override;
+  uint64_t MonotonicMs() const override;
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   DriveDetails QueryDriveDetails(uint8_t drive) override;
   bool WatchDrive(uint8_t drive) override;
@@ -44,21 +44,21 @@ class PosixHost final : public Host {
   WatchedDriveAnswer TakeWatchedDriveAnswer() override;
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
   size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;
-  bool InputEnded() override { return input_ended_; }
-  bool InputIsTerminal() override { return input_is_terminal_; }
-  bool InputIsTheOutputsTerminal() override;
+  bool InputEnded() const override { return input_ended_; }
+  bool InputIsTerminal() const override { return input_is_terminal_; }
+  bool InputIsTheOutputsTerminal() const override;
   void WriteOutput(std::string_view bytes) override;
-  std::string OutputFailure() override { return output_failure_; }
-  bool OutputIsTerminal() override { return output_is_terminal_; }
-  bool OutputAddsCarriageReturns() override;
+  std::string OutputFailure() const override { return output_failure_; }
+  bool OutputIsTerminal() const override { return output_is_terminal_; }
+  bool OutputAddsCarriageReturns() const override;
   void WriteError(std::string_view line) override;
-  bool TerminalSize(int& columns, int& rows) override;
-  bool TerminalPixelSize(int& width, int& height) override;
-  bool InTerminalForeground() override;
+  bool TerminalSize(int& columns, int& rows) const override;
+  bool TerminalPixelSize(int& width, int& height) const override;
+  bool InTerminalForeground() const override;
   bool TakeTerminalResized() override;
   void SetTerminalRestore(std::string_view bytes) override;
-  std::string Environment(const char* name) override;
-  std::string OneCellCharacter(char32_t character) override;
+  std::string Environment(const char* name) const override;
+  std::string OneCellCharacter(char32_t character) const override;
 
   const DriveTable& Drives() {
     FindOtherDrives(drives_);
