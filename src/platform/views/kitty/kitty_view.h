@@ -11,7 +11,8 @@ namespace murvex {
 
 class KittyView final : public PixelPictureView {
  public:
-  KittyView(Host& host, PixelTerminal terminal) : PixelPictureView(host, terminal) {}
+  KittyView(Host& host, PixelTerminal terminal, const TerminalProfile& profile = {})
+      : PixelPictureView(host, terminal, profile) {}
 
   // The ids of the whole picture and of the first of the small images over it.
   static constexpr int kPictureId = 1;
