@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -80,7 +81,8 @@ bool InClockBand(const Area& area, int x, int y) {
 class TmuxTerminals : public ::testing::Test {
  protected:
   // Skips unless the emulators and tmux are there; the test's server, tmux's configuration.
-  void Prepare(std::initializer_list<EmulatorProgram> programs) {
+  // `passthrough`: tmux's allow-passthrough on, as the tests of images through it want.
+  void Prepare(std::initializer_list<EmulatorProgram> programs, bool passthrough = true) {
 #ifdef MURVEX_SANITIZED
     GTEST_SKIP() << "real terminal emulators run once, in the plain build, not again under the "
                     "sanitizers";
@@ -105,8 +107,7 @@ class TmuxTerminals : public ::testing::Test {
     snapshot = directory / "chart.png";
     status = directory / "status";
     std::ofstream(directory / "tmux.conf")
-        << "set -g allow-passthrough on\n"
-        << "set -g status off\n"
+        << (passthrough ? "set -g allow-passthrough on\n" : "") << "set -g status off\n"
         << "set -g pane-border-style fg=" << kBackgroundText << "\n"
         << "set -g pane-active-border-style fg=" << kBackgroundText << "\n";
   }
@@ -118,7 +119,7 @@ class TmuxTerminals : public ::testing::Test {
 
   // Runs a tmux command against the test's server; its output.
   std::string Tmux(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {"tmux", "-S", socket.string()};
+    std::vector<std::string> words = {tmux, "-S", socket.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     return RunPiped(words, {}, seconds(10), "/usr/bin/env").output;
   }
@@ -168,8 +169,11 @@ class TmuxTerminals : public ::testing::Test {
   // `emulator` running tmux with `tmux_arguments` against the test's server, its window found.
   void ShowIn(const Emulator& emulator, const std::string& tmux_arguments) {
     emulator_ = &emulator;
-    const std::string command =
-        "exec env -u TMUX -u TMUX_PANE tmux -S " + socket.string() + tmux_arguments;
+    // The tmux of the test first on PATH: the chart's own questions to tmux go to that one.
+    const std::string folder = std::filesystem::path(tmux).parent_path().string();
+    const std::string command = "exec env -u TMUX -u TMUX_PANE" +
+                                (folder.empty() ? std::string() : " PATH=" + folder + ":$PATH") +
+                                " " + tmux + " -S " + socket.string() + tmux_arguments;
     // The terminal before it is gone first, and with it its window.
     terminal.reset();
     terminal.emplace(emulator.program, emulator.look, command, server.Display());
@@ -269,6 +273,7 @@ class TmuxTerminals : public ::testing::Test {
   }
 
   XvfbServer server;
+  std::string tmux = "tmux";            // the tmux program, the one on PATH unless a test names one
   std::string chart_pane = "%0";        // tmux's name of the pane that runs the chart
   const Emulator* emulator_ = nullptr;  // the one that shows the session now
   std::filesystem::path directory;
@@ -505,6 +510,49 @@ TEST_P(TmuxAttachRun, TheChartShowsAsTheAttachedTerminalCanShowIt) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TmuxAttachRun, ::testing::ValuesIn(kAttachCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// tmux 3.4 and later built with sixel of its own, passthrough off as it comes: tmux takes the
+// picture itself, as a terminal would, and keeps it in the chart's pane; it shows none over
+// another window, and the picture again once the chart's window is chosen again.
+class TmuxOwnSixel : public TmuxTerminals {
+ protected:
+  void SetUp() override {
+    const char* named = std::getenv("MURVEX_TMUX_SIXEL");
+    const bool ci = std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true";
+    if (named == nullptr || access(named, X_OK) != 0) {
+      const std::string why =
+          "no tmux of 3.4 or later with its own sixel: MURVEX_TMUX_SIXEL names one (scripts/test "
+          "builds one from ../shared/vendor/tmux-3.5a.tar.gz)";
+      if (ci) FAIL() << why;
+      GTEST_SKIP() << "SKIPPED LOUDLY: " << why;
+    }
+    tmux = named;
+    Prepare({EmulatorProgram::kXterm}, false);
+  }
+};
+
+TEST_F(TmuxOwnSixel, TmuxKeepsThePictureInItsPaneAndOffAHiddenWindow) {
+  // Room for a picture of whole cells and whole sixel bands, 4:3 to a pixel, which with 6 x 13
+  // cells come as 624 x 468 and 936 x 702.
+  Emulator xterm = kEmulators[0];
+  xterm.look.columns = 160;
+  xterm.look.rows = 56;
+  ASSERT_NO_FATAL_FAILURE(Start(xterm));
+  std::vector<std::pair<std::string, RgbImage>> shots;
+  auto first = WaitForTheChartAlone("the start");
+  ASSERT_TRUE(first.has_value());
+  shots.emplace_back("start", *first);
+  EXPECT_EQ(Tmux({"show", "-gv", "allow-passthrough"}), "off\n");
+
+  Tmux({"new-window", "-t", "chart", "sleep 1000"});
+  auto hidden = x->WaitForPicture(*window, NoPicture, kPatience);
+  ASSERT_TRUE(hidden && NoPicture(*hidden)) << "the picture stayed over another window";
+  Tmux({"select-window", "-t", "chart:0"});
+  auto back = WaitForTheChartAlone("select-window back");
+  ASSERT_TRUE(back.has_value());
+  shots.emplace_back("window_back", *back);
+  ExpectTheSnapshotIn(shots, std::vector<const Emulator*>(shots.size(), &xterm), "own_sixel");
+}
 
 }  // namespace
 }  // namespace murvex::testing

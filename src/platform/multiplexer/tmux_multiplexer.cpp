@@ -20,7 +20,8 @@ PaneInTerminal PaneOf(const TmuxPane& pane) {
           .columns = pane.columns,
           .rows = pane.rows,
           .shown = pane.Shown(),
-          .passes_images = pane.passthrough};
+          .passes_images = pane.passthrough,
+          .terminal_shows_sixel = pane.sixel_client};
 }
 
 std::optional<PaneInTerminal> TmuxMultiplexer::AskPane() {

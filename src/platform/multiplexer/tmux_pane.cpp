@@ -70,7 +70,8 @@ void ForEachNotice(std::string_view notices, Take take) {
 
 std::optional<TmuxPane> ParseTmuxPane(std::string_view answer) {
   const std::vector<std::string_view> words = Words(answer);
-  if (words.size() != 12 || !words[11].starts_with("$")) return std::nullopt;
+  // The client's features are none (no word at all) while no terminal is attached.
+  if (words.size() < 12 || words.size() > 13 || !words[11].starts_with("$")) return std::nullopt;
   TmuxPane pane;
   bool window_active = false;
   bool zoomed = false;
@@ -83,14 +84,22 @@ std::optional<TmuxPane> ParseTmuxPane(std::string_view answer) {
       (words[10] != "top" && words[10] != "bottom")) {
     return std::nullopt;
   }
-  // tmux 3.4 also knows "all": passthrough from panes that are not shown as well.
-  if (words[8] != "0" && words[8] != "1" && words[8] != "all") return std::nullopt;
-  pane.passthrough = words[8] != "0";
+  // tmux 3.3 gives 0 or 1; later ones off, on, or all (passthrough from panes not shown too).
+  const std::string_view passthrough = words[8];
+  if (passthrough != "0" && passthrough != "1" && passthrough != "off" && passthrough != "on" &&
+      passthrough != "all") {
+    return std::nullopt;
+  }
+  pane.passthrough = passthrough != "0" && passthrough != "off";
   if (pane.columns == 0 || pane.rows == 0) return std::nullopt;
   // The pane's top counts from the window's, which the status lines push down when on top.
   if (words[10] == "top") pane.top += status_lines;
   pane.visible = window_active && (!zoomed || pane_active);
   pane.session = std::string(words[11]);
+  if (words.size() == 13) {
+    const std::string features = "," + std::string(words[12]) + ",";
+    pane.sixel_client = features.find(",sixel,") != std::string::npos;
+  }
   return pane;
 }
 

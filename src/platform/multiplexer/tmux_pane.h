@@ -25,6 +25,9 @@ struct TmuxPane {
   // The pane's allow-passthrough: tmux hands image sequences to the outer terminal.
   bool passthrough = false;
   std::string session;  // its session's id ("$0")
+  // The terminal attached shows sixel, as tmux found it (its client's "sixel" feature): tmux 3.4
+  // and later built with sixel draw sixel images to it themselves.
+  bool sixel_client = false;
   // The pane can be drawn on now.
   bool Shown() const { return visible && !in_mode; }
   bool operator==(const TmuxPane&) const = default;
@@ -34,7 +37,7 @@ struct TmuxPane {
 inline constexpr std::string_view kTmuxPaneFormat =
     "#{pane_left} #{pane_top} #{pane_width} #{pane_height} #{window_active} "
     "#{window_zoomed_flag} #{pane_active} #{pane_in_mode} #{allow-passthrough} #{status} "
-    "#{status-position} #{session_id}";
+    "#{status-position} #{session_id} #{client_termfeatures}";
 
 // The pane from tmux's answer to kTmuxPaneFormat; nothing when the answer is not one.
 std::optional<TmuxPane> ParseTmuxPane(std::string_view answer);

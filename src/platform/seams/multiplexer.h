@@ -22,6 +22,8 @@ struct PaneInTerminal {
   bool shown = false;
   // Image sequences passed through reach the outer terminal.
   bool passes_images = false;
+  // The terminal outside shows sixel, as the multiplexer found it.
+  bool terminal_shows_sixel = false;
   bool operator==(const PaneInTerminal&) const = default;
 };
 

@@ -81,15 +81,24 @@ TerminalProfile CompleteProfile(TerminalProfile profile, const ProbeAnswer& answ
   }
   profile.passthrough = answer.inside_multiplexer && answer.passthrough;
   if (answer.inside_multiplexer) profile.pane = answer.pane;
+  // Where kitty graphics pass through to the terminal outside, they stay the better picture.
+  profile.multiplexer_sixel = answer.inside_multiplexer && answer.pane &&
+                              answer.pane->terminal_shows_sixel &&
+                              !answer.replies.primary_attributes.empty() &&
+                              HasSixelAttribute(answer.replies.primary_attributes.back()) &&
+                              !(profile.passthrough && answer.outer.kitty_graphics);
   // Inside a multiplexer the characters go through it, which draws the outer terminal's screen
   // itself: the mosaics are those the multiplexer's own name tells (none).
   profile.characters = CharactersOf(named, profile.characters);
 
-  const TerminalReplies& replies = profile.passthrough ? answer.outer : answer.replies;
+  // Showing sixel itself, the multiplexer is the terminal, its pane the window: its own answers.
+  const TerminalReplies& replies =
+      profile.passthrough && !profile.multiplexer_sixel ? answer.outer : answer.replies;
   profile.picture_row = replies.version ? RowForVersion(*replies.version) : nullptr;
   // A multiplexer inside a multiplexer: the outer one answers for itself, and passes on nothing it
   // does not know.
-  profile.nested = profile.passthrough && profile.picture_row != nullptr &&
+  profile.nested = profile.passthrough && !profile.multiplexer_sixel &&
+                   profile.picture_row != nullptr &&
                    profile.picture_row->multiplexer != MultiplexerKind::None;
   if (replies.direct_color.value_or(false) && profile.colors != TerminalColors::None) {
     profile.colors = TerminalColors::TrueColor;

@@ -51,6 +51,10 @@ struct TerminalProfile {
   bool passthrough = false;            // images through it reach the terminal outside
   bool nested = false;                 // the terminal outside is itself a multiplexer
   std::optional<PaneInTerminal> pane;  // where the multiplexer could be asked about it
+  // The multiplexer shows sixel itself (tmux 3.4 and later built with it): its own DA1 names
+  // sixel and it found that the terminal attached shows sixel. Sixel then goes to it as to a
+  // terminal, and it keeps the picture in its pane across its own redraws.
+  bool multiplexer_sixel = false;
 
   // The pixels, from the answers of the terminal that shows them (the one outside a multiplexer
   // that lets them through).

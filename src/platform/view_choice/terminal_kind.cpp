@@ -47,6 +47,7 @@ TerminalKind ChooseTerminalKind(const TerminalProfile& profile, TerminalGraphics
     case TerminalGraphics::Auto:
       break;
   }
+  if (profile.answered && profile.multiplexer_sixel && profile.sixel) return TerminalKind::Sixel;
   const bool blocked = profile.multiplexer != MultiplexerKind::None && !profile.passthrough;
   if (!profile.answered || blocked || profile.nested) return TerminalKind::Blocks;
   if (profile.kitty_graphics) return TerminalKind::Kitty;
@@ -61,7 +62,11 @@ PixelTerminal PixelTerminalOf(const TerminalProfile& profile, TerminalKind kind,
   terminal.cell_size = profile.cell_reply;
   terminal.text_area = profile.text_area_reply;
   terminal.frame_edits = profile.kitty_frame_edits;
-  if (profile.multiplexer != MultiplexerKind::None) {
+  // A multiplexer that shows sixel itself takes it as a terminal does, in its pane: nothing goes
+  // through it, and it keeps the picture where its pane goes.
+  const bool multiplexer_draws = kind == TerminalKind::Sixel && profile.multiplexer_sixel;
+  terminal.whole_cells = multiplexer_draws;
+  if (profile.multiplexer != MultiplexerKind::None && !multiplexer_draws) {
     terminal.multiplexer = multiplexer;
     terminal.pane = profile.pane;
   }

@@ -29,6 +29,11 @@ TmuxPane Pane(int left, int top, int columns, int rows, bool visible, bool in_mo
                   .session = "$2"};
 }
 
+TmuxPane SixelClient(TmuxPane pane) {
+  pane.sixel_client = true;
+  return pane;
+}
+
 const PaneCase kPaneCases[] = {
     {"ShownWithPassthrough", "61 0 59 44 1 0 1 0 1 on bottom $2\n",
      Pane(61, 0, 59, 44, true, false, true)},
@@ -49,7 +54,14 @@ const PaneCase kPaneCases[] = {
     {"StatusOffOnTop", "0 3 80 20 1 0 1 0 1 off top $2\n", Pane(0, 3, 80, 20, true, false, true)},
     {"Empty", "", std::nullopt},
     {"AFieldMissing", "0 0 80 23 1 0 1 0 1 on bottom\n", std::nullopt},
-    {"AFieldTooMany", "0 0 80 23 1 0 1 0 1 on bottom $2 x\n", std::nullopt},
+    {"AFieldTooMany", "0 0 80 23 1 0 1 0 1 on bottom $2 sixel x\n", std::nullopt},
+    // tmux 3.4 and later: on and off, and the attached terminal's features.
+    {"LaterTmuxPassthroughOff", "0 0 80 23 1 0 1 0 off on bottom $2 256,RGB,title\n",
+     Pane(0, 0, 80, 23, true, false, false)},
+    {"LaterTmuxWithASixelTerminal", "0 0 80 23 1 0 1 0 on on bottom $2 256,sixel,title\n",
+     SixelClient(Pane(0, 0, 80, 23, true, false, true))},
+    {"AFeatureNamedLikeSixel", "0 0 80 23 1 0 1 0 on on bottom $2 sixels,nosixel\n",
+     Pane(0, 0, 80, 23, true, false, true)},
     // An older tmux leaves an option it does not know empty: the words no longer line up.
     {"UnknownOption", "0 0 80 23 1 0 1 0  on bottom $2\n", std::nullopt},
     {"NegativeOffset", "-1 0 80 23 1 0 1 0 1 on bottom $2\n", std::nullopt},

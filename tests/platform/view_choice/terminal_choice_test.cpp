@@ -44,6 +44,10 @@ void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
 const std::string kScreenDa1 = "\x1b[?1;2c";
 const std::string kPaneWithPassthrough = "0 0 80 24 1 0 1 0 1 on bottom $0\n";
 const std::string kPaneWithoutPassthrough = "0 0 80 24 1 0 1 0 0 on bottom $0\n";
+// tmux 3.4 and later: passthrough as off or on, and with sixel of its own, sixel in its DA1.
+const std::string kLaterTmuxVersion = "\x1bP>|tmux 3.5a\x1b\\";
+const std::string kLaterTmuxDa1 = "\x1b[?1;2;4c";
+const std::string kLaterPane = "0 0 80 24 1 0 1 0 off on bottom $0";
 const std::map<std::string, std::string> kInTmux = {
     {"TMUX", "/tmp/tmux-0/default,1,0"}, {"TMUX_PANE", "%0"}, {"TERM", "screen"}};
 
@@ -232,6 +236,31 @@ const ChoiceCase kCases[] = {
      false,
      {},
      kPaneWithoutPassthrough,
+     2},
+    // tmux 3.4 and later built with sixel: its own DA1 names sixel, and it found the terminal
+    // attached shows sixel. It takes the sixel itself, as a terminal: nothing goes through it.
+    {"TmuxTakesSixelItselfPassthroughOff",
+     kInTmux,
+     {ReplyWithTmuxSet(kLaterTmuxVersion + "\x1b[?2;3;0S\x1b[6;13;6t" + kLaterTmuxDa1)},
+     0,
+     "",
+     TerminalKind::Sixel,
+     false,
+     false,
+     {},
+     kLaterPane + " 256,RGB,sixel,title\n",
+     2},
+    // The same tmux before a terminal that shows no sixel (kitty), passthrough off: the blocks.
+    {"TmuxTakesSixelButTheTerminalShowsNone",
+     kInTmux,
+     {ReplyWithTmuxSet(kLaterTmuxVersion + "\x1b[?2;3;0S\x1b[6;18;9t" + kLaterTmuxDa1)},
+     0,
+     "",
+     TerminalKind::Blocks,
+     false,
+     false,
+     {},
+     kLaterPane + " bpaste,ccolour,clipboard,title\n",
      2},
     {"TmuxSaysPassthroughIsOnInKitty",
      kInTmux,

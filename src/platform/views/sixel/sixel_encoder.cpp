@@ -1,6 +1,7 @@
 #include "platform/views/sixel/sixel_encoder.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace murvex {
@@ -48,8 +49,13 @@ void AppendColorRow(std::string& out, const uint8_t* own, const uint8_t* spare, 
 
 class BandWriter {
  public:
-  BandWriter(const ColorPicture& picture, const PixelRect& part)
-      : picture_(picture), part_(part), bits_(static_cast<size_t>(kColors) * part.width) {}
+  // `registers`: the colour register that holds each colour number.
+  BandWriter(const ColorPicture& picture, const PixelRect& part,
+             const std::array<int, kColors>& registers)
+      : picture_(picture),
+        part_(part),
+        registers_(registers),
+        bits_(static_cast<size_t>(kColors) * part.width) {}
 
   // The six rows from `top` (fewer in the last band), colour by colour, the most common first:
   // it may paint the whole band, and each colour after it only what no earlier one painted.
@@ -82,7 +88,7 @@ class BandWriter {
       }
       if (i > 0) out += '$';
       out += '#';
-      out += std::to_string(order[i]);
+      out += std::to_string(registers_[order[i]]);
       AppendColorRow(out, own, spare.data(), end);
     }
   }
@@ -92,6 +98,7 @@ class BandWriter {
 
   const ColorPicture& picture_;
   const PixelRect& part_;
+  const std::array<int, kColors>& registers_;
   std::vector<uint8_t> bits_;  // per colour, per column: the pixels of the band it owns
 };
 
@@ -119,13 +126,19 @@ std::string EncodeSixel(const ColorPicture& picture, const PixelRect& part,
   }
   std::string out =
       "\x1bP0;1;0q\"1;1;" + std::to_string(part.width) + ';' + std::to_string(part.height);
+  // The colours used in registers 0, 1, 2, ... without a gap: tmux, which takes sixel itself,
+  // sends the registers between on to the terminal as colours of no kind, and xterm then shows
+  // nothing of the image.
+  std::array<int, kColors> registers{};
+  int defined = 0;
   for (int color = 0; color < kColors; ++color) {
     if (!used[color]) continue;
+    registers[color] = defined;
     const Rgb rgb = palette[color];
-    out += '#' + std::to_string(color) + ";2;" + std::to_string(Percent(rgb.r)) + ';' +
+    out += '#' + std::to_string(defined++) + ";2;" + std::to_string(Percent(rgb.r)) + ';' +
            std::to_string(Percent(rgb.g)) + ';' + std::to_string(Percent(rgb.b));
   }
-  BandWriter bands(picture, part);
+  BandWriter bands(picture, part, registers);
   for (int top = 0; top < part.height; top += kBandRows) {
     if (top > 0) out += '-';
     bands.Append(out, top);

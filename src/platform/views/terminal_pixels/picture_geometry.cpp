@@ -1,5 +1,8 @@
 #include "platform/views/terminal_pixels/picture_geometry.h"
 
+#include <cstdlib>
+#include <numeric>
+
 #include <algorithm>
 
 #include "platform/screen/picture_area.h"
@@ -35,6 +38,27 @@ std::optional<PicturePlacement> PlacePicture(int columns, int rows, PixelSize ce
                           .column = (area_width - area.width) / 2 / cell.width + 1,
                           .row = (area_height - area.height) / 2 / cell.height + 1,
                           .picture = {area.width, area.height}};
+}
+
+std::optional<PicturePlacement> InWholeCells(const PicturePlacement& placement, int columns,
+                                             int rows) {
+  const PixelSize& cell = placement.cell;
+  // tmux counts an image's height in whole sixel bands of 6 rows and stretches it to whole
+  // cells: the height is whole bands and whole rows.
+  const int step = std::lcm(6, cell.height);
+  // The highest whose nearest whole cells across give 4:3 to a pixel (3w and 4h at most 4
+  // apart), no larger than the placement's picture.
+  for (int height = placement.picture.height / step * step; height >= kSmallestPicture.height;
+       height -= step) {
+    const int width = (height * 4 / 3 + cell.width / 2) / cell.width * cell.width;
+    if (width > placement.picture.width || std::abs(width * 3 - height * 4) > 4) continue;
+    if (width < kSmallestPicture.width) break;
+    return PicturePlacement{.cell = cell,
+                            .column = (columns * cell.width - width) / 2 / cell.width + 1,
+                            .row = ((rows - 1) * cell.height - height) / 2 / cell.height + 1,
+                            .picture = {width, height}};
+  }
+  return std::nullopt;
 }
 
 std::vector<uint8_t> ScaledColors(const Surface& surface, const PixelSize& size,

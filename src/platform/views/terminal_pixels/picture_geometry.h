@@ -36,6 +36,12 @@ struct PicturePlacement {
 std::optional<PicturePlacement> PlacePicture(int columns, int rows, PixelSize cell,
                                              PixelSize limit);
 
+// `placement` (in a terminal of `columns` x `rows` cells) shrunk to the largest picture of whole
+// cells and whole sixel bands that is 4:3 to a pixel, centred again: what a multiplexer that
+// takes sixel itself shows unstretched. Nothing when that is smaller than kSmallestPicture.
+std::optional<PicturePlacement> InWholeCells(const PicturePlacement& placement, int columns,
+                                             int rows);
+
 // The screen pixel that picture pixel (x, y) shows, for a picture of `size`.
 inline int ScreenColumnOf(int x, const PixelSize& size) { return x * kScreenWidth / size.width; }
 inline int ScreenRowOf(int y, const PixelSize& size) { return y * kScreenHeight / size.height; }

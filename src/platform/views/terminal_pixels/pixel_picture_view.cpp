@@ -85,6 +85,8 @@ void PixelPictureView::Place() {
     if (auto cell =
             CellSizeOf(columns, rows, {width, height}, terminal_.cell_size, terminal_.text_area)) {
       placement_ = PlacePicture(columns, rows, cell->size, terminal_.sixel_limit);
+      if (placement_ && terminal_.whole_cells)
+        placement_ = InWholeCells(*placement_, columns, rows);
     }
   }
   drawn_ = false;
@@ -137,7 +139,8 @@ void PixelPictureView::Refresh(const Surface& surface, const ScreenDelta& change
     // change of the screen, by when that redraw is done.
     again_at_next_change_ = !drawn_ && pane_.has_value();
   } else if (!changed.Empty()) {
-    bytes = DrawPart(surface, *placement_, changed);
+    bytes = terminal_.whole_cells ? DrawWhole(surface, *placement_)
+                                  : DrawPart(surface, *placement_, changed);
   }
   if (!bytes.empty()) host_.WriteOutput(bytes);
   drawn_ = true;

@@ -23,6 +23,10 @@ struct PixelTerminal {
   std::optional<PixelSize> text_area;
   PixelSize sixel_limit;     // the largest sixel image; 0 x 0: none but the window (kitty)
   bool frame_edits = false;  // kitty: the terminal edits a shown image in place (a=f)
+  // A multiplexer takes the sixel itself (tmux 3.4 and later built with it): it stretches each
+  // image to whole cells and keeps only its last few, so the picture is whole cells in size and
+  // every change sends it whole.
+  bool whole_cells = false;
   // Where not null, every image goes through this multiplexer (tmux's passthrough).
   Multiplexer* multiplexer = nullptr;
   // The pane the program runs in, where the multiplexer could be asked: images are placed in the

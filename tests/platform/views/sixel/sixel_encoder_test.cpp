@@ -302,8 +302,10 @@ SixelPalette TestPalette() {
   return palette;
 }
 
-// Small pictures written out by hand: the bytes are fixed for a picture, registers are rounded
-// percents, a colour stops after its last pixel, and the most common colour paints under the rest.
+// Small pictures written out by hand: the bytes are fixed for a picture, the colours used fill
+// registers 0, 1, ... without a gap (tmux, taking sixel itself, sends a gap on as colours xterm
+// refuses the image for), registers are rounded percents, a colour stops after its last pixel, and
+// the most common colour paints under the rest.
 TEST(SixelBytes, AreFixedForAPicture) {
   const struct {
     const char* name;
@@ -320,17 +322,17 @@ TEST(SixelBytes, AreFixedForAPicture) {
        5,
        1,
        {0, 0, 5, 0, 0},
-       "\x1bP0;1;0q\"1;1;5;1#0;2;0;0;0#5;2;0;1;100#0!5@$#5??@\x1b\\"},
+       "\x1bP0;1;0q\"1;1;5;1#0;2;0;0;0#1;2;0;1;100#0!5@$#1??@\x1b\\"},
       {"two bands",
        2,
        7,
        {3, 3, 3, 3, 3, 3, 3, 4, 3, 3, 3, 3, 4, 4},
-       "\x1bP0;1;0q\"1;1;2;7#3;2;33;33;33#4;2;100;100;33#3~~$#4?G-#4@@\x1b\\"},
+       "\x1bP0;1;0q\"1;1;2;7#0;2;33;33;33#1;2;100;100;33#0~~$#1?G-#1@@\x1b\\"},
       {"colours above 15 by their low bits",
        2,
        1,
        {17, 33},
-       "\x1bP0;1;0q\"1;1;2;1#1;2;67;33;100#1@@\x1b\\"},
+       "\x1bP0;1;0q\"1;1;2;1#0;2;67;33;100#0@@\x1b\\"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
