@@ -328,12 +328,13 @@ TEST_F(DebianPackage, TheBinariesAreHardened) {
   EXPECT_TRUE(Succeeded(program));
   EXPECT_NE(program.output.find("Fortify Source functions: yes"), std::string::npos)
       << program.output;
-  PipedResult module = RunTool(
-      HARDENING_CHECK_COMMAND, {"--nocfprotection", "--nofortify",
-                                root.Path() + "/usr/" MURVEX_WINDOW_MODULE_DIR "/murvex-window.so"});
+  PipedResult module =
+      RunTool(HARDENING_CHECK_COMMAND,
+              {"--nocfprotection", "--nofortify",
+               root.Path() + "/usr/" MURVEX_WINDOW_MODULE_DIR "/murvex-window.so"});
   EXPECT_TRUE(Succeeded(module));
-  for (const char* line : {"Stack protected: yes", "Read-only relocations: yes",
-                           "Immediate binding: yes"}) {
+  for (const char* line :
+       {"Stack protected: yes", "Read-only relocations: yes", "Immediate binding: yes"}) {
     EXPECT_NE(module.output.find(line), std::string::npos) << line << " in " << module.output;
   }
 }
