@@ -6,20 +6,20 @@
 
 #include <string>
 
-#include "platform/probe/tmux_pane.h"
+#include "platform/multiplexer/tmux_pane.h"
 
 namespace murvex {
 
-class Host;
+class TmuxServer;
 
 class TmuxSessionWatch {
  public:
-  explicit TmuxSessionWatch(Host& host) : host_(host) {}
+  explicit TmuxSessionWatch(TmuxServer& server) : server_(server) {}
   TmuxSessionWatch(const TmuxSessionWatch&) = delete;
   TmuxSessionWatch& operator=(const TmuxSessionWatch&) = delete;
 
-  // Starts the read-only control-mode client for the pane's session; nothing where it cannot.
-  void Start(const TmuxPane& pane);
+  // Starts the read-only control-mode client for `session` ("$0"); nothing where it cannot.
+  void Start(const std::string& session);
   void Stop();
   // Readable when tmux has printed; -1 while nothing is watched (not started, or ended).
   int Fd() const { return fd_; }
@@ -36,7 +36,7 @@ class TmuxSessionWatch {
   bool NoClient() const { return no_client_; }
 
  private:
-  Host& host_;
+  TmuxServer& server_;
   std::string session_;
   int fd_ = -1;
   std::string partial_;  // the start of a line whose end has not come yet

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/probe/terminal_replies.h"
-#include "platform/probe/tmux_pane.h"
+#include "platform/seams/multiplexer.h"
+#include "platform/terminal/terminal_environment.h"
+#include "platform/terminal/terminal_replies.h"
 
 namespace murvex {
 
@@ -21,13 +22,14 @@ inline constexpr uint64_t kProbeDeadlineMs = 1000;
 struct ProbeAnswer {
   bool answered = false;  // DA1 came before the deadline
   TerminalReplies replies;
-  bool inside_tmux = false;  // TMUX is set or XTVERSION names tmux
-  // A second DA1, or an answer only the outer terminal gives, came through tmux: `outer` are that
-  // terminal's.
+  // The multiplexer's variable is set or XTVERSION names the multiplexer.
+  bool inside_multiplexer = false;
+  // A second DA1, or an answer only the outer terminal gives, came through the multiplexer:
+  // `outer` are that terminal's.
   bool passthrough = false;
   TerminalReplies outer;
-  // The pane, where tmux could be asked about it (TMUX and TMUX_PANE set, its server answered).
-  std::optional<TmuxPane> pane;
+  // The pane, where the multiplexer could be asked about it.
+  std::optional<PaneInTerminal> pane;
   std::vector<TimedBytes> typed;  // bytes that were no reply: keys typed meanwhile
 };
 
@@ -38,9 +40,12 @@ std::string ProbeQuestions(bool with_kitty_query = true);
 
 // TMUX, STY or TERM (screen*, tmux*) say that a multiplexer may stand between the program and the
 // terminal. Either may have leaked from elsewhere: XTVERSION's answer, where one comes, decides.
-bool MultiplexerNamed(Host& host);
+bool MultiplexerNamed(const TerminalEnvironment& environment);
 
-ProbeAnswer ProbeTerminal(Host& host);
+// `multiplexer`: the one that may stand in between (see OpenMultiplexer), asked about the pane
+// and passed through where the answers say it is there.
+ProbeAnswer ProbeTerminal(Host& host, const TerminalEnvironment& environment,
+                          Multiplexer& multiplexer);
 
 // Asks only the terminal's name (XTVERSION, then DA1 to end on): one short round trip for a chart
 // in character cells, whose symbols depend on what the terminal draws itself. Nothing where it

@@ -1,5 +1,6 @@
 // What tmux tells about the program's pane, read from its answers and notices.
-#include "platform/probe/tmux_pane.h"
+#include "platform/multiplexer/tmux_pane.h"
+#include "platform/multiplexer/tmux_multiplexer.h"
 
 #include <gtest/gtest.h>
 
@@ -173,19 +174,22 @@ INSTANTIATE_TEST_SUITE_P(Answers, TmuxClientLists, ::testing::ValuesIn(kClientLi
 TEST(TmuxPaneQuestion, AsksForThePaneTmuxPaneNames) {
   ScriptedHost host;
   host.tmux_answers["display-message"] = "3 4 50 20 1 0 1 0 1 on bottom $0\n";
-  EXPECT_EQ(AskTmuxPane(host), std::nullopt);
+  EXPECT_EQ(TmuxMultiplexer(host.Tmux(), "").AskPane(), std::nullopt) << "no pane named";
   host.environment["TMUX_PANE"] = "%7";
-  EXPECT_EQ(AskTmuxPane(host), std::nullopt);
+  TmuxMultiplexer tmux(host.Tmux(), "%7");
+  EXPECT_EQ(tmux.AskPane(), std::nullopt);
   EXPECT_TRUE(host.tmux_commands.empty()) << "no server named: nothing is run";
   host.environment["TMUX"] = "/tmp/tmux-1000/default,123,0";
-  const std::optional<TmuxPane> pane = AskTmuxPane(host);
+  const std::optional<PaneInTerminal> pane = tmux.AskPane();
   ASSERT_TRUE(pane.has_value());
   EXPECT_EQ(pane->left, 3);
+  EXPECT_TRUE(pane->shown);
+  EXPECT_TRUE(pane->passes_images);
   ASSERT_EQ(host.tmux_commands.size(), 1u);
   EXPECT_EQ(host.tmux_commands[0], TmuxPaneCommand("%7"));
   EXPECT_EQ(host.tmux_commands[0][3], "%7");
   host.tmux_answers.clear();
-  EXPECT_EQ(AskTmuxPane(host), std::nullopt) << "a failed command tells nothing";
+  EXPECT_EQ(tmux.AskPane(), std::nullopt) << "a failed command tells nothing";
 }
 
 }  // namespace

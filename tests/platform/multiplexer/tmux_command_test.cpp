@@ -1,7 +1,7 @@
 // tmux commands and the control-mode watch as the real host runs them, against stand-ins for tmux
 // on PATH: an answer, a failure, one that hangs, and a watch that prints notices until its input
 // closes.
-#include "platform/posix/tmux_command.h"
+#include "platform/multiplexer/tmux_command.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

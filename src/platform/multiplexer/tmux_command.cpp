@@ -1,4 +1,4 @@
-#include "platform/posix/tmux_command.h"
+#include "platform/multiplexer/tmux_command.h"
 
 #include <fcntl.h>
 #include <poll.h>

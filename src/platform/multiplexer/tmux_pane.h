@@ -9,7 +9,7 @@
 
 namespace murvex {
 
-class Host;
+class TmuxServer;
 
 struct TmuxPane {
   // The pane's top-left cell in the outer terminal, 0-based, and its size in cells.
@@ -69,8 +69,7 @@ std::vector<std::string> TmuxClientsCommand(const std::string& session);
 // when the answer is not one.
 std::optional<std::vector<std::string>> ParseTmuxClients(std::string_view answer);
 
-// Asks tmux about the pane TMUX_PANE names, within the host's bound; nothing where TMUX or
-// TMUX_PANE is unset or tmux does not answer.
-std::optional<TmuxPane> AskTmuxPane(Host& host);
+// Asks tmux about pane `pane_id`, within the server's bound; nothing where tmux does not answer.
+std::optional<TmuxPane> AskTmuxPane(TmuxServer& server, const std::string& pane_id);
 
 }  // namespace murvex

@@ -1,21 +1,21 @@
-#include "platform/view_choice/tmux_session_watch.h"
+#include "platform/multiplexer/tmux_session_watch.h"
 
 #include <algorithm>
 
-#include "platform/seams/host.h"
+#include "platform/multiplexer/tmux_server.h"
 
 namespace murvex {
 
-void TmuxSessionWatch::Start(const TmuxPane& pane) {
+void TmuxSessionWatch::Start(const std::string& session) {
   Stop();
-  session_ = pane.session;
+  session_ = session;
   no_client_ = false;
   // Read-only, of no size, and without the panes' output: it only listens.
-  fd_ = host_.StartTmuxWatch(TmuxWatchArguments(session_));
+  fd_ = server_.StartWatch(TmuxWatchArguments(session_));
 }
 
 void TmuxSessionWatch::Stop() {
-  if (fd_ >= 0) host_.StopTmuxWatch();
+  if (fd_ >= 0) server_.StopWatch();
   fd_ = -1;
   partial_.clear();
 }
@@ -24,7 +24,7 @@ TmuxSessionWatch::News TmuxSessionWatch::Take() {
   News news;
   if (fd_ < 0) return news;
   std::string read;
-  const bool ended = !host_.TakeTmuxNotices(read);
+  const bool ended = !server_.TakeNotices(read);
   partial_ += read;
   const size_t whole = partial_.rfind('\n');
   if (whole != std::string::npos) {
@@ -47,7 +47,7 @@ TmuxSessionWatch::News TmuxSessionWatch::Take() {
   // "client-detached" does not say which session the client showed, and control-mode clients
   // (other programs' watches) come and go like terminals: tmux's list tells which are left.
   std::string answer;
-  if (!host_.AskTmux(TmuxClientsCommand(session_), answer)) return news;
+  if (!server_.Ask(TmuxClientsCommand(session_), answer)) return news;
   const std::optional<std::vector<std::string>> shown = ParseTmuxClients(answer);
   // tmux did not answer in time, or not with a list: what it told last still holds best.
   if (!shown) return news;

@@ -1,8 +1,8 @@
-#include "platform/probe/tmux_pane.h"
+#include "platform/multiplexer/tmux_pane.h"
 
 #include <charconv>
 
-#include "platform/seams/host.h"
+#include "platform/multiplexer/tmux_server.h"
 
 namespace murvex {
 
@@ -149,11 +149,9 @@ std::optional<std::vector<std::string>> ParseTmuxClients(std::string_view answer
   return shown;
 }
 
-std::optional<TmuxPane> AskTmuxPane(Host& host) {
-  const std::string pane_id = host.Environment("TMUX_PANE");
-  if (pane_id.empty() || host.Environment("TMUX").empty()) return std::nullopt;
+std::optional<TmuxPane> AskTmuxPane(TmuxServer& server, const std::string& pane_id) {
   std::string answer;
-  if (!host.AskTmux(TmuxPaneCommand(pane_id), answer)) return std::nullopt;
+  if (!server.Ask(TmuxPaneCommand(pane_id), answer)) return std::nullopt;
   return ParseTmuxPane(answer);
 }
 

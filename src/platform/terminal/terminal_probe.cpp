@@ -1,6 +1,7 @@
-#include "platform/probe/terminal_probe.h"
+#include "platform/terminal/terminal_probe.h"
 
 #include "platform/seams/host.h"
+#include "platform/terminal/terminal_table.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 
 #include <utility>
@@ -43,18 +44,19 @@ std::string ProbeQuestions(bool with_kitty_query) {
   return questions;
 }
 
-bool MultiplexerNamed(Host& host) {
-  const std::string term = host.Environment("TERM");
-  return !host.Environment("TMUX").empty() || !host.Environment("STY").empty() ||
-         term.starts_with("screen") || term.starts_with("tmux");
+bool MultiplexerNamed(const TerminalEnvironment& environment) {
+  const TerminalRow* row = RowForTerm(environment.term);
+  return !environment.tmux.empty() || environment.screen_session ||
+         (row != nullptr && row->takes_unknown_strings_as_title);
 }
 
-ProbeAnswer ProbeTerminal(Host& host) {
+ProbeAnswer ProbeTerminal(Host& host, const TerminalEnvironment& environment,
+                          Multiplexer& multiplexer) {
   ProbeAnswer answer;
-  const bool tmux_named = !host.Environment("TMUX").empty();
-  const bool multiplexer_named = MultiplexerNamed(host);
+  const bool tmux_named = !environment.tmux.empty();
+  const bool multiplexer_named = MultiplexerNamed(environment);
   // Asked once here; the views ask again only on events (a resize, the focus, tmux's notices).
-  if (tmux_named) answer.pane = AskTmuxPane(host);
+  if (tmux_named) answer.pane = multiplexer.AskPane();
   host.WriteOutput(ProbeQuestions(!multiplexer_named));
   TerminalReplyReader direct(host.MonotonicMs() + kProbeDeadlineMs, 1);
   ReadReplies(host, direct);
@@ -63,11 +65,13 @@ ProbeAnswer ProbeTerminal(Host& host) {
   // TMUX may have leaked from an outer session: the name XTVERSION gives decides, TMUX only
   // where the terminal gives none.
   const std::optional<std::string>& version = answer.replies.version;
-  answer.inside_tmux = version ? version->starts_with("tmux") : tmux_named;
+  const TerminalRow* named = version ? RowForVersion(*version) : nullptr;
+  answer.inside_multiplexer =
+      version ? named != nullptr && named->multiplexer == MultiplexerKind::Tmux : tmux_named;
   // A multiplexer named but the terminal named itself: it has still to be asked for kitty
   // graphics. Where nothing named itself, a multiplexer may be there: it is not asked.
-  const bool ask_kitty = !answer.inside_tmux && multiplexer_named && version.has_value();
-  if (!answer.answered || (!answer.inside_tmux && !ask_kitty)) {
+  const bool ask_kitty = !answer.inside_multiplexer && multiplexer_named && version.has_value();
+  if (!answer.answered || (!answer.inside_multiplexer && !ask_kitty)) {
     TakeTyped(direct, answer.typed);
     return answer;
   }
@@ -85,12 +89,12 @@ ProbeAnswer ProbeTerminal(Host& host) {
   }
   // tmux said its pane passes nothing on: nothing would answer through it. Nor does it from a
   // pane that is not shown (another window, copy mode): the answers would be waited for in vain.
-  if (answer.pane && (!answer.pane->passthrough || !answer.pane->Shown())) {
+  if (answer.pane && (!answer.pane->passes_images || !answer.pane->shown)) {
     TakeTyped(direct, answer.typed);
     return answer;
   }
   // tmux answers the plain DA1 itself; the outer terminal's DA1 comes only through passthrough.
-  host.WriteOutput(seq::TmuxPassthrough(ProbeQuestions()) +
+  host.WriteOutput(multiplexer.PassThrough(ProbeQuestions()) +
                    std::string(seq::kPrimaryAttributesQuery));
   TerminalReplyReader outer(host.MonotonicMs() + kProbeDeadlineMs, 2);
   ReadOn(direct, outer, answer.typed);
