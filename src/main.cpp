@@ -30,6 +30,7 @@
 #include "platform/startup/run_program.h"
 #include "platform/streams/standard_streams.h"
 #include "platform/terminal/terminal_environment.h"
+#include "platform/terminal/terminal_profile.h"
 #include "platform/view_choice/view_choice.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -61,6 +62,10 @@ int PrintText(std::string_view text) {
   return kWriteFailedExitCode;
 }
 
+bool TerminalPlacesCharacters(murvex::Host& host) {
+  return murvex::ProfileFromEnvironment(murvex::ReadTerminalEnvironment(host)).places_characters;
+}
+
 // --display=none --watch --snapshot=FILE: the file is the display, replaced whole each time the
 // picture changes, until a signal or a key.
 int RunHeadlessWatch(const murvex::PlatformOptions& options, murvex::PosixHost& host) {
@@ -71,7 +76,7 @@ int RunHeadlessWatch(const murvex::PlatformOptions& options, murvex::PosixHost& 
                     ": " + Printable(why));
     return kWriteFailedExitCode;
   }
-  TerminalSession session(STDOUT_FILENO);
+  TerminalSession session(STDOUT_FILENO, TerminalPlacesCharacters(host));
   SnapshotWatch file(host, options.snapshot_path);
   ProgramSetup setup{.command_tail = BuildCommandTail(options.parameter_words),
                      .close_hook = &file,
@@ -96,7 +101,7 @@ int Run(const murvex::PlatformOptions& options) {
   }
   if (options.watch && options.display == DisplayChoice::None)
     return RunHeadlessWatch(options, host);
-  TerminalSession session(output_fd);
+  TerminalSession session(output_fd, TerminalPlacesCharacters(host));
   std::string why;
   const std::unique_ptr<Multiplexer> multiplexer = OpenMultiplexer(ReadTerminalEnvironment(host));
   std::unique_ptr<ScreenView> view =

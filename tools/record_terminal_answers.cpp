@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "platform/multiplexer/tmux_multiplexer.h"
-#include "platform/probe/terminal_probe.h"
+#include "platform/terminal/terminal_probe.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 
 namespace {

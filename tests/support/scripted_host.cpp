@@ -131,6 +131,7 @@ void ScriptedHost::AnswerQuestionsIn(std::string_view bytes) {
 bool ScriptedHost::TakeTerminalResized() { return std::exchange(resized, false); }
 
 std::string ScriptedHost::Environment(const char* name) {
+  if (!color_allowed && std::string_view(name) == "NO_COLOR") return "1";
   auto found = environment.find(name);
   return found == environment.end() ? std::string() : found->second;
 }
@@ -178,6 +179,10 @@ class FirstUseTmux final : public Multiplexer {
 };
 
 }  // namespace
+
+TerminalProfile ScriptedHost::Profile() {
+  return ProfileFromEnvironment(ReadTerminalEnvironment(*this));
+}
 
 Multiplexer& ScriptedHost::MultiplexerInBetween() {
   if (!multiplexer_) multiplexer_ = std::make_unique<FirstUseTmux>(tmux_server_, environment);

@@ -14,6 +14,7 @@
 #include "platform/multiplexer/tmux_server.h"
 #include "platform/seams/host.h"
 #include "platform/seams/multiplexer.h"
+#include "platform/terminal/terminal_profile.h"
 
 namespace murvex::testing {
 
@@ -47,7 +48,7 @@ class ScriptedHost : public Host {
   bool input_is_terminal = false;
   bool input_from_another_terminal = false;  // both terminals, but two of them
   std::string output_failure;  // set: every write of standard output fails for this reason
-  bool color_allowed = true;
+  bool color_allowed = true;   // false: NO_COLOR is set, whatever `environment` says
   int terminal_columns = 80;
   int terminal_rows = 25;
   bool terminal_size_known = true;
@@ -120,7 +121,6 @@ class ScriptedHost : public Host {
   bool OutputAddsCarriageReturns() override {
     return output_is_terminal && output_adds_carriage_returns;
   }
-  bool ColorAllowed() override { return color_allowed; }
   void WriteError(std::string_view line) override { errors.emplace_back(line); }
   bool TerminalSize(int& columns, int& rows) override;
   bool TerminalPixelSize(int& width, int& height) override;
@@ -135,6 +135,8 @@ class ScriptedHost : public Host {
   bool TakeTmuxNotices(std::string& notices);
   void StopTmuxWatch() { tmux_watching = false; }
   TmuxServer& Tmux() { return tmux_server_; }
+  // The terminal's profile as the environment set here gives it (its first stage).
+  TerminalProfile Profile();
   // The multiplexer that may stand in between, as the program opens it from the environment
   // (TMUX_PANE), over the scripted tmux server; the environment is read at its first use, so
   // that a fixture may hand it out before the test sets the environment.

@@ -218,8 +218,6 @@ bool PosixHost::InputIsTheOutputsTerminal() {
          input.st_rdev == output.st_rdev;
 }
 
-bool PosixHost::ColorAllowed() { return Environment("NO_COLOR").empty(); }
-
 void PosixHost::WriteError(std::string_view line) {
   std::string text(line);
   text += '\n';

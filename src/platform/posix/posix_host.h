@@ -51,7 +51,6 @@ class PosixHost final : public Host {
   std::string OutputFailure() override { return output_failure_; }
   bool OutputIsTerminal() override { return output_is_terminal_; }
   bool OutputAddsCarriageReturns() override;
-  bool ColorAllowed() override;
   void WriteError(std::string_view line) override;
   bool TerminalSize(int& columns, int& rows) override;
   bool TerminalPixelSize(int& width, int& height) override;

@@ -133,8 +133,6 @@ class Host {
   // Standard output is a terminal whose output processing sends a carriage return before each
   // line feed (OPOST with ONLCR, as a terminal is usually set up).
   virtual bool OutputAddsCarriageReturns() = 0;
-  // Colour sequences are left out when the user asked for no colour (NO_COLOR).
-  virtual bool ColorAllowed() = 0;
   // Lines for standard error: the platform's own messages, never part of the program's screen.
   virtual void WriteError(std::string_view line) = 0;
 

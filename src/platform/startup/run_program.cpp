@@ -8,6 +8,7 @@
 #include "platform/run/run_registry.h"
 #include "platform/startup/report_window.h"
 #include "platform/streams/standard_streams.h"
+#include "platform/terminal/terminal_environment.h"
 
 namespace murvex {
 
@@ -22,7 +23,8 @@ int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*m
                              .view = &shown,
                              .input = &pump,
                              .close_hook = setup.close_hook,
-                             .watch = setup.watch};
+                             .watch = setup.watch,
+                             .terminal = ProfileFromEnvironment(ReadTerminalEnvironment(host))};
   SetCommandTail(setup.command_tail);
   ResetTextConsole();
   ResetKeyboard();

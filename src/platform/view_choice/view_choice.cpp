@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/terminal/terminal_environment.h"
+#include "platform/terminal/terminal_profile.h"
 #include "platform/view_choice/terminal_view.h"
 #include "platform/views/terminal_grid/terminal_traits.h"
 #include "platform/views/window_loader/window_loader.h"
@@ -50,7 +52,8 @@ std::unique_ptr<ScreenView> Automatic(Host& host, Multiplexer& multiplexer, std:
   // Someone at a terminal whose output goes elsewhere (murvex | less) would otherwise see
   // nothing and wait for a chart that never comes.
   if (host.InputIsTerminal()) {
-    const std::string unusable = TerminalUnusable(host);
+    const std::string unusable =
+        TerminalUnusable(host, ProfileFromEnvironment(ReadTerminalEnvironment(host)));
     why = (why.empty() ? "no desktop, and " + unusable : why + "; " + unusable + " either") +
           ": the chart is not shown; any key ends it (see --display)";
   }

@@ -1,8 +1,8 @@
 // Choosing how a terminal shows the chart, from what scripted terminals answer to the probe.
 #include <gtest/gtest.h>
 
-#include "platform/probe/terminal_probe.h"
 #include "platform/screen/screen_changes.h"
+#include "platform/terminal/terminal_probe.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 #include "platform/view_choice/terminal_view.h"
 #include "platform/view_choice/view_choice.h"
@@ -303,8 +303,9 @@ TEST_P(TerminalChoiceCases, ChoosesFromTheAnswers) {
   if (!c.late.empty()) host.keys.push_back({c.late_after_reads, c.late});
   const ProbeAnswer answer =
       ProbeTerminal(host, ReadTerminalEnvironment(host), host.MultiplexerInBetween());
+  const TerminalProfile profile = CompleteProfile(host.Profile(), answer);
   const TerminalChoice choice =
-      ChooseTerminalKind(answer, TerminalGraphics::Auto, &host.MultiplexerInBetween());
+      ChooseTerminal(profile, TerminalGraphics::Auto, &host.MultiplexerInBetween());
   EXPECT_EQ(choice.kind, c.kind);
   EXPECT_EQ(choice.terminal.frame_edits, c.frame_edits);
   EXPECT_EQ(choice.terminal.multiplexer != nullptr, c.through_tmux);
@@ -334,13 +335,14 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalChoiceCases, ::testing::ValuesIn(kCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalChoice, AForcedKindHoldsWhateverTheTerminalSaid) {
-  ProbeAnswer silent;
-  EXPECT_EQ(ChooseTerminalKind(silent, TerminalGraphics::Kitty).kind, TerminalKind::Kitty);
-  EXPECT_EQ(ChooseTerminalKind(silent, TerminalGraphics::Sixel).kind, TerminalKind::Sixel);
-  ProbeAnswer kitty;
+  const TerminalProfile silent;
+  EXPECT_EQ(ChooseTerminalKind(silent, TerminalGraphics::Kitty), TerminalKind::Kitty);
+  EXPECT_EQ(ChooseTerminalKind(silent, TerminalGraphics::Sixel), TerminalKind::Sixel);
+  TerminalProfile kitty;
   kitty.answered = true;
-  kitty.replies.kitty_graphics = true;
-  EXPECT_EQ(ChooseTerminalKind(kitty, TerminalGraphics::Blocks).kind, TerminalKind::Blocks);
+  kitty.kitty_graphics = true;
+  EXPECT_EQ(ChooseTerminalKind(kitty, TerminalGraphics::Blocks), TerminalKind::Blocks);
+  EXPECT_EQ(ChooseTerminalKind(kitty, TerminalGraphics::Auto), TerminalKind::Kitty);
 }
 
 struct AskingCase {

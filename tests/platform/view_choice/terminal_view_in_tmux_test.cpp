@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/multiplexer/tmux_multiplexer.h"
-#include "platform/probe/terminal_probe.h"
 #include "platform/screen/screen_changes.h"
+#include "platform/terminal/terminal_probe.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 #include "platform/view_choice/terminal_view.h"
 #include "support/chart_frames.h"

@@ -82,11 +82,9 @@ void PixelPictureView::Place() {
   placement_.reset();
   if (host_.TerminalSize(columns, rows)) {
     if (!host_.TerminalPixelSize(width, height)) width = height = 0;
-    TerminalReplies replies;
-    replies.cell_size = terminal_.cell_size;
-    replies.text_area = terminal_.text_area;
-    if (auto cell = CellSizeOf(columns, rows, {width, height}, replies)) {
-      placement_ = PlacePicture(columns, rows, *cell, terminal_.sixel_limit);
+    if (auto cell =
+            CellSizeOf(columns, rows, {width, height}, terminal_.cell_size, terminal_.text_area)) {
+      placement_ = PlacePicture(columns, rows, cell->size, terminal_.sixel_limit);
     }
   }
   drawn_ = false;

@@ -33,8 +33,9 @@ struct PixelTerminal {
 
 class PixelPictureView : public ScreenView {
  public:
-  PixelPictureView(Host& host, PixelTerminal terminal)
-      : host_(host), terminal_(terminal), grid_(host) {}
+  // `profile`: the terminal's, for the grid that shows the chart while the terminal is too small.
+  PixelPictureView(Host& host, PixelTerminal terminal, const TerminalProfile& profile)
+      : host_(host), terminal_(terminal), grid_(host, profile) {}
 
   bool CanShowGraphics() override { return true; }
   // Takes the alternate screen and hides the cursor; the host hands both back (and ends an image

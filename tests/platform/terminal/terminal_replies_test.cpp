@@ -1,5 +1,5 @@
 // The reader of a terminal's replies: what each reply tells, what is typed, and when it stops.
-#include "platform/probe/terminal_replies.h"
+#include "platform/terminal/terminal_replies.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/probe/terminal_replies.h"
 #include "platform/seams/multiplexer.h"
 #include "platform/terminal/terminal_environment.h"
+#include "platform/terminal/terminal_replies.h"
 
 namespace murvex {
 

@@ -1,6 +1,7 @@
-#include "platform/probe/terminal_probe.h"
+#include "platform/terminal/terminal_probe.h"
 
 #include "platform/seams/host.h"
+#include "platform/terminal/terminal_table.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 
 #include <utility>
@@ -44,9 +45,9 @@ std::string ProbeQuestions(bool with_kitty_query) {
 }
 
 bool MultiplexerNamed(const TerminalEnvironment& environment) {
-  const std::string& term = environment.term;
-  return !environment.tmux.empty() || environment.screen_session || term.starts_with("screen") ||
-         term.starts_with("tmux");
+  const TerminalRow* row = RowForTerm(environment.term);
+  return !environment.tmux.empty() || environment.screen_session ||
+         (row != nullptr && row->takes_unknown_strings_as_title);
 }
 
 ProbeAnswer ProbeTerminal(Host& host, const TerminalEnvironment& environment,
@@ -64,7 +65,9 @@ ProbeAnswer ProbeTerminal(Host& host, const TerminalEnvironment& environment,
   // TMUX may have leaked from an outer session: the name XTVERSION gives decides, TMUX only
   // where the terminal gives none.
   const std::optional<std::string>& version = answer.replies.version;
-  answer.inside_multiplexer = version ? version->starts_with("tmux") : tmux_named;
+  const TerminalRow* named = version ? RowForVersion(*version) : nullptr;
+  answer.inside_multiplexer =
+      version ? named != nullptr && named->multiplexer == MultiplexerKind::Tmux : tmux_named;
   // A multiplexer named but the terminal named itself: it has still to be asked for kitty
   // graphics. Where nothing named itself, a multiplexer may be there: it is not asked.
   const bool ask_kitty = !answer.inside_multiplexer && multiplexer_named && version.has_value();

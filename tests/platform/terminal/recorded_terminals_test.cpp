@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/probe/terminal_probe.h"
-#include "platform/probe/terminal_replies.h"
+#include "platform/terminal/terminal_probe.h"
+#include "platform/terminal/terminal_replies.h"
 #include "support/terminal_answers.h"
 
 namespace murvex::testing {
