@@ -13,7 +13,7 @@
 
 #include "platform/keyboard/key_decoder.h"
 #include "platform/terminal/terminal_replies.h"
-#include "platform/terminal_input/input_tokenizer.h"
+#include "platform/terminal_codes/input_tokenizer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/console/text_console.h"
 #include "platform/dos/command_tail.h"
-#include "platform/events/event_pump.h"
+#include "platform/events/screen_and_input_pump.h"
 #include "platform/graph/graph.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/run/run_registry.h"
@@ -13,7 +13,7 @@
 namespace murvex {
 
 int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*main_sequence)()) {
-  EventPump pump;
+  ScreenAndInputPump pump;
   // Without a terminal the text screen at the end follows the chart in its window; from a
   // terminal it shows there, as the PC's did.
   const bool report_in_window = ReportGoesToTheWindow(host, view);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/seams/timed_bytes.h"
-#include "platform/terminal_input/input_tokenizer.h"
+#include "platform/terminal_codes/input_tokenizer.h"
 
 namespace murvex {
 

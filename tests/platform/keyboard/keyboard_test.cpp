@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/events/event_pump.h"
+#include "platform/events/screen_and_input_pump.h"
 #include "platform/graph/graph.h"
 #include "platform/multiplexer/tmux_multiplexer.h"
 #include "platform/run/run_registry.h"
@@ -33,7 +33,7 @@ class Keyboard : public ::testing::Test {
   }
 
   ScriptedHost host;
-  EventPump pump;
+  ScreenAndInputPump pump;
 };
 
 TEST_F(Keyboard, KeyTestConsumesNothing) {
@@ -159,7 +159,7 @@ class KeyboardOnATerminal : public ::testing::Test {
 
   ScriptedHost host;
   TerminalView view{host, TerminalGraphics::Auto, host.MultiplexerInBetween()};
-  EventPump pump;
+  ScreenAndInputPump pump;
 };
 
 struct ProbeKeysCase {

@@ -1,4 +1,4 @@
-#include "platform/terminal_input/input_tokenizer.h"
+#include "platform/terminal_codes/input_tokenizer.h"
 
 #include "platform/characters/utf8.h"
 

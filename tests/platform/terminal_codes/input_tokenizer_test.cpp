@@ -1,6 +1,6 @@
 // The grammar of terminal input: which bytes are a character, a key's sequence or a reply, and
 // which replies can be taken out of the input without changing how the rest is read.
-#include "platform/terminal_input/input_tokenizer.h"
+#include "platform/terminal_codes/input_tokenizer.h"
 
 #include <gtest/gtest.h>
 
