@@ -44,9 +44,9 @@
 #include <thread>
 #include <vector>
 
+#include "fork_count.h"
 #include "platform/probe/terminal_probe.h"
 #include "platform/screen/picture_area.h"
-#include "fork_count.h"
 #include "process_cpu.h"
 #include "support/piped_process.h"
 #include "support/private_mounts.h"
@@ -266,8 +266,8 @@ Row MeasureNone(const Options& options) {
 std::vector<pid_t> ChildrenOf(pid_t pid) {
   std::vector<pid_t> running;
   std::error_code failed;
-  for (const auto& task : std::filesystem::directory_iterator(
-           "/proc/" + std::to_string(pid) + "/task", failed)) {
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", failed)) {
     std::ifstream children(task.path() / "children");
     for (pid_t child = -1; children >> child;) {
       std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
@@ -457,17 +457,21 @@ struct Headless {
 // writes one palette PNG of the same size.
 Headless MeasureHeadless(const Options& options) {
   Headless result;
-  const std::string folder = std::filesystem::temp_directory_path() /
-                             ("murvex-bench-" + std::to_string(getpid()));
+  const std::string folder =
+      std::filesystem::temp_directory_path() / ("murvex-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string murvex_png = folder + "/murvex.png";
   const std::string floor_png = folder + "/floor.png";
   result.pairs = {
-      PairOf("murvex --display=none  /  df -B1 .", {options.binary, "--display=none"}, {"df", "-B1", "."}),
+      PairOf("murvex --display=none  /  df -B1 .", {options.binary, "--display=none"},
+             {"df", "-B1", "."}),
       PairOf("floor program (statvfs)  /  df -B1 .", {MURVEX_FLOOR_BINARY}, {"df", "-B1", "."}),
       PairOf("murvex --drives  /  df -B1", {options.binary, "--drives"}, {"df", "-B1"}),
-      PairOf("murvex --drives --json  /  df -B1", {options.binary, "--drives", "--json"}, {"df", "-B1"}),
-      PairOf("--display=none --snapshot  /  floor with PNG", {options.binary, "--display=none", "--snapshot=" + murvex_png}, {MURVEX_FLOOR_BINARY, floor_png})};
+      PairOf("murvex --drives --json  /  df -B1", {options.binary, "--drives", "--json"},
+             {"df", "-B1"}),
+      PairOf("--display=none --snapshot  /  floor with PNG",
+             {options.binary, "--display=none", "--snapshot=" + murvex_png},
+             {MURVEX_FLOOR_BINARY, floor_png})};
   for (Pair& pair : result.pairs) MeasurePair(options, pair);
   result.murvex_png_bytes = FileBytes(murvex_png);
   result.floor_png_bytes = FileBytes(floor_png);
@@ -476,8 +480,9 @@ Headless MeasureHeadless(const Options& options) {
 }
 
 void PrintHeadless(const Headless& headless) {
-  std::printf("headless runs, pair by pair (median / min / max; page faults: median, with the "
-              "children each collected)\n");
+  std::printf(
+      "headless runs, pair by pair (median / min / max; page faults: median, with the "
+      "children each collected)\n");
   std::printf("  %-46s %-22s %-22s %-22s %s\n", "murvex  /  floor", "murvex ms", "floor ms",
               "ratio", "faults");
   for (const Pair& pair : headless.pairs) {

@@ -16,8 +16,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 // The search for a window runs again as soon as the root tells of a window's coming, mapping,
-// reparenting or change of size; and at this interval, for a window that comes where the root tells nothing
-// (inside a window manager's frame).
+// reparenting or change of size; and at this interval, for a window that comes where the root tells
+// nothing (inside a window manager's frame).
 constexpr std::chrono::milliseconds kPollInterval{10};
 
 // A window that goes away while the test looks at it is no reason to end the test program,

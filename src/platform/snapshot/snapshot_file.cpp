@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
+#include "platform/snapshot/local_target.h"
 #include "platform/snapshot/snapshot_writer.h"
 #include "platform/streams/bounded_child.h"
 #include "platform/streams/standard_streams.h"
@@ -26,7 +28,8 @@ namespace {
 // How many temporary names are tried before giving up (one is enough unless an old one is left).
 constexpr int kTemporaryNameTries = 100;
 
-// The signals that end the program; in a writing child each removes the temporary file first.
+// The signals that end the program; while a snapshot is written in the program itself, each
+// removes the temporary file first.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // The temporary file that exists now, for a signal handler: its name is whole whenever
@@ -348,15 +351,32 @@ bool WriteSnapshotFileWithin(const std::string& path, std::string_view bytes, in
   return why.empty();
 }
 
+bool WriteSnapshotFileOnce(const std::string& path, std::string_view bytes, std::string& why) {
+  if (path == kStandardOutputPath || !LiesOnLocalFileSystems(path)) {
+    return WriteSnapshotFileWithin(path, bytes, kSnapshotTimeoutMs, why);
+  }
+  struct sigaction remove {};
+  remove.sa_handler = RemoveTemporaryAndEnd;
+  sigemptyset(&remove.sa_mask);
+  struct sigaction before[std::size(kEndingSignals)] = {};
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    sigaction(kEndingSignals[i], &remove, &before[i]);
+  }
+  const bool written = WriteSnapshotFile(path, bytes, why);
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    sigaction(kEndingSignals[i], &before[i], nullptr);
+  }
+  return written;
+}
+
 bool SnapshotIsStandardOutput(const std::string& path) {
   if (path == kStandardOutputPath) return true;
   struct stat output {};
   struct stat target {};
   // A character device is no standard output here: the path is not looked at (no child).
   if (fstat(STDOUT_FILENO, &output) != 0 || S_ISCHR(output.st_mode)) return false;
-  return StatWithin(path, target) &&
-         output.st_dev == target.st_dev && output.st_ino == target.st_ino &&
-         !S_ISCHR(target.st_mode);
+  return StatWithin(path, target) && output.st_dev == target.st_dev &&
+         output.st_ino == target.st_ino && !S_ISCHR(target.st_mode);
 }
 
 bool SnapshotPathDidNotAnswer(const std::string& path) {

@@ -47,6 +47,12 @@ void EndSnapshotWriter();
 bool WriteSnapshotFileWithin(const std::string& path, std::string_view bytes, int timeout_ms,
                              std::string& why, bool* no_answer = nullptr);
 
+// The snapshot a run writes once at its end: in this process, with no child, when the path lies
+// on local file systems only and is a regular file or none yet (LiesOnLocalFileSystems), as
+// WriteSnapshotFileWithin otherwise. A signal that ends the program meanwhile removes the
+// temporary file first.
+bool WriteSnapshotFileOnce(const std::string& path, std::string_view bytes, std::string& why);
+
 // True when `path` names standard output: "-", and any name of the file or pipe it is
 // (/dev/stdout, /dev/fd/1, the file it was sent to), a character device such as /dev/null aside.
 // The path is looked at within kSnapshotTimeoutMs, unless standard output is a character device:

@@ -147,13 +147,12 @@ ChildAnswer SnapshotWriter::Ask(WriterWork work, const std::string& path, std::s
   bool gone = false;
   uint64_t size = 0;
   std::string reply;
-  const bool asked =
-      SendBefore(socket_, reinterpret_cast<const char*>(&question), sizeof question, deadline_ms,
-                 gone) &&
-      SendBefore(socket_, path.data(), path.size(), deadline_ms, gone) &&
-      SendBefore(socket_, bytes.data(), bytes.size(), deadline_ms, gone);
-  bool answered = asked && ReadExactlyBefore(socket_, reinterpret_cast<char*>(&size),
-                                             sizeof size, deadline_ms);
+  const bool asked = SendBefore(socket_, reinterpret_cast<const char*>(&question), sizeof question,
+                                deadline_ms, gone) &&
+                     SendBefore(socket_, path.data(), path.size(), deadline_ms, gone) &&
+                     SendBefore(socket_, bytes.data(), bytes.size(), deadline_ms, gone);
+  bool answered =
+      asked && ReadExactlyBefore(socket_, reinterpret_cast<char*>(&size), sizeof size, deadline_ms);
   if (answered) {
     reply.resize(size);
     answered = ReadExactlyBefore(socket_, reply.data(), reply.size(), deadline_ms);

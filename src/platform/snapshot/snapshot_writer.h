@@ -29,8 +29,7 @@ class SnapshotWriter {
   // kTimedOut when the whole answer has not come within `timeout_ms`: that child is given up
   // (killed, left to the kernel) and the next Ask starts another. kFailed when no child or socket
   // could be had, or the child died.
-  ChildAnswer Ask(WriterWork work, const std::string& path, std::string_view bytes,
-                  int timeout_ms);
+  ChildAnswer Ask(WriterWork work, const std::string& path, std::string_view bytes, int timeout_ms);
   // From now on the child holds none of the program's descriptors (0 to 2 are /dev/null), so that
   // one stuck in a dead mount holds no terminal or pipe of whoever ran the program. A child
   // started later holds none either.
