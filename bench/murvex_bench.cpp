@@ -45,8 +45,8 @@
 #include <vector>
 
 #include "fork_count.h"
-#include "platform/probe/terminal_probe.h"
 #include "platform/screen/picture_area.h"
+#include "platform/terminal/terminal_probe.h"
 #include "process_cpu.h"
 #include "support/piped_process.h"
 #include "support/private_mounts.h"

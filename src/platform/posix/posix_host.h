@@ -13,7 +13,6 @@
 #include "platform/drives/drive_table.h"
 #include "platform/posix/drive_watcher.h"
 #include "platform/posix/free_space.h"
-#include "platform/posix/tmux_command.h"
 #include "platform/seams/host.h"
 #include "platform/streams/standard_streams.h"
 
@@ -37,7 +36,7 @@ class PosixHost final : public Host {
   PosixHost(DriveTable drives, int output_fd, bool output_was_closed);
 
   WallClock ReadWallClock() override;
-  uint64_t MonotonicMs() override;
+  uint64_t MonotonicMs() const override;
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   DriveDetails QueryDriveDetails(uint8_t drive) override;
   bool WatchDrive(uint8_t drive) override;
@@ -45,26 +44,21 @@ class PosixHost final : public Host {
   WatchedDriveAnswer TakeWatchedDriveAnswer() override;
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
   size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;
-  bool InputEnded() override { return input_ended_; }
-  bool InputIsTerminal() override { return input_is_terminal_; }
-  bool InputIsTheOutputsTerminal() override;
+  bool InputEnded() const override { return input_ended_; }
+  bool InputIsTerminal() const override { return input_is_terminal_; }
+  bool InputIsTheOutputsTerminal() const override;
   void WriteOutput(std::string_view bytes) override;
-  std::string OutputFailure() override { return output_failure_; }
-  bool OutputIsTerminal() override { return output_is_terminal_; }
-  bool OutputAddsCarriageReturns() override;
-  bool ColorAllowed() override;
+  std::string OutputFailure() const override { return output_failure_; }
+  bool OutputIsTerminal() const override { return output_is_terminal_; }
+  bool OutputAddsCarriageReturns() const override;
   void WriteError(std::string_view line) override;
-  bool TerminalSize(int& columns, int& rows) override;
-  bool TerminalPixelSize(int& width, int& height) override;
-  bool InTerminalForeground() override;
+  bool TerminalSize(int& columns, int& rows) const override;
+  bool TerminalPixelSize(int& width, int& height) const override;
+  bool InTerminalForeground() const override;
   bool TakeTerminalResized() override;
   void SetTerminalRestore(std::string_view bytes) override;
-  std::string Environment(const char* name) override;
-  std::string OneCellCharacter(char32_t character) override;
-  bool AskTmux(const std::vector<std::string>& arguments, std::string& answer) override;
-  int StartTmuxWatch(const std::vector<std::string>& arguments) override;
-  bool TakeTmuxNotices(std::string& notices) override { return tmux_watch_.Take(notices); }
-  void StopTmuxWatch() override { tmux_watch_.Stop(); }
+  std::string Environment(const char* name) const override;
+  std::string OneCellCharacter(char32_t character) const override;
 
   const DriveTable& Drives() {
     FindOtherDrives(drives_);
@@ -95,7 +89,6 @@ class PosixHost final : public Host {
   bool output_was_closed_;
   std::string output_failure_;
   bool input_ended_ = false;
-  TmuxWatch tmux_watch_;
   bool dropped_for_another_job_ = false;
 };
 

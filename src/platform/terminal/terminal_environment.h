@@ -1,0 +1,26 @@
+// What the environment says of the terminal in front of the program: the only place that reads
+// it. Everything else takes these values, or the profile built from them.
+#pragma once
+
+#include <string>
+
+namespace murvex {
+
+class Host;
+
+struct TerminalEnvironment {
+  std::string term = {};       // TERM
+  std::string colorterm = {};  // COLORTERM
+  bool no_color = false;       // NO_COLOR is set to something: the user asked for no colour
+  // A multiplexer named by its own variable, as it sets it for its panes: STY (GNU screen);
+  // TMUX ("socket,pid,session") and TMUX_PANE ("%3") for tmux. Either may have leaked from
+  // elsewhere: the terminal's own name, where it answers, decides.
+  bool screen_session = false;
+  std::string tmux = {};
+  std::string tmux_pane = {};
+  bool operator==(const TerminalEnvironment&) const = default;
+};
+
+TerminalEnvironment ReadTerminalEnvironment(Host& host);
+
+}  // namespace murvex
