@@ -16,9 +16,9 @@ namespace {
 
 // File systems kept on this machine's disks or in its memory. Anything else (NFS, CIFS, 9p,
 // FUSE, ...) may wait on a server.
-constexpr std::array<std::string_view, 17> kLocalTypes = {
-    "ext2",  "ext3",  "ext4",  "xfs",   "btrfs",    "f2fs",    "jfs",      "reiserfs", "vfat",
-    "exfat", "ntfs3", "tmpfs", "ramfs", "devtmpfs", "overlay", "squashfs", "iso9660"};
+constexpr std::array<std::string_view, 18> kLocalTypes = {
+    "ext2",  "ext3",  "ext4",  "xfs",   "btrfs",    "f2fs",   "jfs",     "reiserfs", "vfat",
+    "exfat", "ntfs3", "tmpfs", "ramfs", "devtmpfs", "devpts", "overlay", "squashfs", "iso9660"};
 
 bool IsLocal(const std::string& type) {
   for (const std::string_view local : kLocalTypes) {
@@ -69,7 +69,8 @@ std::string ReadMountTable() {
 
 }  // namespace
 
-bool LiesOnLocalFileSystems(const std::string& path, const std::vector<MountEntry>& mounts) {
+bool LiesOnLocalFileSystems(const std::string& path, const std::vector<MountEntry>& mounts,
+                            bool any_file) {
   if (path.empty()) return false;
   std::deque<std::string> parts;
   PushParts(path, parts);
@@ -109,15 +110,16 @@ bool LiesOnLocalFileSystems(const std::string& path, const std::vector<MountEntr
       PushParts(text, parts);
       continue;
     }
-    if (parts.empty() ? !S_ISREG(found.st_mode) : !S_ISDIR(found.st_mode)) return false;
+    if (parts.empty() ? !any_file && !S_ISREG(found.st_mode) : !S_ISDIR(found.st_mode))
+      return false;
     resolved = next;
   }
   return !resolved.empty();
 }
 
-bool LiesOnLocalFileSystems(const std::string& path) {
+bool LiesOnLocalFileSystems(const std::string& path, bool any_file) {
   const std::string table = ReadMountTable();
-  return !table.empty() && LiesOnLocalFileSystems(path, ParseMountTable(table));
+  return !table.empty() && LiesOnLocalFileSystems(path, ParseMountTable(table), any_file);
 }
 
 }  // namespace murvex

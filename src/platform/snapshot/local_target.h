@@ -16,9 +16,12 @@ namespace murvex {
 // local one (ext4, xfs, btrfs, tmpfs, ...). A step is looked at only once its mount is known to be
 // local. False for anything else: a network or FUSE mount on the way, a device, a FIFO, a socket,
 // a missing folder.
-bool LiesOnLocalFileSystems(const std::string& path, const std::vector<MountEntry>& mounts);
+// With `any_file`, the file at the end may be of any kind (a device, a FIFO): enough for a look
+// at it with stat(), which waits on no reader.
+bool LiesOnLocalFileSystems(const std::string& path, const std::vector<MountEntry>& mounts,
+                            bool any_file = false);
 
 // The same against this process's mount table; false when it cannot be read.
-bool LiesOnLocalFileSystems(const std::string& path);
+bool LiesOnLocalFileSystems(const std::string& path, bool any_file = false);
 
 }  // namespace murvex

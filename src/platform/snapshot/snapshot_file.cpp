@@ -257,9 +257,9 @@ std::string WriteThere(const std::string& path, std::string_view bytes) {
 }
 
 // stat() of a path that may lie on a file system that does not answer: asked in the writer,
-// within the time a snapshot may take. False when it failed or did not answer. The checks before
-// the chart ask of one path twice; the last answer serves both, so that a dead mount costs one
-// wait.
+// within the time a snapshot may take, unless every step of it is local. False when it failed or
+// did not answer. The checks before the chart ask of one path twice; the last answer serves both,
+// so that a dead mount costs one wait.
 struct LastLook {
   std::string path;
   std::optional<struct stat> answer;
@@ -278,6 +278,12 @@ bool StatWithin(const std::string& path, struct stat& found) {
     return last.answer.has_value();
   }
   last = LastLook{.path = path, .answer = {}, .asked = true, .no_answer = false};
+  // On local file systems alone the look cannot wait: no child for it.
+  if (LiesOnLocalFileSystems(path, true)) {
+    if (stat(path.c_str(), &found) != 0) return false;
+    last.answer = found;
+    return true;
+  }
   const ChildAnswer answer = TheSnapshotWriter().Ask(LookAt, path, {}, kSnapshotTimeoutMs);
   last.no_answer = answer.outcome == ChildAnswer::Outcome::kTimedOut;
   if (answer.outcome != ChildAnswer::Outcome::kAnswered || answer.bytes.size() != sizeof found) {

@@ -54,6 +54,10 @@ TEST_F(LocalTarget, RegularFilesAndNewNamesInFoldersThatAreThereAreLocal) {
   for (const Case& c : cases) {
     EXPECT_EQ(LiesOnLocalFileSystems((dir_ / c.name).string()), c.local) << c.name;
   }
+  // For a look, the file at the end may be of any kind; the folders on the way must still be.
+  EXPECT_TRUE(LiesOnLocalFileSystems((dir_ / "fifo").string(), true));
+  EXPECT_TRUE(LiesOnLocalFileSystems((dir_ / "folder").string(), true));
+  EXPECT_FALSE(LiesOnLocalFileSystems((dir_ / "missing" / "new.png").string(), true));
   // A relative path is taken from the current folder.
   const fs::path before = fs::current_path();
   fs::current_path(dir_);
