@@ -60,7 +60,7 @@ constexpr bool kSharesMemory = true;
 #define MURVEX_CHILD_CODE \
   __attribute__((no_sanitize("address", "undefined"), no_stack_protector, noinline))
 #else
-constexpr bool kSharesMemory = false;
+constexpr bool kSharesMemory = true;
 #define MURVEX_CHILD_CODE
 #endif
 
