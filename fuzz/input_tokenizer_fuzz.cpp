@@ -90,16 +90,19 @@ void CheckAwaitedTokens(const std::vector<Piece>& pieces) {
   }
 }
 
-// Whether the probe may have dropped a reply the key decoder alone reads as keys: a string begun
-// with more than its introducer, or a control sequence as long as no key's.
+// Whether the probe may have read a reply otherwise than the key decoder alone: a string begun
+// (dropped when long or unended, released at once when another sequence cuts it), a private
+// control sequence (held until the probe's deadline), or one as long as no key's.
 bool MayDropAReply(const std::vector<Piece>& pieces) {
   std::string input;
   for (const Piece& piece : pieces) input += piece.bytes;
-  for (size_t i = 0; i + 2 < input.size(); ++i) {
+  for (size_t i = 0; i + 1 < input.size(); ++i) {
     if (input[i] != '\x1b') continue;
     const char kind = input[i + 1];
-    if ((kind == 'P' || kind == '_' || kind == ']') && input[i + 2] != '\x1b') return true;
-    if (kind == '[' && input.size() - i >= 32) return true;
+    if (kind == 'P' || kind == '_' || kind == ']') return true;
+    if (kind != '[') continue;
+    if (input.size() - i >= 32) return true;
+    if (i + 2 < input.size() && input[i + 2] >= '<' && input[i + 2] <= '?') return true;
   }
   return false;
 }
