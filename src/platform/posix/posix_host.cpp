@@ -155,7 +155,7 @@ DriveDetails PosixHost::QueryDriveDetails(uint8_t drive) {
 
 bool PosixHost::WatchDrive(uint8_t drive) {
   if (drive == 4 || drive == 5) FindOtherDrives(drives_);
-  return drive < drives_.paths.size() && watcher_.Start(drives_.paths[drive]);
+  return drive < drives_.paths.size() && watcher_.Start(drives_.paths[drive], MonotonicMs());
 }
 
 void PosixHost::AskWatchedDrive() { watcher_.Ask(MonotonicMs()); }
