@@ -22,6 +22,7 @@ struct FailedOutputCase {
   std::vector<std::string> arguments;
   Stream output;
   const char* reason;
+  std::string then = "";  // what standard error says after it
 };
 
 class FailedOutput : public ::testing::TestWithParam<FailedOutputCase> {};
@@ -32,7 +33,8 @@ TEST_P(FailedOutput, IsToldOnStandardErrorWithExitThree) {
                              Streams{.output = c.output});
   ASSERT_TRUE(run.status.has_value()) << "did not end";
   EXPECT_EQ(*run.status, kExit3) << Describe(*run.status);
-  EXPECT_EQ(run.errors, std::string("murvex: cannot write standard output: ") + c.reason + "\n");
+  EXPECT_EQ(run.errors,
+            std::string("murvex: cannot write standard output: ") + c.reason + "\n" + c.then);
 }
 
 constexpr char kFull[] = "No space left on device";
@@ -48,8 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailedOutputCase{"HelpToNothing", {"--help"}, Stream::Closed, kClosed},
         FailedOutputCase{"DrivesToNothing", {"--drives"}, Stream::Closed, kClosed},
         FailedOutputCase{"ReportToNothing", {"--display=none"}, Stream::Closed, kClosed},
-        FailedOutputCase{
-            "InvalidDriveToNothing", {"--display=none", "b:"}, Stream::Closed, kClosed}),
+        FailedOutputCase{"InvalidDriveToNothing",
+                         {"--display=none", "b:"},
+                         Stream::Closed,
+                         kClosed,
+                         "murvex: B: no drive mapped; --drive=B:PATH maps one\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A reader that went away (`murvex --drives | head -0`) ends every output alike: silently, by

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/characters/printable.h"
-#include "platform/seams/disk_bytes.h"
+#include "platform/dos/disk_bytes.h"
 
 namespace murvex {
 

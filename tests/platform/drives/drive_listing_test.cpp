@@ -103,32 +103,33 @@ TEST(DriveListingJson, ShowsEveryDriveWithExactFigures) {
   constexpr char kNoDetails[] =
       R"("type":null,"source":null,"mount_point":null,"reserved":null,"inodes":null,)"
       R"("free_inodes":null})";
-  EXPECT_EQ(json, std::string("[\n") +
-                      R"({"letter":null,"path":"/work","readable":true,"capacity":1457664,)"
-                      R"("free":1213952,"used":243712,"used_percent":17,"type":"ext4",)"
-                      R"("source":"/dev/sda1","mount_point":"/","reserved":8192,"inodes":1000,)"
-                      R"("free_inodes":250},)"
-                      "\n"
-                      R"({"letter":"A","path":null,"readable":false,"capacity":null,"free":null,)"
-                      R"("used":null,"used_percent":null,)" +
-                      kNoDetails +
-                      ",\n"
-                      R"({"letter":"B","path":null,"readable":false,"capacity":null,"free":null,)"
-                      R"("used":null,"used_percent":null,)" +
-                      kNoDetails +
-                      ",\n"
-                      R"({"letter":"C","path":"/","readable":true,"capacity":13510798882111488,)"
-                      R"("free":4503599627370496,"used":9007199254740992,"used_percent":67,)" +
-                      kNoDetails +
-                      ",\n"
-                      R"({"letter":"D","path":"/mnt/gone","readable":false,"capacity":null,)"
-                      R"("free":null,"used":null,"used_percent":null,)" +
-                      kNoDetails +
-                      ",\n"
-                      R"({"letter":"E","path":"/empty","readable":false,"capacity":null,"free":null,)"
-                      R"("used":null,"used_percent":null,"type":"proc","source":"proc",)"
-                      R"("mount_point":"/empty","reserved":null,"inodes":null,"free_inodes":null})"
-                      "\n]\n");
+  EXPECT_EQ(json,
+            std::string("[\n") +
+                R"({"letter":null,"path":"/work","readable":true,"capacity":1457664,)"
+                R"("free":1213952,"used":243712,"used_percent":17,"type":"ext4",)"
+                R"("source":"/dev/sda1","mount_point":"/","reserved":8192,"inodes":1000,)"
+                R"("free_inodes":250},)"
+                "\n"
+                R"({"letter":"A","path":null,"readable":false,"capacity":null,"free":null,)"
+                R"("used":null,"used_percent":null,)" +
+                kNoDetails +
+                ",\n"
+                R"({"letter":"B","path":null,"readable":false,"capacity":null,"free":null,)"
+                R"("used":null,"used_percent":null,)" +
+                kNoDetails +
+                ",\n"
+                R"({"letter":"C","path":"/","readable":true,"capacity":13510798882111488,)"
+                R"("free":4503599627370496,"used":9007199254740992,"used_percent":67,)" +
+                kNoDetails +
+                ",\n"
+                R"({"letter":"D","path":"/mnt/gone","readable":false,"capacity":null,)"
+                R"("free":null,"used":null,"used_percent":null,)" +
+                kNoDetails +
+                ",\n"
+                R"({"letter":"E","path":"/empty","readable":false,"capacity":null,"free":null,)"
+                R"("used":null,"used_percent":null,"type":"proc","source":"proc",)"
+                R"("mount_point":"/empty","reserved":null,"inodes":null,"free_inodes":null})"
+                "\n]\n");
   EXPECT_EQ(host.disk_queries, (std::vector<uint8_t>{0, 3, 4, 5}));
 }
 

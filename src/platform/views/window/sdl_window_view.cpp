@@ -170,8 +170,7 @@ constexpr int kDisplayLostExitCode = 1;
 const char* shown_in_the_window = "the chart";
 
 int OnConnectionLost(Display*) {
-  EndWithTheDisplayLost(std::string("the display was lost while it showed ") +
-                        shown_in_the_window);
+  EndWithTheDisplayLost(std::string("the display was lost while it showed ") + shown_in_the_window);
 }
 
 // The X window that shows the chart, and whether another client destroyed it (xdotool
