@@ -1,5 +1,6 @@
 // Output that cannot be written is said on standard error and ends with exit status 3; standard
 // streams closed at the start are no files of the program's.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -56,6 +57,25 @@ INSTANTIATE_TEST_SUITE_P(
                          kClosed,
                          "murvex: B: no drive mapped; --drive=B:PATH maps one\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A pipe that is full and that nobody reads holds up no end: the report is dropped after 2 s,
+// said on standard error, with exit status 3.
+TEST(FullPipe, HoldsUpNoEndAndIsTold) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK), 0);
+  const std::string filler(4096, 'x');
+  while (write(pipe_fds[1], filler.data(), filler.size()) > 0) {
+  }
+  const std::string target =
+      "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(pipe_fds[1]);
+  PipedResult run = RunPiped({"-c", "exec \"$0\" --display=none >\"$1\"", MURVEX_BINARY, target},
+                             "x", std::chrono::seconds(20), "/bin/sh");
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+  ASSERT_TRUE(run.status.has_value()) << "did not end";
+  EXPECT_EQ(*run.status, kExit3) << Describe(*run.status);
+  EXPECT_EQ(run.errors, "murvex: cannot write standard output: nothing read it within 2 s\n");
+}
 
 // A reader that went away (`murvex --drives | head -0`) ends every output alike: silently, by
 // SIGPIPE, as other tools end (status 141 in a shell).

@@ -293,7 +293,9 @@ std::string PosixHost::OutputFailure() const {
                             ? 0
                             : static_cast<int>(kOutputTimeoutMs - waited_ms);
     if (!FlushPendingOutput(left_ms) && output_failure_.empty()) {
-      output_failure_ = "nothing read it within " + std::to_string(kOutputTimeoutMs / 1000) + " s";
+      output_failure_ = waited_in_a_window_ ? "nothing read it before the window closed"
+                                            : "nothing read it within " +
+                                                  std::to_string(kOutputTimeoutMs / 1000) + " s";
       pending_output_.clear();
     }
   }
