@@ -47,9 +47,11 @@ DriveFigures FiguresOf(const DriveTable& table, Host& host, uint8_t number) {
   drive.details = host.QueryDriveDetails(number);
   const DiskAnswer& answer = drive.details.answer;
   if (answer.SectorsPerCluster == kRejectedDrive) return drive;
-  drive.readable = true;
-  // The chart's own figures for the drive.
+  // The chart's own figures for the drive; a file system of no bytes (a pseudo file system such
+  // as /proc) is one the chart does not take.
   const DiskBytes bytes = BytesOfAnswers(answer, answer);
+  if (bytes.total == 0) return drive;
+  drive.readable = true;
   drive.capacity = bytes.total;
   drive.free = bytes.free;
   drive.used = bytes.used;
@@ -95,8 +97,10 @@ nlohmann::ordered_json JsonOf(const DriveFigures& drive) {
   // After the fields of old, so that scripts reading those keep working.
   const DriveDetails& details = drive.details;
   const bool known = drive.readable && details.known;
+  // The mount is told of every drive that answered, even one the chart does not take.
+  const bool answered = details.known && details.answer.SectorsPerCluster != kRejectedDrive;
   auto text = [&](const std::string& value) {
-    return known && !value.empty() ? Json(value) : Json();
+    return answered && !value.empty() ? Json(value) : Json();
   };
   object["type"] = text(details.type);
   object["source"] = text(details.source);
