@@ -299,8 +299,8 @@ std::vector<std::pair<pid_t, char>> ChildrenOf(pid_t pid) {
   return children;
 }
 
-// The watch's asker among the children of `pid`: the one that holds a socket and nothing else
-// but /dev/null.
+// The watch's asker among the children of `pid`: the one that holds its socket and nothing else
+// (the snapshot's writer holds a socket too, with /dev/null as its standard streams).
 pid_t AskerOf(pid_t pid) {
   for (const auto& [child, state] : ChildrenOf(pid)) {
     std::error_code error;
@@ -309,7 +309,6 @@ pid_t AskerOf(pid_t pid) {
          std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
       targets.push_back(std::filesystem::read_symlink(fd.path(), error).string());
     }
-    std::erase(targets, "/dev/null");
     if (targets.size() == 1 && targets[0].starts_with("socket:")) return child;
   }
   return 0;
