@@ -23,20 +23,15 @@ bool SnapshotOnClose::Write() {
   return false;
 }
 
-int SnapshotOnClose::WriteAtTheEnd(int exit_code) {
+bool SnapshotOnClose::WriteAtTheEnd() {
   // A run that never showed the chart (an invalid drive) has no picture to write: a script that
   // asked for one learns that it is missing.
   if (!taken_) {
     host_.WriteError("murvex: no snapshot written to " + Printable(path_) +
                      ": the chart was not shown");
-    return exit_code == 0 || exit_code == kBrokenPipeExitCode ? kWriteFailedExitCode : exit_code;
+    return false;
   }
-  const bool written = Write();
-  // A report whose reader went away does not hide an image that was not written.
-  if (!written && (exit_code == 0 || exit_code == kBrokenPipeExitCode)) {
-    return kWriteFailedExitCode;
-  }
-  return exit_code;
+  return Write();
 }
 
 }  // namespace murvex
