@@ -40,6 +40,14 @@ DriveDetails ScriptedHost::QueryDriveDetails(uint8_t drive) {
   return found;
 }
 
+DriveDetails ScriptedHost::QueryMountDetails(const std::string& mount_point) {
+  mount_queries.push_back(mount_point);
+  if (auto given = mounts.find(mount_point); given != mounts.end()) return given->second;
+  DriveDetails rejected;
+  rejected.answer.SectorsPerCluster = kRejectedDrive;
+  return rejected;
+}
+
 DiskAnswer ScriptedHost::QueryFreeSpace(uint8_t drive) {
   if (disk_queries.empty()) input_reads_at_first_disk_query = input_reads;
   disk_queries.push_back(drive);

@@ -49,8 +49,15 @@ std::vector<std::string_view> Fields(std::string_view line) {
   }
 }
 
-// The whole of a file the kernel makes up as it is read; empty when it cannot be read. Plain
-// reads: a stream would set up the C++ locale machinery for one table in every run.
+std::string CurrentDirectory() {
+  std::string path(4096, '\0');
+  if (getcwd(path.data(), path.size()) == nullptr) return ".";
+  path.resize(path.find('\0'));
+  return path;
+}
+
+}  // namespace
+
 std::string ReadWholeFile(const char* path) {
   std::string text;
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -65,15 +72,6 @@ std::string ReadWholeFile(const char* path) {
   close(fd);
   return text;
 }
-
-std::string CurrentDirectory() {
-  std::string path(4096, '\0');
-  if (getcwd(path.data(), path.size()) == nullptr) return ".";
-  path.resize(path.find('\0'));
-  return path;
-}
-
-}  // namespace
 
 std::vector<MountEntry> ParseMountTable(std::string_view text) {
   std::vector<MountEntry> entries;

@@ -120,6 +120,10 @@ DriveDetails PosixHost::QueryDriveDetails(uint8_t drive) {
   return QueryDriveDetailsAt(drives_.paths[drive], kFreeSpaceTimeoutMs);
 }
 
+DriveDetails PosixHost::QueryMountDetails(const std::string& mount_point) {
+  return QueryDriveDetailsAt(mount_point, kFreeSpaceTimeoutMs);
+}
+
 bool PosixHost::WatchDrive(uint8_t drive) {
   if (drive == 4 || drive == 5) FindOtherDrives(drives_);
   return drive < drives_.paths.size() && watcher_.Start(drives_.paths[drive]);

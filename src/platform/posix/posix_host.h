@@ -40,6 +40,7 @@ class PosixHost final : public Host {
   uint64_t MonotonicMs() override;
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   DriveDetails QueryDriveDetails(uint8_t drive) override;
+  DriveDetails QueryMountDetails(const std::string& mount_point) override;
   bool WatchDrive(uint8_t drive) override;
   void AskWatchedDrive() override;
   WatchedDriveAnswer TakeWatchedDriveAnswer() override;

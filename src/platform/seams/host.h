@@ -98,6 +98,15 @@ class Host {
     return details;
   }
 
+  // --drives --all: the same question of the file system mounted on `mount_point`, which no
+  // drive stands for, within the same time; a host that knows no such mounts rejects it.
+  virtual DriveDetails QueryMountDetails(const std::string& mount_point) {
+    static_cast<void>(mount_point);
+    DriveDetails rejected;
+    rejected.answer.SectorsPerCluster = kRejectedDrive;
+    return rejected;
+  }
+
   // --watch: starts a long-lived asker for the free space of `drive` (as QueryFreeSpace names
   // it), so that a question each second costs no new process. False when it cannot start.
   virtual bool WatchDrive(uint8_t drive) = 0;
