@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/seams/host.h"
 
@@ -31,6 +32,10 @@ CalendarDate GetDate();
 // INT 21h function 36h. drive: 0 = current, 1 = A, ... SectorsPerCluster == kRejectedDrive when
 // the drive cannot be read.
 DiskAnswer GetDiskFreeSpace(uint8_t drive);
+
+// Not a DOS service: the drive as the drive table names it, for the window's title: "C: /" for a
+// letter and its folder, the folder alone for the current drive (control characters escaped).
+std::string DriveName(uint8_t drive);
 
 // Not DOS services: following a drive while the chart is shown (--watch).
 // True when the run was asked to follow its drive.

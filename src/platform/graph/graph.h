@@ -61,6 +61,9 @@ int16_t RegisterBGIdriver(const BgiDriver* driver);
 // Reports the adapter found (VGA when a window or terminal can show the screen, grNotDetected
 // when none can) and its best mode; changes nothing on the screen.
 void DetectGraph(int16_t& driver, int16_t& mode);
+// Not the graphics library's: what the screen is of, for the view to name (a window's title), given
+// to the view as InitGraph opens it; empty: nothing.
+void SetGraphCaption(std::string_view caption);
 // Opens the graphics screen through the run's view. The path is where a driver file would be
 // looked for; it is not used. When the view cannot start, the screen stays closed and the next
 // GraphDefaults reports it.

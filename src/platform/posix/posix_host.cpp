@@ -120,6 +120,11 @@ DriveDetails PosixHost::QueryDriveDetails(uint8_t drive) {
   return QueryDriveDetailsAt(drives_.paths[drive], kFreeSpaceTimeoutMs);
 }
 
+std::string PosixHost::DrivePath(uint8_t drive) {
+  if (drive == 4 || drive == 5) FindOtherDrives(drives_);
+  return drive < drives_.paths.size() ? drives_.paths[drive] : std::string();
+}
+
 DriveDetails PosixHost::QueryMountDetails(const std::string& mount_point) {
   return QueryDriveDetailsAt(mount_point, kFreeSpaceTimeoutMs);
 }

@@ -41,6 +41,7 @@ class PosixHost final : public Host {
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   DriveDetails QueryDriveDetails(uint8_t drive) override;
   DriveDetails QueryMountDetails(const std::string& mount_point) override;
+  std::string DrivePath(uint8_t drive) override;
   bool WatchDrive(uint8_t drive) override;
   void AskWatchedDrive() override;
   WatchedDriveAnswer TakeWatchedDriveAnswer() override;

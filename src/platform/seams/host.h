@@ -98,6 +98,12 @@ class Host {
     return details;
   }
 
+  // The path that drive (0 = current, 1 to 5 = A to E) stands for, as the drive table has it;
+  // empty for no drive, or a host that does not tell.
+  virtual std::string DrivePath(uint8_t drive) {
+    static_cast<void>(drive);
+    return {};
+  }
   // --drives --all: the same question of the file system mounted on `mount_point`, which no
   // drive stands for, within the same time; a host that knows no such mounts rejects it.
   virtual DriveDetails QueryMountDetails(const std::string& mount_point) {

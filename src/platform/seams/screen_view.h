@@ -56,6 +56,10 @@ class ScreenView {
   // The terminal reported that it lost the focus: inside a multiplexer, the pane may be hidden.
   virtual void FocusLost() {}
 
+  // What the screen shows ("C: /", "/home/user"), for a view that names it (a window, in its
+  // title); given before Open, and again whenever it changes. Empty: nothing named.
+  virtual void SetCaption(const std::string& caption) { static_cast<void>(caption); }
+
   // True for a view that shows the screen in a desktop window of its own.
   virtual bool ShowsInAWindow() const { return false; }
   // True once the person (or another program) closed the window: nothing is to be shown there

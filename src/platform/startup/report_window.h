@@ -32,6 +32,7 @@ class HeldWindow final : public ScreenView {
   void FocusRegained() override { window_.FocusRegained(); }
   bool ShowsInAWindow() const override { return true; }
   bool Dismissed() const override { return window_.Dismissed(); }
+  void SetCaption(const std::string& caption) override { window_.SetCaption(caption); }
 
  private:
   ScreenView& window_;

@@ -282,6 +282,11 @@ int ConnectionFd(SDL_Window* window) {
 // count as leaks of this program in a sanitizer build.
 SdlWindowView::~SdlWindowView() { DestroyWindow(); }
 
+void SdlWindowView::SetCaption(const std::string& caption) {
+  title_ = caption.empty() ? std::string(kTitle) : std::string(kTitle) + " \u2014 " + caption;
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, title_.c_str());
+}
+
 bool SdlWindowView::Open(std::string& why) {
   if (window_ != nullptr) return true;
   if (!started_) {
@@ -292,7 +297,7 @@ bool SdlWindowView::Open(std::string& why) {
   const int scale = OpeningScale();
   // Hidden until its surface stands: drawing through GL may make the window anew, and only the
   // final window should ever be seen.
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kLogicalWidth * scale, kLogicalHeight * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   SDL_Surface* drawing = nullptr;
