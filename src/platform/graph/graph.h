@@ -88,6 +88,9 @@ void CloseGraph();
 
 // True between a successful InitGraph and CloseGraph: a view is showing the screen.
 bool GraphicsScreenOpen();
+// Not the graphics library's: the open screen is shown to someone (a window, a terminal, a file
+// the watch keeps); false while it is open in memory alone, or closed.
+bool GraphicsScreenSeen();
 
 // The start of a run: closes a view that is still open (without the close hook), then leaves the
 // screen closed and cleared, the palette and drawing state as on a fresh machine.

@@ -99,6 +99,11 @@ void CloseGraph() {
 
 bool GraphicsScreenOpen() { return Session.open; }
 
+bool GraphicsScreenSeen() {
+  ScreenView* view = View();
+  return Session.open && view != nullptr && view->ShowsTheScreen();
+}
+
 void EndGraphics() {
   if (Session.open) {
     if (ScreenView* view = View()) view->Close();
