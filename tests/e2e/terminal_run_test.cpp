@@ -285,8 +285,8 @@ TEST(TerminalRun, ResizedTerminalIsDrawnAgain) {
 
 // Each kind of terminal, with the display left to the program: what it shows, and that nothing is
 // sent that it cannot take. A dumb terminal gets no escape sequence at all, but plain lines: the
-// reason for no chart, the prompt before its key, the chart's figures, the report. The Linux console gets no bright
-// background. The report's text stands on black wherever colours are sent.
+// reason for no chart, the prompt before its key, the chart's figures, the report. The Linux
+// console gets no bright background. The report's text stands on black wherever colours are sent.
 TEST(TerminalRun, EachTerminalGetsOnlyWhatItCanShow) {
   struct Case {
     const char* term;

@@ -203,8 +203,8 @@ std::string DriveListingJson(const DriveTable& table, Host& host,
     if (!first) out += ",\n";
     first = false;
     // Paths are bytes: what is not UTF-8 becomes U+FFFD, so the output stays valid JSON.
-    out += EscapeC1(
-        JsonOf(drive, other_mounts != nullptr).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    out += EscapeC1(JsonOf(drive, other_mounts != nullptr)
+                        .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
   }
   return out + "\n]\n";
 }

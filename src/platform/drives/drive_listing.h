@@ -32,11 +32,12 @@ std::string DriveListing(const DriveTable& table, Host& host, const ListingChoic
 
 // The same drives and figures for --drives --json: an array, one object a line, the current drive
 // first (its "letter" null), then A to E: {"letter", "path", "readable", "capacity", "free",
-// "used", "used_percent", "type", "source", "mount_point", "reserved", "inodes", "free_inodes"}. Bytes are exact numbers; "path" is null for no drive, the numbers are null when the
-// drive cannot be read, "used_percent" (to the nearest) also without capacity; the mount's texts
-// are null where the mount table has no line for the drive, the inodes where the file system
-// counts none. With other mounts, their objects follow, "letter" null, and every object ends with
-// "kind": "mount" for those, "drive" for the drives.
+// "used", "used_percent", "type", "source", "mount_point", "reserved", "inodes", "free_inodes"}.
+// Bytes are exact numbers; "path" is null for no drive, the numbers are null when the drive cannot
+// be read, "used_percent" (to the nearest) also without capacity; the mount's texts are null where
+// the mount table has no line for the drive, the inodes where the file system counts none. With
+// other mounts, their objects follow, "letter" null, and every object ends with "kind": "mount" for
+// those, "drive" for the drives.
 std::string DriveListingJson(const DriveTable& table, Host& host,
                              const std::vector<MountInfoEntry>* other_mounts = nullptr);
 

@@ -77,10 +77,9 @@ std::vector<std::string> OtherMountPoints(const std::vector<MountInfoEntry>& ent
   // The lines still in sight: a later mount on the same point hides the earlier one.
   std::vector<const MountInfoEntry*> visible;
   for (size_t i = 0; i < entries.size(); ++i) {
-    const bool hidden = std::any_of(entries.begin() + static_cast<ptrdiff_t>(i) + 1, entries.end(),
-                                    [&](const MountInfoEntry& later) {
-                                      return later.mount_point == entries[i].mount_point;
-                                    });
+    const bool hidden = std::any_of(
+        entries.begin() + static_cast<ptrdiff_t>(i) + 1, entries.end(),
+        [&](const MountInfoEntry& later) { return later.mount_point == entries[i].mount_point; });
     if (!hidden) visible.push_back(&entries[i]);
   }
   // Each device once, at the place of its first line, named by its shortest mount point.

@@ -23,7 +23,7 @@ struct PlatformOptions {
   bool json = false;              // --drives as JSON
   bool bytes = false;             // --drives in exact bytes rather than readable units
   bool all_file_systems = false;  // --drives: a row for every other mounted file system too
-  bool watch = false;  // follow the drive: the figures are asked for again once a second
+  bool watch = false;             // follow the drive: the figures are asked for again once a second
   DisplayChoice display = DisplayChoice::Auto;
   TerminalGraphics terminal_graphics = TerminalGraphics::Auto;
   std::string snapshot_path;

@@ -123,9 +123,9 @@ TEST(DriveListing, AllAddsEveryOtherFileSystemOnce) {
   host.mounts["/proc"] = Told(0, std::nullopt, "proc", "proc", "/proc");
   host.mounts["/proc"].answer = Drive(0, 0);
   const std::vector<MountInfoEntry> mounts = {
-      {makedev(254, 0), "/"},           {makedev(0, 5), "/dev/shm"},
-      {makedev(0, 22), "/proc"},        {makedev(0, 5), "/srv/shm/copy"},
-      {makedev(254, 0), "/srv/bound"},  {makedev(0, 40), "/mnt/hung"},
+      {makedev(254, 0), "/"},          {makedev(0, 5), "/dev/shm"},
+      {makedev(0, 22), "/proc"},       {makedev(0, 5), "/srv/shm/copy"},
+      {makedev(254, 0), "/srv/bound"}, {makedev(0, 40), "/mnt/hung"},
   };
   DriveTable table{{"/work", "", "", "/", "", ""}};
   EXPECT_EQ(DriveListing(table, host, {.exact_bytes = true, .other_mounts = &mounts}),
