@@ -79,6 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CompletionCase{"murvex --drive=d", "murvex --drive=d:"},
                       CompletionCase{"murvex --drive=C:/us", "murvex --drive=C:/usr/"},
                       CompletionCase{"murvex --snapshot=/et", "murvex --snapshot=/etc/"},
+                      CompletionCase{"murvex --b", "murvex --bytes "},
+                      CompletionCase{"murvex --al", "murvex --all "},
+                      // A value as the next word.
+                      CompletionCase{"murvex --display n", "murvex --display none "},
+                      CompletionCase{"murvex --terminal-graphics bl",
+                                     "murvex --terminal-graphics blocks "},
+                      CompletionCase{"murvex --drive d", "murvex --drive d:"},
+                      CompletionCase{"murvex --drive C:/us", "murvex --drive C:/usr/"},
+                      CompletionCase{"murvex --snapshot /et", "murvex --snapshot /etc/"},
                       CompletionCase{"murvex C", "murvex C: "},
                       CompletionCase{"murvex /m", "murvex /m "},
                       // After a bare -- no word is an option.
