@@ -2,6 +2,7 @@
 #include "platform/screen/shown_colors.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -201,6 +202,38 @@ void TakeXlibErrors() {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
+// Gives the window its title. On X11 SDL converts a title to the C library's locale, which the
+// program leaves at "C": a title beyond ASCII (the dash, a folder's name) would not reach the
+// desktop. The desktop's UTF-8 names, and the old Latin-1 one, are set here instead.
+void NameWindow(SDL_Window* window, const std::string& title) {
+  SDL_SetWindowTitle(window, title.c_str());
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const Window x_window = info.info.x11.window;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"}) {
+    XChangeProperty(display, x_window, XInternAtom(display, name, False), utf8, 8, PropModeReplace,
+                    bytes, static_cast<int>(title.size()));
+  }
+  // The old name is Latin-1: ASCII is kept, the dash is "-", any other character "?".
+  std::string latin;
+  for (size_t i = 0; i < title.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(title[i]);
+    if (byte < 0x80) {
+      latin += title[i];
+    } else if (byte >= 0xC0) {
+      latin += title.compare(i, 3, "\u2014") == 0 ? '-' : '?';
+    }
+  }
+  XChangeProperty(display, x_window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(latin.data()),
+                  static_cast<int>(latin.size()));
+  XFlush(display);
+}
+
 void WatchForDestruction(SDL_Window* window) {
   shown_x_window = 0;
   shown_x_window_destroyed = false;
@@ -284,7 +317,7 @@ SdlWindowView::~SdlWindowView() { DestroyWindow(); }
 
 void SdlWindowView::SetCaption(const std::string& caption) {
   title_ = caption.empty() ? std::string(kTitle) : std::string(kTitle) + " \u2014 " + caption;
-  if (window_ != nullptr) SDL_SetWindowTitle(window_, title_.c_str());
+  if (window_ != nullptr) NameWindow(window_, title_);
 }
 
 bool SdlWindowView::Open(std::string& why) {
@@ -305,6 +338,7 @@ bool SdlWindowView::Open(std::string& why) {
     SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     SDL_SetWindowMaximumSize(window_, kMaximumWidth, kMaximumHeight);
     SetIcon(window_);
+    NameWindow(window_, title_);
     ChooseFramebuffer();
     drawing = SDL_GetWindowSurface(window_);
   }
