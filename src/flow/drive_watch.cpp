@@ -41,7 +41,6 @@ void DrawWatchLine() {
 // The drive can no longer be followed: the figures last drawn stay, with the reason under them.
 void StopWatch(const char* why) {
   Watch.Watching = false;
-  Watch.Asked = false;
   Watch.History.clear();
   Watch.WatchLine = why;
 }
@@ -85,7 +84,6 @@ void TakeAnswer() {
     case WatchedDriveAnswer::Kind::None:
       return;
     case WatchedDriveAnswer::Kind::Answered:
-      Watch.Asked = false;
       TakeFigures(reply.answer);
       return;
     case WatchedDriveAnswer::Kind::NotAnswering:
@@ -181,10 +179,10 @@ void BuildRateLine() {
 void UpdateFigures() {
   if (Watch.Watching) {
     TakeAnswer();
-    // At the clock's beat: one question a second, and none while one is unanswered.
-    if (Watch.Watching && !Watch.Asked && Clock.LastSecond != Watch.LastAskSecond) {
+    // At the clock's beat: one question a second. The host sends none while one is unanswered,
+    // and replaces an asker that has gone, so the question is put at every beat.
+    if (Watch.Watching && Clock.LastSecond != Watch.LastAskSecond) {
       AskWatchedDisk();
-      Watch.Asked = true;
       Watch.LastAskSecond = Clock.LastSecond;
     }
     if (Watch.Watching) BuildRateLine();

@@ -16,7 +16,6 @@ struct FreeSample {
 
 struct WatchState {
   bool Watching = false;       // the drive is asked at every beat
-  bool Asked = false;          // a question is out and not yet answered
   int32_t LastAskSecond = -1;  // the clock's second at the last question; -1: none yet
   // The answers of the last 10 seconds, oldest first, and the newest one older than that, from
   // which the change is counted.

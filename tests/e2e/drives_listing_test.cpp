@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <tuple>
@@ -269,6 +271,53 @@ TEST(DrivesListing, AStuckDriveIsUnreadableAndHoldsNothingOfTheCaller) {
   EXPECT_TRUE(drives[1]["mount_point"].is_null());
   EXPECT_TRUE(drives[1]["reserved"].is_null());
   EXPECT_TRUE(drives[3]["readable"].get<bool>()) << "the root still answers";
+}
+
+// Drives whose mounts never answer are asked side by side, each mount once: every question has
+// reached its mount before the first is given up on, and a path given for two drives is asked
+// once. The mounts count what they were asked.
+TEST(DrivesListing, StuckDrivesAreAskedSideBySideEachOnce) {
+  std::vector<std::unique_ptr<StuckMount>> stuck;
+  for (int i = 0; i < 3; ++i) {
+    stuck.push_back(std::make_unique<StuckMount>());
+    if (!stuck.back()->Error().empty()) {
+      GTEST_SKIP() << "no stuck mount to try: " << stuck.back()->Error();
+    }
+  }
+  auto run = std::async(std::launch::async, [&] {
+    return RunPiped({"--drive=A:" + stuck[0]->Path(), "--drive=B:" + stuck[1]->Path(),
+                     "--drive=D:" + stuck[2]->Path(), "--drive=E:" + stuck[0]->Path(), "--drives",
+                     "--json"},
+                    {}, std::chrono::seconds(60));
+  });
+  for (const auto& mount : stuck) {
+    ASSERT_TRUE(mount->WaitForMoreThan(0, std::chrono::seconds(30))) << mount->Path();
+  }
+  int given_up = 0;
+  for (const auto& mount : stuck) given_up += mount->GivenUp();
+  EXPECT_EQ(given_up, 0) << "a drive was given up on before the last was asked";
+  PipedResult result = run.get();
+  ASSERT_TRUE(result.status.has_value()) << "hung with the mounts";
+  EXPECT_EQ(*result.status, (ExitStatus{.exited = true, .code = 0}));
+  for (const auto& mount : stuck) EXPECT_EQ(mount->Questions(), 1) << mount->Path();
+  auto drives = nlohmann::json::parse(result.output, nullptr, false);
+  ASSERT_FALSE(drives.is_discarded()) << result.output;
+  ASSERT_EQ(drives.size(), 6u) << result.output;
+  for (int drive : {1, 2, 4, 5}) EXPECT_FALSE(drives[drive]["readable"].get<bool>()) << drive;
+  EXPECT_TRUE(drives[3]["readable"].get<bool>()) << "the root still answers";
+}
+
+// A file system of no capacity is one the chart does not take: the listing says so, and tells
+// its mount.
+TEST(DrivesListing, AFileSystemOfNoCapacityIsNotReadable) {
+  PipedResult run = RunPiped({"--drives", "--json", "--drive=A:/proc"});
+  ASSERT_TRUE(run.status.has_value());
+  auto drives = nlohmann::json::parse(run.output, nullptr, false);
+  ASSERT_FALSE(drives.is_discarded()) << run.output;
+  ASSERT_EQ(drives.size(), 6u) << run.output;
+  EXPECT_FALSE(drives[1]["readable"].get<bool>());
+  EXPECT_TRUE(drives[1]["capacity"].is_null());
+  EXPECT_EQ(drives[1]["type"], "proc");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <regex>
 
+#include "platform/terminal_codes/terminal_sequences.h"
 #include "support/pty_process.h"
 
 namespace murvex::testing {
@@ -265,6 +266,34 @@ TEST(TerminalRun, TerminalRepliesNeverEndTheChart) {
   EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
   ExpectReport(run.Screen(), 4, 14);
   ExpectHandedBack(run);
+}
+
+// A terminal whose answers to the probe are too long or never ended, before its DA1: they are
+// dropped, never read as keys, and the chart stays up until a key is typed.
+TEST(TerminalRun, OverlongRepliesToTheProbeAreNoKeys) {
+  const std::string esc = "\x1b";
+  const std::string da1 = esc + "[?62;c";
+  for (const std::string& before : {
+           esc + "P" + std::string(5000, 'x') + esc + "\\",       // a DCS of 5,000 bytes
+           esc + "P1$r" + std::string(20000, '1') + "m" + esc + "\\",  // a DECRQSS of 20 KB
+           esc + "P>|xterm(1)",                                   // XTVERSION never ended
+           esc + "[6;99999999999999;99999999999999t",             // a window report too long
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(before.substr(0, 12)));
+    PtyOptions options;
+    options.arguments = {"--display=terminal", "--terminal-graphics=blocks"};
+    options.answers = {{std::string(seq::kPrimaryAttributesQuery), before + da1}};
+    PtyProcess run(options);
+    ASSERT_EQ(run.StartError(), "");
+    ASSERT_TRUE(run.WaitForText("Current Time:", kPatience)) << run.Screen().Dump();
+    ASSERT_TRUE(ClockChanges(run, 2)) << "the chart ended:\n" << run.Screen().Dump();
+    EXPECT_TRUE(run.Running());
+    run.Send("x");
+    auto status = run.WaitForExit(kPatience);
+    ASSERT_TRUE(status.has_value()) << "the key did not end the chart";
+    EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
+    ExpectHandedBack(run);
+  }
 }
 
 // A terminal that changes its size is drawn again in full: the date line, which never changes by

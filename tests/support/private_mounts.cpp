@@ -144,6 +144,7 @@ void StuckMount::Serve() {
     }
     fuse_in_header header{};
     std::memcpy(&header, request.data(), sizeof header);
+    if (header.opcode == FUSE_INTERRUPT) ++given_up_;
     if (header.opcode != FUSE_INIT) {
       // What the kernel sends on its own (an asker given up on, an inode let go) asks nothing.
       if (header.opcode != FUSE_INTERRUPT && header.opcode != FUSE_FORGET &&

@@ -40,12 +40,17 @@ DriveDetails ScriptedHost::QueryDriveDetails(uint8_t drive) {
   return found;
 }
 
-DriveDetails ScriptedHost::QueryMountDetails(const std::string& mount_point) {
-  mount_queries.push_back(mount_point);
-  if (auto given = mounts.find(mount_point); given != mounts.end()) return given->second;
-  DriveDetails rejected;
-  rejected.answer.SectorsPerCluster = kRejectedDrive;
-  return rejected;
+std::vector<DriveDetails> ScriptedHost::QueryMountDetails(
+    const std::vector<std::string>& mount_points) {
+  std::vector<DriveDetails> told;
+  for (const std::string& mount_point : mount_points) {
+    mount_queries.push_back(mount_point);
+    DriveDetails answer;
+    answer.answer.SectorsPerCluster = kRejectedDrive;
+    if (auto given = mounts.find(mount_point); given != mounts.end()) answer = given->second;
+    told.push_back(answer);
+  }
+  return told;
 }
 
 DiskAnswer ScriptedHost::QueryFreeSpace(uint8_t drive) {

@@ -104,7 +104,8 @@ class ScriptedHost : public Host {
   uint64_t MonotonicMs() override { return monotonic_ms; }
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   DriveDetails QueryDriveDetails(uint8_t drive) override;
-  DriveDetails QueryMountDetails(const std::string& mount_point) override;
+  std::vector<DriveDetails> QueryMountDetails(
+      const std::vector<std::string>& mount_points) override;
   bool WatchDrive(uint8_t drive) override;
   void AskWatchedDrive() override;
   WatchedDriveAnswer TakeWatchedDriveAnswer() override;

@@ -39,9 +39,11 @@ std::optional<unsigned> UsedPercent(uint64_t total, uint64_t used) {
 void TakeAnswer(DriveFigures& drive) {
   const DiskAnswer& answer = drive.details.answer;
   if (answer.SectorsPerCluster == kRejectedDrive) return;
-  drive.readable = true;
-  // The chart's own figures for the drive.
+  // The chart's own figures for the drive; a file system of no bytes (a pseudo file system such
+  // as /proc) is one the chart does not take.
   const DiskBytes bytes = BytesOfAnswers(answer, answer);
+  if (bytes.total == 0) return;
+  drive.readable = true;
   drive.capacity = bytes.total;
   drive.free = bytes.free;
   drive.used = bytes.used;
@@ -73,13 +75,16 @@ void AddOtherMounts(std::vector<DriveFigures>& drives, const std::vector<MountIn
     if (drive.details.known && DeviceMountedOn(mounts, drive.details.mount_point, device))
       taken.push_back(device);
   }
-  for (const std::string& mount_point : OtherMountPoints(mounts, taken)) {
+  const std::vector<std::string> mount_points = OtherMountPoints(mounts, taken);
+  std::vector<DriveDetails> answers = host.QueryMountDetails(mount_points);
+  for (size_t i = 0; i < mount_points.size() && i < answers.size(); ++i) {
     DriveFigures mount;
-    mount.path = mount_point;
-    mount.details = host.QueryMountDetails(mount_point);
+    mount.path = mount_points[i];
+    mount.details = std::move(answers[i]);
     TakeAnswer(mount);
-    // No blocks: a file system of the kernel's (proc, sysfs, cgroups), which holds no files.
-    if (mount.readable && mount.capacity == 0) continue;
+    // Answered with no blocks: a file system of the kernel's (proc, sysfs, cgroups), which holds
+    // no files.
+    if (mount.details.answer.SectorsPerCluster != kRejectedDrive && !mount.readable) continue;
     drives.push_back(std::move(mount));
   }
 }
@@ -128,8 +133,10 @@ nlohmann::ordered_json JsonOf(const DriveFigures& drive, bool with_kind) {
   // After the fields of old, so that scripts reading those keep working.
   const DriveDetails& details = drive.details;
   const bool known = drive.readable && details.known;
+  // The mount is told of every drive that answered, even one the chart does not take.
+  const bool answered = details.known && details.answer.SectorsPerCluster != kRejectedDrive;
   auto text = [&](const std::string& value) {
-    return known && !value.empty() ? Json(value) : Json();
+    return answered && !value.empty() ? Json(value) : Json();
   };
   object["type"] = text(details.type);
   object["source"] = text(details.source);

@@ -1,5 +1,4 @@
 #include "platform/posix/posix_host.h"
-#include "platform/posix/drive_details.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "platform/characters/printable.h"
+#include "platform/posix/drive_details.h"
 #include "platform/posix/free_space.h"
 #include "platform/posix/terminal_session.h"
 #include "platform/posix/user_locale.h"
@@ -62,37 +62,52 @@ uint64_t PosixHost::MonotonicMs() {
 
 DiskAnswer PosixHost::QueryFreeSpace(uint8_t drive) {
   if (drive == 4 || drive == 5) FindOtherDrives(drives_);
-  if (drive >= drives_.paths.size()) {
+  if (drive < asked_.size()) asked_[drive] = true;
+  if (drive >= drives_.paths.size() || drives_.paths[drive].empty()) {
     return DiskAnswer{.SectorsPerCluster = kRejectedDrive};
   }
-  // The program asks for a drive's size and then for its free space: both come from one statvfs,
+  // The program asks for a drive's size and then for its free space: both come from one look,
   // so one child asks per drive and run, and the figures come from one moment.
-  if (answered_[drive]) return *answered_[drive];
-  DiskAnswer answer =
-      QueryFreeSpaceAt(drives_.paths[drive], kFreeSpaceTimeoutMs, nullptr, &failures_[drive]);
-  answered_[drive] = answer;
-  return answer;
+  if (!looks_[drive]) {
+    looks_[drive] = LookAtDrives({drives_.paths[drive]}, kFreeSpaceTimeoutMs).front();
+  }
+  return FreeSpaceOf(*looks_[drive]);
 }
 
 std::vector<std::string> PosixHost::RejectionReasons() const {
   std::vector<std::string> reasons;
-  for (size_t drive = 0; drive < failures_.size(); ++drive) {
-    const FreeSpaceFailure& failure = failures_[drive];
-    if (failure.kind == FreeSpaceFailure::Kind::kNone) continue;
+  for (size_t drive = 0; drive < asked_.size(); ++drive) {
+    if (!asked_[drive]) continue;
+    const std::string name = drive == 0 ? std::string("current")
+                             : drive <= 26
+                                 ? std::string(1, static_cast<char>('A' + drive - 1)) + ":"
+                                 : "drive " + std::to_string(drive);
+    if (drive >= drives_.paths.size()) {
+      reasons.push_back(name + " no such drive; the drives are A to E");
+      continue;
+    }
+    if (drives_.paths[drive].empty()) {
+      reasons.push_back(name + " no drive mapped; --drive=" + name + "PATH maps one");
+      continue;
+    }
+    if (!looks_[drive]) continue;
+    const DriveLook& look = *looks_[drive];
     std::string why;
-    switch (failure.kind) {
-      case FreeSpaceFailure::Kind::kRefused:
-        why = std::strerror(failure.error);
+    switch (look.outcome) {
+      case DriveLook::Outcome::kAnswered:
+        if (look.blocks != 0 && look.block_size != 0) continue;
+        why = "a file system of zero capacity";
         break;
-      case FreeSpaceFailure::Kind::kNoAnswer:
+      case DriveLook::Outcome::kRefused:
+        why = std::strerror(look.error);
+        break;
+      case DriveLook::Outcome::kNoAnswer:
         why = "no answer within " + std::to_string(kFreeSpaceTimeoutMs / 1000) + " s";
         break;
-      default:
-        why = std::string("cannot ask: ") + std::strerror(failure.error);
+      case DriveLook::Outcome::kCouldNotAsk:
+        why = std::string("cannot ask: ") + std::strerror(look.error);
         break;
     }
-    const std::string name = drive == 0 ? std::string("current")
-                                        : std::string(1, static_cast<char>('A' + drive - 1)) + ":";
     reasons.push_back(name + " " + Printable(drives_.paths[drive]) + ": " + why);
   }
   return reasons;
@@ -104,20 +119,37 @@ void PosixHost::WritePlain(std::string_view text) {
 }
 
 bool PosixHost::CouldNotAskADrive() const {
-  for (const FreeSpaceFailure& failure : failures_) {
-    if (failure.kind == FreeSpaceFailure::Kind::kCouldNotAsk) return true;
+  for (const std::optional<DriveLook>& look : looks_) {
+    if (look && look->outcome == DriveLook::Outcome::kCouldNotAsk) return true;
   }
   return false;
 }
 
 DriveDetails PosixHost::QueryDriveDetails(uint8_t drive) {
-  if (drive == 4 || drive == 5) FindOtherDrives(drives_);
+  FindOtherDrives(drives_);
   if (drive >= drives_.paths.size()) {
     DriveDetails rejected;
     rejected.answer.SectorsPerCluster = kRejectedDrive;
     return rejected;
   }
-  return QueryDriveDetailsAt(drives_.paths[drive], kFreeSpaceTimeoutMs);
+  // The listing asks every drive: all of them are asked at once, side by side, at the first
+  // question, so that drives that hang cost one timeout together.
+  if (!details_[drive]) {
+    std::vector<std::string> paths;
+    std::vector<size_t> drives;
+    for (size_t number = 0; number < drives_.paths.size(); ++number) {
+      if (details_[number]) continue;
+      paths.push_back(drives_.paths[number]);
+      drives.push_back(number);
+    }
+    std::vector<DriveLook> looks;
+    std::vector<DriveDetails> details = QueryDriveDetailsAt(paths, kFreeSpaceTimeoutMs, &looks);
+    for (size_t i = 0; i < drives.size(); ++i) {
+      details_[drives[i]] = std::move(details[i]);
+      if (!looks_[drives[i]] && !paths[i].empty()) looks_[drives[i]] = looks[i];
+    }
+  }
+  return *details_[drive];
 }
 
 std::string PosixHost::DrivePath(uint8_t drive) {
@@ -125,8 +157,10 @@ std::string PosixHost::DrivePath(uint8_t drive) {
   return drive < drives_.paths.size() ? drives_.paths[drive] : std::string();
 }
 
-DriveDetails PosixHost::QueryMountDetails(const std::string& mount_point) {
-  return QueryDriveDetailsAt(mount_point, kFreeSpaceTimeoutMs);
+std::vector<DriveDetails> PosixHost::QueryMountDetails(
+    const std::vector<std::string>& mount_points) {
+  // Side by side, as the drives are: mounts that hang cost one timeout together.
+  return QueryDriveDetailsAt(mount_points, kFreeSpaceTimeoutMs);
 }
 
 bool PosixHost::WatchDrive(uint8_t drive) {

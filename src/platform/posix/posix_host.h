@@ -40,7 +40,8 @@ class PosixHost final : public Host {
   uint64_t MonotonicMs() override;
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   DriveDetails QueryDriveDetails(uint8_t drive) override;
-  DriveDetails QueryMountDetails(const std::string& mount_point) override;
+  std::vector<DriveDetails> QueryMountDetails(
+      const std::vector<std::string>& mount_points) override;
   std::string DrivePath(uint8_t drive) override;
   bool WatchDrive(uint8_t drive) override;
   void AskWatchedDrive() override;
@@ -72,8 +73,9 @@ class PosixHost final : public Host {
     FindOtherDrives(drives_);
     return drives_;
   }
-  // For each drive that was asked and rejected, a line of why: "A: /path: No such file or
-  // directory" (the current drive is "current").
+  // For each drive that the chart asked for and could not take, a line of why: "A: /path: No
+  // such file or directory", "B: no drive mapped; --drive=B:PATH maps one", "A: /proc: a file
+  // system of zero capacity" (the current drive is "current").
   std::vector<std::string> RejectionReasons() const;
   // A drive could not even be asked (no descriptor or process to spare): a failure of the
   // platform, not the drive's answer.
@@ -86,11 +88,12 @@ class PosixHost final : public Host {
 
  private:
   DriveTable drives_;
-  // Each drive's first answer, which every later question about it gets: a drive that gave no
+  // Each drive's first look, which every later question about it gets: a drive that gave no
   // answer in time is rejected at once when asked again.
-  std::array<std::optional<DiskAnswer>, 6> answered_{};
-  std::array<FreeSpaceFailure, 6> failures_{};
-  DriveWatcher watcher_;  // --watch
+  std::array<std::optional<DriveLook>, 6> looks_{};
+  std::array<std::optional<DriveDetails>, 6> details_{};  // the listing's
+  std::array<bool, 256> asked_{};                         // the drive numbers the chart asked for
+  DriveWatcher watcher_;                                  // --watch
   int output_fd_;
   bool output_is_terminal_;
   bool input_is_terminal_;

@@ -104,13 +104,14 @@ class Host {
     static_cast<void>(drive);
     return {};
   }
-  // --drives --all: the same question of the file system mounted on `mount_point`, which no
-  // drive stands for, within the same time; a host that knows no such mounts rejects it.
-  virtual DriveDetails QueryMountDetails(const std::string& mount_point) {
-    static_cast<void>(mount_point);
+  // --drives --all: the same question of the file systems mounted on `mount_points`, which no
+  // drive stands for, all within the same time together; one answer each, in order. A host that
+  // knows no such mounts rejects them.
+  virtual std::vector<DriveDetails> QueryMountDetails(
+      const std::vector<std::string>& mount_points) {
     DriveDetails rejected;
     rejected.answer.SectorsPerCluster = kRejectedDrive;
-    return rejected;
+    return std::vector<DriveDetails>(mount_points.size(), rejected);
   }
 
   // --watch: starts a long-lived asker for the free space of `drive` (as QueryFreeSpace names

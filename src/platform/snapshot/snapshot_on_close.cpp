@@ -22,6 +22,13 @@ bool SnapshotOnClose::Write() {
 }
 
 int SnapshotOnClose::WriteAtTheEnd(int exit_code) {
+  // A run that never showed the chart (an invalid drive) has no picture to write: a script that
+  // asked for one learns that it is missing.
+  if (!taken_) {
+    host_.WriteError("murvex: no snapshot written to " + Printable(path_) +
+                     ": the chart was not shown");
+    return exit_code == 0 || exit_code == kBrokenPipeExitCode ? kWriteFailedExitCode : exit_code;
+  }
   const bool written = Write();
   // A report whose reader went away does not hide an image that was not written.
   if (!written && (exit_code == 0 || exit_code == kBrokenPipeExitCode)) {

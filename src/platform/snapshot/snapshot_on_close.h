@@ -24,7 +24,8 @@ class SnapshotOnClose final : public ScreenCloseHook {
   // host's error output. True when there was nothing to write or all of it went out.
   bool Write();
   // Write, at the end of a run that ended with `exit_code`: the exit code the program ends with
-  // (kWriteFailedExitCode when the image was not written and nothing worse happened).
+  // (kWriteFailedExitCode when the image was not written, or the chart never shown, and nothing
+  // worse happened).
   int WriteAtTheEnd(int exit_code);
 
  private:

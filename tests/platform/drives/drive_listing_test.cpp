@@ -60,14 +60,14 @@ TEST(DriveListing, UsedShareIsRoundedToTheNearestPerCent) {
   ScriptedHost host;
   host.disks[1] = Drive(1000, 5);    // 99.5 % used: 100
   host.disks[2] = Drive(1000, 996);  // 0.4 % used: 0
-  host.disks[3] = Drive(0, 0);       // no capacity: no share
+  host.disks[3] = Drive(0, 0);       // no capacity: the chart does not take it
   DriveTable table{{"", "/a", "/b", "/c", "", ""}};
   EXPECT_EQ(DriveListing(table, host, kInBytes),
-            "Drive    Path  Capacity  Free  Used  Reserved\n"
+            "Drive    Path    Capacity  Free  Used  Reserved\n"
             "current  -\n"
-            "A:       /a        1000     5  100%         -\n"
-            "B:       /b        1000   996    0%         -\n"
-            "C:       /c           0     0     -         -\n"
+            "A:       /a          1000     5  100%         -\n"
+            "B:       /b          1000   996    0%         -\n"
+            "C:       /c    unreadable\n"
             "D:       -\n"
             "E:       -\n");
 }
@@ -162,8 +162,9 @@ TEST(DriveListingJson, ShowsEveryDriveWithExactFigures) {
                              .BytesPerSector = 4096,
                              .TotalClusters = 3ull << 40};
   host.disks[5] = Drive(0, 0);
-  // The details where the host tells them: a file system with inodes, one without (E), and none
-  // told for C; a rejected drive (D) has none whatever is told.
+  // The details where the host tells them: a file system with inodes, one of no capacity (E),
+  // which the chart does not take but whose mount is told, and none told for C; a rejected drive
+  // (D) has none whatever is told.
   host.details[0] = Told(8192, std::pair{1000, 250}, "ext4", "/dev/sda1", "/");
   host.details[4] = host.details[0];
   host.details[5] = Told(0, std::nullopt, "proc", "proc", "/empty");
@@ -172,32 +173,33 @@ TEST(DriveListingJson, ShowsEveryDriveWithExactFigures) {
   constexpr char kNoDetails[] =
       R"("type":null,"source":null,"mount_point":null,"reserved":null,"inodes":null,)"
       R"("free_inodes":null})";
-  EXPECT_EQ(json, std::string("[\n") +
-                      R"({"letter":null,"path":"/work","readable":true,"capacity":1457664,)"
-                      R"("free":1213952,"used":243712,"used_percent":17,"type":"ext4",)"
-                      R"("source":"/dev/sda1","mount_point":"/","reserved":8192,"inodes":1000,)"
-                      R"("free_inodes":250},)"
-                      "\n"
-                      R"({"letter":"A","path":null,"readable":false,"capacity":null,"free":null,)"
-                      R"("used":null,"used_percent":null,)" +
-                      kNoDetails +
-                      ",\n"
-                      R"({"letter":"B","path":null,"readable":false,"capacity":null,"free":null,)"
-                      R"("used":null,"used_percent":null,)" +
-                      kNoDetails +
-                      ",\n"
-                      R"({"letter":"C","path":"/","readable":true,"capacity":13510798882111488,)"
-                      R"("free":4503599627370496,"used":9007199254740992,"used_percent":67,)" +
-                      kNoDetails +
-                      ",\n"
-                      R"({"letter":"D","path":"/mnt/gone","readable":false,"capacity":null,)"
-                      R"("free":null,"used":null,"used_percent":null,)" +
-                      kNoDetails +
-                      ",\n"
-                      R"({"letter":"E","path":"/empty","readable":true,"capacity":0,"free":0,)"
-                      R"("used":0,"used_percent":null,"type":"proc","source":"proc",)"
-                      R"("mount_point":"/empty","reserved":0,"inodes":null,"free_inodes":null})"
-                      "\n]\n");
+  EXPECT_EQ(json,
+            std::string("[\n") +
+                R"({"letter":null,"path":"/work","readable":true,"capacity":1457664,)"
+                R"("free":1213952,"used":243712,"used_percent":17,"type":"ext4",)"
+                R"("source":"/dev/sda1","mount_point":"/","reserved":8192,"inodes":1000,)"
+                R"("free_inodes":250},)"
+                "\n"
+                R"({"letter":"A","path":null,"readable":false,"capacity":null,"free":null,)"
+                R"("used":null,"used_percent":null,)" +
+                kNoDetails +
+                ",\n"
+                R"({"letter":"B","path":null,"readable":false,"capacity":null,"free":null,)"
+                R"("used":null,"used_percent":null,)" +
+                kNoDetails +
+                ",\n"
+                R"({"letter":"C","path":"/","readable":true,"capacity":13510798882111488,)"
+                R"("free":4503599627370496,"used":9007199254740992,"used_percent":67,)" +
+                kNoDetails +
+                ",\n"
+                R"({"letter":"D","path":"/mnt/gone","readable":false,"capacity":null,)"
+                R"("free":null,"used":null,"used_percent":null,)" +
+                kNoDetails +
+                ",\n"
+                R"({"letter":"E","path":"/empty","readable":false,"capacity":null,"free":null,)"
+                R"("used":null,"used_percent":null,"type":"proc","source":"proc",)"
+                R"("mount_point":"/empty","reserved":null,"inodes":null,"free_inodes":null})"
+                "\n]\n");
   EXPECT_EQ(host.disk_queries, (std::vector<uint8_t>{0, 3, 4, 5}));
 }
 

@@ -199,8 +199,11 @@ TEST_P(KeysTypedDuringTheProbe, AreTheKeysTheyWouldBeAfterIt) {
   host.keys = {{.after_reads = 0, .bytes = c.typed_before}};
   host.answers = {{ProbeQuestions(), c.answer}};
   OpenScreen();
+  // Alt+P and its like are keys once the time a reply would take is up, as after the probe.
   std::string keys;
-  while (keys.size() < c.keys.size() && KeyPressed()) keys += ReadKey();
+  for (int look = 0; keys.size() < c.keys.size() && look < 5; ++look) {
+    while (keys.size() < c.keys.size() && KeyPressed()) keys += ReadKey();
+  }
   EXPECT_EQ(keys, c.keys);
   EXPECT_FALSE(KeyPressed());
 }
