@@ -58,7 +58,8 @@ TEST(TerminalRun, UnmappedDriveABlinksTheInvalidDriveMessage) {
   EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << Describe(*status);
   const VtermScreen& screen = run.Screen();
   EXPECT_EQ(screen.Text(20, 10, 32), "Invalid drive given as parameter") << screen.Dump();
-  EXPECT_EQ(screen.RowText(11), "");
+  // Standard error, on the same terminal, says why, below the program's line.
+  EXPECT_EQ(screen.RowText(11), "murvex: A: no drive mapped; --drive=A:PATH maps one");
   for (int column : {20, 36, 51}) {
     EXPECT_TRUE(screen.Blinks(column, 10)) << "column " << column;
     EXPECT_EQ(screen.Foreground(column, 10), 7) << "column " << column;

@@ -62,13 +62,16 @@ Exit status:
          button, or another program destroying it); "Invalid drive given
          as parameter"; --help, --version, --drives
   1      the graphics screen cannot be opened (the "BGI Error" line), the
-         display was lost while it showed the chart, or a drive could not be
-         asked at all (no descriptor or process to spare; the reason follows)
+         display was lost while it showed the chart or the report window, or
+         a drive could not be asked at all (no descriptor or process to spare;
+         the reason follows)
   2      a malformed or unknown option, or --watch with --drives, or with
          --display=none and no --snapshot, or --bytes, --all or --json
          without --drives
-  3      output could not be written: the snapshot, or standard output (help,
-         version, drive table, report); with --watch, a snapshot that cannot
+  3      output could not be written: the snapshot (also none for an invalid
+         drive), or standard output (help, version, drive table, report; what
+         a pipe has not taken is dropped after 2 seconds, or as the report
+         window closes); with --watch, a snapshot that cannot
          be replaced whole (-, a device, a FIFO, a socket), or that its file
          system did not take within 2 seconds (the watch then goes on
          without it until a signal or a key)

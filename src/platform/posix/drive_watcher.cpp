@@ -1,26 +1,14 @@
 #include "platform/posix/drive_watcher.h"
 
-#include <time.h>
-
 #include <algorithm>
 
 namespace murvex {
 
-namespace {
-
-uint64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
-}
-
-}  // namespace
-
-bool DriveWatcher::Start(const std::string& path) {
+bool DriveWatcher::Start(const std::string& path, uint64_t now_ms) {
   if (path.empty() || asker_.Child() > 0 || ended_) return false;
   if (asker_.Start(path) != 0) return false;
   path_ = path;
-  started_at_ms_ = NowMs();
+  started_at_ms_ = now_ms;
   return true;
 }
 

@@ -17,8 +17,9 @@ inline constexpr uint64_t kAskerReplacementMs = 1000;
 
 class DriveWatcher {
  public:
-  // Starts the child for `path`. False when it cannot (no path, no process to be had).
-  bool Start(const std::string& path);
+  // Starts the child for `path` at `now_ms` (the clock of Ask and Take). False when it cannot
+  // (no path, no process to be had).
+  bool Start(const std::string& path, uint64_t now_ms = 0);
   // Sends one question, unless one is out or the watch has ended. An asker that has gone (killed,
   // its socket closed) is replaced first, at most once a second. `now_ms`: a monotonic clock.
   void Ask(uint64_t now_ms);

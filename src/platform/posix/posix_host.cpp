@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -165,7 +166,7 @@ std::vector<DriveDetails> PosixHost::QueryMountDetails(
 
 bool PosixHost::WatchDrive(uint8_t drive) {
   if (drive == 4 || drive == 5) FindOtherDrives(drives_);
-  return drive < drives_.paths.size() && watcher_.Start(drives_.paths[drive]);
+  return drive < drives_.paths.size() && watcher_.Start(drives_.paths[drive], MonotonicMs());
 }
 
 void PosixHost::AskWatchedDrive() { watcher_.Ask(MonotonicMs()); }
@@ -191,13 +192,17 @@ size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait&
   // The watched drive's answer wakes the same wait as keys and the clock, and the free-space
   // children that are still exiting end it too, to be collected at once.
   CollectExitedChildren();
+  // Output a pipe has not taken yet goes out as it takes it.
+  if (wait.view_fd >= 0) waited_in_a_window_ = true;
   std::vector<pollfd> ready = {{read_input ? STDIN_FILENO : -1, POLLIN, 0},
                                {wait.view_fd, POLLIN, 0},
                                {WakeFd(), POLLIN, 0},
-                               {watcher_.AnswerFd(), POLLIN, 0}};
+                               {watcher_.AnswerFd(), POLLIN, 0},
+                               {pending_output_.empty() ? -1 : output_fd_, POLLOUT, 0}};
   for (const int child : ExitingChildDescriptors()) ready.push_back({child, POLLIN, 0});
   int polled = ppoll(ready.data(), ready.size(), wait_ns < 0 ? nullptr : &timeout, nullptr);
-  if (ready.size() > 4) CollectExitedChildren();
+  if (ready.size() > 5) CollectExitedChildren();
+  if (polled > 0 && ready[4].revents != 0) FlushPendingOutput(0);
   if (polled <= 0) return 0;  // nothing yet, or a signal cut the wait short
   if (ready[2].revents != 0) DrainWake();
   if (!read_input || ready[0].revents == 0) return 0;
@@ -219,9 +224,22 @@ void PosixHost::WriteOutput(std::string_view bytes) {
     output_failure_ = kClosedAtStart;
     return;
   }
+  // A pipe or file (a launcher's, a script's) takes what it can without a wait: one that nobody
+  // reads must hold up neither the window that shows the report nor the end. The rest goes out
+  // as the pipe takes it, during the waits for keys.
+  if (!output_is_terminal_) {
+    if (pending_output_.size() + bytes.size() > kLongestPendingOutput) {
+      output_failure_ = "the reader took too little of it";
+      pending_output_.clear();
+      return;
+    }
+    pending_output_ += bytes;
+    FlushPendingOutput(0);
+    return;
+  }
   // A run that is not the terminal's foreground job draws nothing there and clears nothing: the
   // screen is the shell's, or another program's.
-  if (output_is_terminal_ && AnotherJobHasTheTerminal(output_fd_)) {
+  if (AnotherJobHasTheTerminal(output_fd_)) {
     dropped_for_another_job_ = true;
     return;
   }
@@ -246,6 +264,53 @@ void PosixHost::WriteOutput(std::string_view bytes) {
   }
 }
 
+bool PosixHost::FlushPendingOutput(int wait_ms) {
+  const uint64_t give_up_ms = MonotonicMs() + static_cast<uint64_t>(std::max(wait_ms, 0));
+  while (!pending_output_.empty() && output_failure_.empty()) {
+    // Writable: a page of the pipe is free, so a write of up to a page does not wait.
+    pollfd ready{output_fd_, POLLOUT, 0};
+    const uint64_t now_ms = MonotonicMs();
+    const int left_ms = now_ms >= give_up_ms ? 0 : static_cast<int>(give_up_ms - now_ms);
+    const int polled = poll(&ready, 1, left_ms);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) {
+      if (stuck_since_ms_ == 0) stuck_since_ms_ = now_ms;
+      return false;
+    }
+    const size_t size = std::min<size_t>(pending_output_.size(), 4096);
+    const ssize_t written = write(output_fd_, pending_output_.data(), size);
+    if (written > 0) {
+      pending_output_.erase(0, static_cast<size_t>(written));
+      stuck_since_ms_ = 0;
+      continue;
+    }
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    output_failure_ = written < 0 ? std::strerror(errno) : "nothing could be written";
+    pending_output_.clear();
+  }
+  stuck_since_ms_ = 0;
+  return output_failure_.empty();
+}
+
+std::string PosixHost::OutputFailure() {
+  if (!pending_output_.empty()) {
+    // What a reader has not taken within the rule's time, counted from when it stopped taking,
+    // is dropped: the end is not held up. Once a window has shown (the report, while the pipe
+    // could take it), it is dropped as the window closes.
+    const uint64_t now_ms = MonotonicMs();
+    const uint64_t since_ms = stuck_since_ms_ == 0 ? now_ms : stuck_since_ms_;
+    const uint64_t waited_ms = now_ms - since_ms;
+    const int left_ms = waited_in_a_window_ || waited_ms >= kOutputTimeoutMs
+                            ? 0
+                            : static_cast<int>(kOutputTimeoutMs - waited_ms);
+    if (!FlushPendingOutput(left_ms) && output_failure_.empty()) {
+      output_failure_ = "nothing read it within " + std::to_string(kOutputTimeoutMs / 1000) + " s";
+      pending_output_.clear();
+    }
+  }
+  return output_failure_;
+}
+
 // Asked at each line end: the user may have changed the settings while the program ran.
 bool PosixHost::OutputAddsCarriageReturns() {
   termios settings{};
@@ -265,7 +330,12 @@ bool PosixHost::ColorAllowed() { return Environment("NO_COLOR").empty(); }
 
 void PosixHost::WriteError(std::string_view line) {
   std::string text(line);
-  text += '\n';
+  // A terminal that adds no carriage return of its own gets one, as the report's lines do.
+  termios settings{};
+  const bool bare_line_feeds = isatty(STDERR_FILENO) != 0 &&
+                               tcgetattr(STDERR_FILENO, &settings) == 0 &&
+                               ((settings.c_oflag & OPOST) == 0 || (settings.c_oflag & ONLCR) == 0);
+  text += bare_line_feeds ? "\r\n" : "\n";
   // Standard error is where failures are told; there is nowhere to tell its own.
   WriteFully(STDERR_FILENO, text);
 }

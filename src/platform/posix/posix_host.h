@@ -20,6 +20,10 @@
 namespace murvex {
 
 inline constexpr int64_t kNsPerSecond = 1000000000;
+// How long output to a pipe that takes nothing is kept before it is dropped.
+inline constexpr uint64_t kOutputTimeoutMs = 2000;
+// The most output kept for a pipe that has not taken it: far more than the report.
+inline constexpr size_t kLongestPendingOutput = 1 << 20;
 
 // How long ReadInputUntil sleeps for `wait`, in nanoseconds, when the wall clock stands
 // `ns_into_second` past its last whole second; -1: until something arrives. Exactly to the turn of
@@ -52,7 +56,9 @@ class PosixHost final : public Host {
   bool InputIsTerminal() override { return input_is_terminal_; }
   bool InputIsTheOutputsTerminal() override;
   void WriteOutput(std::string_view bytes) override;
-  std::string OutputFailure() override { return output_failure_; }
+  // Output a pipe has not taken yet is waited for, within kOutputTimeoutMs from when it stopped
+  // taking, then dropped as a failure.
+  std::string OutputFailure() override;
   bool OutputIsTerminal() override { return output_is_terminal_; }
   bool OutputAddsCarriageReturns() override;
   bool ColorAllowed() override;
@@ -102,6 +108,12 @@ class PosixHost final : public Host {
   bool input_ended_ = false;
   TmuxWatch tmux_watch_;
   bool dropped_for_another_job_ = false;
+  // Output a pipe or file has not taken yet, and since when it has taken nothing (0: it takes).
+  std::string pending_output_;
+  uint64_t stuck_since_ms_ = 0;
+  bool waited_in_a_window_ = false;  // a wait for keys watched a window's events
+  // Writes what the pipe takes, waiting at most `wait_ms` for it; false while some is left.
+  bool FlushPendingOutput(int wait_ms);
 };
 
 }  // namespace murvex

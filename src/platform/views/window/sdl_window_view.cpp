@@ -166,8 +166,12 @@ constexpr int kDisplayLostExitCode = 1;
   std::exit(kDisplayLostExitCode);
 }
 
+// What the window shows, for the message of a display that goes: the chart, or the report
+// shown in the same window once a key has ended the chart.
+const char* shown_in_the_window = "the chart";
+
 int OnConnectionLost(Display*) {
-  EndWithTheDisplayLost("the display was lost while it showed the chart");
+  EndWithTheDisplayLost(std::string("the display was lost while it showed ") + shown_in_the_window);
 }
 
 // The X window that shows the chart, and whether another client destroyed it (xdotool
@@ -189,8 +193,8 @@ int OnRequestRefused(Display* display, XErrorEvent* error) {
   }
   char text[160] = "";
   XGetErrorText(display, error->error_code, text, sizeof text);
-  EndWithTheDisplayLost("the display refused a request while it showed the chart: " +
-                        std::string(text));
+  EndWithTheDisplayLost(std::string("the display refused a request while it showed ") +
+                        shown_in_the_window + ": " + text);
 }
 
 void TakeXlibErrors() {
@@ -321,7 +325,13 @@ void SdlWindowView::SetCaption(const std::string& caption) {
 }
 
 bool SdlWindowView::Open(std::string& why) {
-  if (window_ != nullptr) return true;
+  if (window_ != nullptr) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // Opened again while it stands: the chart has ended and the report takes its place.
+    shown_in_the_window = "the report window";
+#endif
+    return true;
+  }
   if (!started_) {
     why = "cannot show the chart in a window: no desktop";
     return false;
