@@ -65,22 +65,33 @@ DriveFigures FiguresOf(const DriveTable& table, Host& host, uint8_t number) {
   return drive;
 }
 
+// The mounts that may be listed beside the drives: each file system once, whatever the drives are.
+struct MountAnswers {
+  std::vector<std::string> mount_points;
+  std::vector<DriveDetails> details;  // one for each, in order
+};
+
 // The file systems of `mounts` that no drive stands for, each once, as disk tools list them: those
 // that have blocks, and those that did not answer (they may have).
 void AddOtherMounts(std::vector<DriveFigures>& drives, const std::vector<MountInfoEntry>& mounts,
-                    Host& host) {
+                    MountAnswers& answers) {
   std::vector<dev_t> taken;
   for (const DriveFigures& drive : drives) {
     dev_t device = 0;
     if (drive.details.known && DeviceMountedOn(mounts, drive.details.mount_point, device))
       taken.push_back(device);
   }
-  const std::vector<std::string> mount_points = OtherMountPoints(mounts, taken);
-  std::vector<DriveDetails> answers = host.QueryMountDetails(mount_points);
-  for (size_t i = 0; i < mount_points.size() && i < answers.size(); ++i) {
+  const std::vector<std::string> wanted = OtherMountPoints(mounts, taken);
+  for (size_t i = 0; i < answers.mount_points.size() && i < answers.details.size(); ++i) {
+    if (std::find(wanted.begin(), wanted.end(), answers.mount_points[i]) == wanted.end()) continue;
+    // A drive that did not answer tells no mount, but one given as the mount point is that mount.
+    const bool a_drive = std::any_of(drives.begin(), drives.end(), [&](const DriveFigures& drive) {
+      return !drive.name.empty() && drive.path == answers.mount_points[i];
+    });
+    if (a_drive) continue;
     DriveFigures mount;
-    mount.path = mount_points[i];
-    mount.details = std::move(answers[i]);
+    mount.path = answers.mount_points[i];
+    mount.details = std::move(answers.details[i]);
     TakeAnswer(mount);
     // Answered with no blocks: a file system of the kernel's (proc, sysfs, cgroups), which holds
     // no files.
@@ -90,12 +101,18 @@ void AddOtherMounts(std::vector<DriveFigures>& drives, const std::vector<MountIn
 }
 
 // The current drive first, then A to E, each asked once; then, with `mounts`, the other mounted
-// file systems.
+// file systems. Those are asked first, before it is known which the drives show, so that the host
+// can ask them and the drives side by side, within one time.
 std::vector<DriveFigures> AllDrives(const DriveTable& table, Host& host,
                                     const std::vector<MountInfoEntry>* mounts) {
+  MountAnswers answers;
+  if (mounts != nullptr) {
+    answers.mount_points = OtherMountPoints(*mounts, {});
+    answers.details = host.QueryMountDetails(answers.mount_points);
+  }
   std::vector<DriveFigures> drives;
   for (uint8_t number = 0; number <= 5; ++number) drives.push_back(FiguresOf(table, host, number));
-  if (mounts != nullptr) AddOtherMounts(drives, *mounts, host);
+  if (mounts != nullptr) AddOtherMounts(drives, *mounts, answers);
   return drives;
 }
 

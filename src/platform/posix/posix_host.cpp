@@ -160,8 +160,25 @@ std::string PosixHost::DrivePath(uint8_t drive) {
 
 std::vector<DriveDetails> PosixHost::QueryMountDetails(
     const std::vector<std::string>& mount_points) {
-  // Side by side, as the drives are: mounts that hang cost one timeout together.
-  return QueryDriveDetailsAt(mount_points, kFreeSpaceTimeoutMs);
+  // With the drives not yet asked, side by side: mounts and drives that hang cost one timeout
+  // together. The drives' answers are kept for the listing's questions after.
+  FindOtherDrives(drives_);
+  std::vector<std::string> paths = mount_points;
+  std::vector<size_t> drives;
+  for (size_t number = 0; number < drives_.paths.size(); ++number) {
+    if (details_[number]) continue;
+    paths.push_back(drives_.paths[number]);
+    drives.push_back(number);
+  }
+  std::vector<DriveLook> looks;
+  std::vector<DriveDetails> details = QueryDriveDetailsAt(paths, kFreeSpaceTimeoutMs, &looks);
+  for (size_t i = 0; i < drives.size(); ++i) {
+    const size_t at = mount_points.size() + i;
+    details_[drives[i]] = std::move(details[at]);
+    if (!looks_[drives[i]] && !paths[at].empty()) looks_[drives[i]] = looks[at];
+  }
+  details.resize(mount_points.size());
+  return details;
 }
 
 bool PosixHost::WatchDrive(uint8_t drive) {

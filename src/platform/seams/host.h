@@ -104,9 +104,9 @@ class Host {
     static_cast<void>(drive);
     return {};
   }
-  // --drives --all: the same question of the file systems mounted on `mount_points`, which no
-  // drive stands for, all within the same time together; one answer each, in order. A host that
-  // knows no such mounts rejects them.
+  // --drives --all: the same question of the file systems mounted on `mount_points`, all within
+  // the same time together (and with the drives, where the host asks them then); one answer each,
+  // in order. A host that knows no such mounts rejects them.
   virtual std::vector<DriveDetails> QueryMountDetails(
       const std::vector<std::string>& mount_points) {
     DriveDetails rejected;

@@ -122,26 +122,32 @@ TEST(DriveListing, AllAddsEveryOtherFileSystemOnce) {
   host.mounts["/dev/shm"].answer = Drive(4096, 4096);
   host.mounts["/proc"] = Told(0, std::nullopt, "proc", "proc", "/proc");
   host.mounts["/proc"].answer = Drive(0, 0);
-  const std::vector<MountInfoEntry> mounts = {
+  std::vector<MountInfoEntry> mounts = {
       {makedev(254, 0), "/"},          {makedev(0, 5), "/dev/shm"},
       {makedev(0, 22), "/proc"},       {makedev(0, 5), "/srv/shm/copy"},
       {makedev(254, 0), "/srv/bound"}, {makedev(0, 40), "/mnt/hung"},
   };
-  DriveTable table{{"/work", "", "", "/", "", ""}};
+  // A drive mapped to a mount point that does not answer: its mount is not listed again.
+  host.mounts["/mnt/hung-drive"] = DriveDetails{};
+  host.mounts["/mnt/hung-drive"].answer.SectorsPerCluster = kRejectedDrive;
+  mounts.push_back({makedev(0, 41), "/mnt/hung-drive"});
+  DriveTable table{{"/work", "", "", "/", "", "/mnt/hung-drive"}};
   EXPECT_EQ(DriveListing(table, host, {.exact_bytes = true, .other_mounts = &mounts}),
-            "Drive    Path         Capacity  Free  Used  Reserved\n"
-            "current  /work            1000   500   50%         0\n"
+            "Drive    Path               Capacity  Free  Used  Reserved\n"
+            "current  /work                  1000   500   50%         0\n"
             "A:       -\n"
             "B:       -\n"
-            "C:       /                1000   500   50%         0\n"
+            "C:       /                      1000   500   50%         0\n"
             "D:       -\n"
-            "E:       -\n"
-            "         /dev/shm         4096  4096    0%         0\n"
-            "         /mnt/hung  unreadable\n");
-  EXPECT_EQ(host.mount_queries, (std::vector<std::string>{"/dev/shm", "/proc", "/mnt/hung"}));
+            "E:       /mnt/hung-drive  unreadable\n"
+            "         /dev/shm               4096  4096    0%         0\n"
+            "         /mnt/hung        unreadable\n");
+  // Asked before the drives, without knowing what they show: "/" too, which then is not listed.
+  EXPECT_EQ(host.mount_queries,
+            (std::vector<std::string>{"/", "/dev/shm", "/proc", "/mnt/hung", "/mnt/hung-drive"}));
 
   const auto json = nlohmann::json::parse(DriveListingJson(table, host, &mounts));
-  ASSERT_EQ(json.size(), 8u);
+  ASSERT_EQ(json.size(), 8u) << json.dump();
   EXPECT_EQ(json[0]["kind"], "drive");
   EXPECT_EQ(json[6]["kind"], "mount");
   EXPECT_TRUE(json[6]["letter"].is_null());
