@@ -2,7 +2,6 @@
 #include "platform/screen/shown_colors.h"
 
 #include <SDL_syswm.h>
-#include <X11/Xatom.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -206,11 +205,32 @@ void TakeXlibErrors() {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-// Gives the window its title. On X11 SDL converts a title to the C library's locale, which the
-// program leaves at "C": a title beyond ASCII (the dash, a folder's name) would not reach the
-// desktop. The desktop's UTF-8 names, and the old Latin-1 one, are set here instead.
+bool OnX11() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "x11") == 0;
+}
+
+// The title as SDL is to be given it. On X11 SDL converts a title to the C library's locale, which
+// the program leaves at "C": one beyond ASCII (the dash, a folder's name) would not reach the
+// desktop, and SDL would lose the memory of the conversion. It gets the title in ASCII there (the
+// dash as "-", any other character as "?"), and NameWindow gives the desktop the UTF-8 one.
+std::string TitleForSdl(const std::string& title) {
+  if (!OnX11()) return title;
+  std::string ascii;
+  for (size_t i = 0; i < title.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(title[i]);
+    if (byte < 0x80) {
+      ascii += title[i];
+    } else if (byte >= 0xC0) {
+      ascii += title.compare(i, 3, "\u2014") == 0 ? '-' : '?';
+    }
+  }
+  return ascii;
+}
+
+// Gives the window its title: through SDL, and on X11 the desktop's UTF-8 names as well.
 void NameWindow(SDL_Window* window, const std::string& title) {
-  SDL_SetWindowTitle(window, title.c_str());
+  SDL_SetWindowTitle(window, TitleForSdl(title).c_str());
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
@@ -222,19 +242,6 @@ void NameWindow(SDL_Window* window, const std::string& title) {
     XChangeProperty(display, x_window, XInternAtom(display, name, False), utf8, 8, PropModeReplace,
                     bytes, static_cast<int>(title.size()));
   }
-  // The old name is Latin-1: ASCII is kept, the dash is "-", any other character "?".
-  std::string latin;
-  for (size_t i = 0; i < title.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(title[i]);
-    if (byte < 0x80) {
-      latin += title[i];
-    } else if (byte >= 0xC0) {
-      latin += title.compare(i, 3, "\u2014") == 0 ? '-' : '?';
-    }
-  }
-  XChangeProperty(display, x_window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(latin.data()),
-                  static_cast<int>(latin.size()));
   XFlush(display);
 }
 
@@ -340,17 +347,18 @@ bool SdlWindowView::Open(std::string& why) {
   const int scale = OpeningScale();
   // Hidden until its surface stands: drawing through GL may make the window anew, and only the
   // final window should ever be seen.
-  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kLogicalWidth * scale, kLogicalHeight * scale,
+  window_ = SDL_CreateWindow(TitleForSdl(title_).c_str(), SDL_WINDOWPOS_CENTERED,
+                             SDL_WINDOWPOS_CENTERED, kLogicalWidth * scale, kLogicalHeight * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   SDL_Surface* drawing = nullptr;
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     SDL_SetWindowMaximumSize(window_, kMaximumWidth, kMaximumHeight);
     SetIcon(window_);
-    NameWindow(window_, title_);
     ChooseFramebuffer();
     drawing = SDL_GetWindowSurface(window_);
+    // On the window that stands now: drawing through GL may have made it anew.
+    NameWindow(window_, title_);
   }
   if (drawing == nullptr) {
     why = SdlError("cannot show the chart in a window");
