@@ -38,8 +38,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/probe/terminal_probe.h"
 #include "platform/screen/picture_area.h"
+#include "platform/terminal/terminal_probe.h"
 #include "process_cpu.h"
 #include "support/piped_process.h"
 #include "support/private_mounts.h"

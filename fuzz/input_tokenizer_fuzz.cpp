@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/keyboard/key_decoder.h"
-#include "platform/probe/terminal_replies.h"
-#include "platform/terminal_input/input_tokenizer.h"
+#include "platform/terminal/terminal_replies.h"
+#include "platform/terminal_codes/input_tokenizer.h"
 
 namespace {
 

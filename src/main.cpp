@@ -17,6 +17,7 @@
 #include "platform/dos/command_tail.h"
 #include "platform/drives/drive_listing.h"
 #include "platform/drives/drive_table.h"
+#include "platform/multiplexer/open_multiplexer.h"
 #include "platform/options/platform_options.h"
 #include "platform/options/usage_text.h"
 #include "platform/posix/posix_host.h"
@@ -28,6 +29,8 @@
 #include "platform/snapshot/snapshot_watch.h"
 #include "platform/startup/run_program.h"
 #include "platform/streams/standard_streams.h"
+#include "platform/terminal/terminal_environment.h"
+#include "platform/terminal/terminal_profile.h"
 #include "platform/view_choice/view_choice.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -59,6 +62,10 @@ int PrintText(std::string_view text) {
   return kWriteFailedExitCode;
 }
 
+bool TerminalPlacesCharacters(murvex::Host& host) {
+  return murvex::ProfileFromEnvironment(murvex::ReadTerminalEnvironment(host)).places_characters;
+}
+
 // --display=none --watch --snapshot=FILE: the file is the display, replaced whole each time the
 // picture changes, until a signal or a key.
 int RunHeadlessWatch(const murvex::PlatformOptions& options, murvex::PosixHost& host) {
@@ -69,7 +76,7 @@ int RunHeadlessWatch(const murvex::PlatformOptions& options, murvex::PosixHost& 
                     ": " + Printable(why));
     return kWriteFailedExitCode;
   }
-  TerminalSession session(STDOUT_FILENO);
+  TerminalSession session(STDOUT_FILENO, TerminalPlacesCharacters(host));
   SnapshotWatch file(host, options.snapshot_path);
   ProgramSetup setup{.command_tail = BuildCommandTail(options.parameter_words),
                      .close_hook = &file,
@@ -99,10 +106,11 @@ int Run(const murvex::PlatformOptions& options) {
   }
   if (options.watch && options.display == DisplayChoice::None)
     return RunHeadlessWatch(options, host);
-  TerminalSession session(output_fd);
+  TerminalSession session(output_fd, TerminalPlacesCharacters(host));
   std::string why;
+  const std::unique_ptr<Multiplexer> multiplexer = OpenMultiplexer(ReadTerminalEnvironment(host));
   std::unique_ptr<ScreenView> view =
-      MakeScreenView(options.display, host, why, options.terminal_graphics);
+      MakeScreenView(options.display, host, *multiplexer, why, options.terminal_graphics);
   if (!why.empty()) host.WriteError("murvex: " + Printable(why));
   if (view && view->ShowsOnTheTerminal() && !options.snapshot_path.empty() &&
       SnapshotGoesToTerminal(options.snapshot_path, output_fd)) {

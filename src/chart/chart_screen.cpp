@@ -2,7 +2,7 @@
 
 #include "flow/color_scheme.h"
 #include "flow/command_line.h"
-#include "platform/dos/dos_services.h"
+#include "platform/dos/beyond_dos.h"
 #include "platform/graph/graph.h"
 
 namespace murvex {

@@ -5,13 +5,15 @@
 
 #include "chart/chart_redraw.h"
 #include "clock/live_clock.h"
+#include "disk/chart_figures.h"
 #include "disk/disk_figures.h"
 #include "flow/color_scheme.h"
 #include "flow/command_line.h"
 #include "platform/characters/byte_units.h"
+#include "platform/dos/beyond_dos.h"
+#include "platform/dos/disk_bytes.h"
 #include "platform/dos/dos_services.h"
 #include "platform/graph/graph.h"
-#include "platform/seams/disk_bytes.h"
 
 namespace murvex {
 

@@ -125,12 +125,18 @@ INSTANTIATE_TEST_SUITE_P(
     Drives, UntakenDrive,
     ::testing::Values(
         UntakenCase{"Unmapped", {"b"}, false, "B: no drive mapped; --drive=B:PATH maps one", 0},
-        UntakenCase{"UnmappedWithSnapshot", {"b"}, true,
-                    "B: no drive mapped; --drive=B:PATH maps one", 3},
-        UntakenCase{"NoCapacity", {"--drive=A:/proc", "a"}, false,
-                    "A: /proc: a file system of zero capacity", 0},
-        UntakenCase{"NoCapacityWithSnapshot", {"--drive=A:/proc", "a"}, true,
-                    "A: /proc: a file system of zero capacity", 3}),
+        UntakenCase{
+            "UnmappedWithSnapshot", {"b"}, true, "B: no drive mapped; --drive=B:PATH maps one", 3},
+        UntakenCase{"NoCapacity",
+                    {"--drive=A:/proc", "a"},
+                    false,
+                    "A: /proc: a file system of zero capacity",
+                    0},
+        UntakenCase{"NoCapacityWithSnapshot",
+                    {"--drive=A:/proc", "a"},
+                    true,
+                    "A: /proc: a file system of zero capacity",
+                    3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

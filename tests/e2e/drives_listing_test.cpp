@@ -285,10 +285,10 @@ TEST(DrivesListing, StuckDrivesAreAskedSideBySideEachOnce) {
     }
   }
   auto run = std::async(std::launch::async, [&] {
-    return RunPiped({"--drive=A:" + stuck[0]->Path(), "--drive=B:" + stuck[1]->Path(),
-                     "--drive=D:" + stuck[2]->Path(), "--drive=E:" + stuck[0]->Path(), "--drives",
-                     "--json"},
-                    {}, std::chrono::seconds(60));
+    return RunPiped(
+        {"--drive=A:" + stuck[0]->Path(), "--drive=B:" + stuck[1]->Path(),
+         "--drive=D:" + stuck[2]->Path(), "--drive=E:" + stuck[0]->Path(), "--drives", "--json"},
+        {}, std::chrono::seconds(60));
   });
   for (const auto& mount : stuck) {
     ASSERT_TRUE(mount->WaitForMoreThan(0, std::chrono::seconds(30))) << mount->Path();

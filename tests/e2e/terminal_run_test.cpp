@@ -275,10 +275,10 @@ TEST(TerminalRun, OverlongRepliesToTheProbeAreNoKeys) {
   const std::string esc = "\x1b";
   const std::string da1 = esc + "[?62;c";
   for (const std::string& before : {
-           esc + "P" + std::string(5000, 'x') + esc + "\\",       // a DCS of 5,000 bytes
+           esc + "P" + std::string(5000, 'x') + esc + "\\",            // a DCS of 5,000 bytes
            esc + "P1$r" + std::string(20000, '1') + "m" + esc + "\\",  // a DECRQSS of 20 KB
-           esc + "P>|xterm(1)",                                   // XTVERSION never ended
-           esc + "[6;99999999999999;99999999999999t",             // a window report too long
+           esc + "P>|xterm(1)",                                        // XTVERSION never ended
+           esc + "[6;99999999999999;99999999999999t",                  // a window report too long
        }) {
     SCOPED_TRACE(::testing::PrintToString(before.substr(0, 12)));
     PtyOptions options;

@@ -305,8 +305,8 @@ pid_t AskerOf(pid_t pid) {
   for (const auto& [child, state] : ChildrenOf(pid)) {
     std::error_code error;
     std::vector<std::string> targets;
-    for (const auto& fd : std::filesystem::directory_iterator(
-             "/proc/" + std::to_string(child) + "/fd", error)) {
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
       targets.push_back(std::filesystem::read_symlink(fd.path(), error).string());
     }
     std::erase(targets, "/dev/null");
@@ -341,7 +341,8 @@ TEST(HeadlessWatch, AKilledAskerIsReplacedAndTheFiguresFollowTheDrive) {
   bool followed = false;
   while (PatienceLeft(start) && !followed) {
     RgbImage image;
-    if (DecodePng(Contents(snapshot), image, why)) followed = LegendRows(image) != LegendRows(first);
+    if (DecodePng(Contents(snapshot), image, why))
+      followed = LegendRows(image) != LegendRows(first);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(followed) << "the legend never showed the filled drive";

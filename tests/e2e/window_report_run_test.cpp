@@ -1,8 +1,8 @@
 // Started from a desktop launcher (no terminal on standard input or output), the window that
 // showed the chart shows the text screen at the end, the report or the invalid drive's line, as
 // the PC's text screen showed it, until a key or its closing; standard output gets the text too.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -197,8 +197,7 @@ TEST(WindowReportFromALauncherLosingItsDisplay, SaysTheReportWindowWasShowing) {
   ASSERT_EQ(server.Error(), "");
   PtyOptions options;
   options.binary = "/bin/sh";
-  options.arguments = {"-c", "exec \"$0\" --display=window </dev/null >/dev/null",
-                       MURVEX_BINARY};
+  options.arguments = {"-c", "exec \"$0\" --display=window </dev/null >/dev/null", MURVEX_BINARY};
   options.environment["DISPLAY"] = server.Display();
   options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
   options.separate_errors = true;
@@ -214,10 +213,10 @@ TEST(WindowReportFromALauncherLosingItsDisplay, SaysTheReportWindowWasShowing) {
              {}, kPatience, "/usr/bin/env");
     RunPiped({"DISPLAY=" + server.Display(), "xdotool", "key", "space"}, {}, kPatience,
              "/usr/bin/env");
-    ASSERT_TRUE(x.WaitForPicture(
-                     *window, [&](const RgbImage& image) { return ShowsOnly(image, kReport); },
-                     kPatience)
-                    .has_value());
+    ASSERT_TRUE(
+        x.WaitForPicture(
+             *window, [&](const RgbImage& image) { return ShowsOnly(image, kReport); }, kPatience)
+            .has_value());
   }
   server.Kill();
   status = run.WaitForExit(kPatience);
@@ -254,9 +253,9 @@ TEST(WindowReportFromALauncherWithAFullPipe, ShowsTheReportAndEndsAtTheClose) {
   auto window = x.WaitForWindow(kTitle, kPatience);
   ASSERT_TRUE(window.has_value()) << run.Screen().Dump();
   ASSERT_TRUE(x.WaitForPicture(*window, ShowsSomething, kPatience).has_value());
-  RunPiped({"DISPLAY=" + server.Display(), "xdotool", "windowfocus", "--sync",
-            std::to_string(*window)},
-           {}, kPatience, "/usr/bin/env");
+  RunPiped(
+      {"DISPLAY=" + server.Display(), "xdotool", "windowfocus", "--sync", std::to_string(*window)},
+      {}, kPatience, "/usr/bin/env");
   RunPiped({"DISPLAY=" + server.Display(), "xdotool", "key", "space"}, {}, kPatience,
            "/usr/bin/env");
   auto shown = x.WaitForPicture(

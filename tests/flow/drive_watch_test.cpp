@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
     Views, SteadyDrive,
     ::testing::Values(ViewCase{"Grid",
                                [](ScriptedHost& host) {
-                                 return std::make_unique<TerminalGridView>(host);
+                                 return std::make_unique<TerminalGridView>(host, host.Profile());
                                }},
                       ViewCase{"Kitty",
                                [](ScriptedHost& host) {

@@ -22,7 +22,7 @@ enum class ConsoleOutput {
 ConsoleOutput Output() {
   Host& host = CurrentHost();
   if (!host.OutputIsTerminal()) return ConsoleOutput::AtTheEnd;
-  if (host.Environment("TERM") == "dumb") return ConsoleOutput::Plain;
+  if (!CurrentRuntime().terminal.places_characters) return ConsoleOutput::Plain;
   return ConsoleOutput::Sequences;
 }
 
@@ -32,7 +32,7 @@ bool Mirrored() { return Output() == ConsoleOutput::Sequences; }
 std::string AttributeSequence(uint8_t attribute) {
   std::string parameters = "0";
   if (attribute & 0x80) parameters += ";5";
-  if (CurrentHost().ColorAllowed()) {
+  if (CurrentRuntime().terminal.colors != TerminalColors::None) {
     // The text stands on the PC screen's black, so that it reads on a light terminal too.
     parameters += ";" + seq::PcColorParameter(attribute & 0x0F, /*foreground=*/true) + ";" +
                   seq::PcColorParameter(0, /*foreground=*/false);

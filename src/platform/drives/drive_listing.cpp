@@ -9,7 +9,7 @@
 
 #include "platform/characters/byte_units.h"
 #include "platform/characters/printable.h"
-#include "platform/seams/disk_bytes.h"
+#include "platform/dos/disk_bytes.h"
 
 namespace murvex {
 

@@ -85,7 +85,9 @@ MURVEX_CHILD_CODE long Kernel(long number, long a = 0, long b = 0, long c = 0, l
   register long x3 asm("x3") = d;
   register long x4 asm("x4") = e;
   register long x5 asm("x5") = f;
-  asm volatile("svc 0" : "+r"(x0) : "r"(x8), "r"(x1), "r"(x2), "r"(x3), "r"(x4), "r"(x5)
+  asm volatile("svc 0"
+               : "+r"(x0)
+               : "r"(x8), "r"(x1), "r"(x2), "r"(x3), "r"(x4), "r"(x5)
                : "memory");
   return x0;
 #else
@@ -222,8 +224,8 @@ int DriveAsker::Start(const std::string& path) {
   if constexpr (kSharesMemory) {
     // Not vfork (the program would wait with the child) nor a thread (a thread stuck in a dead
     // mount keeps the program from ending): a process of its own in the same memory.
-    child = clone(AnswerQuestions, static_cast<char*>(region) + kRegionBytes, CLONE_VM | SIGCHLD,
-                  args);
+    child =
+        clone(AnswerQuestions, static_cast<char*>(region) + kRegionBytes, CLONE_VM | SIGCHLD, args);
   } else {
     child = fork();
     if (child == 0) _exit(AnswerQuestions(args));
@@ -274,8 +276,8 @@ DriveAsker::Reading DriveAsker::Read(DriveLook& look) {
     return Reading::kAnswer;
   }
   look.outcome = DriveLook::Outcome::kAnswered;
-  look.device = makedev(static_cast<unsigned>(reply.device_major),
-                        static_cast<unsigned>(reply.device_minor));
+  look.device =
+      makedev(static_cast<unsigned>(reply.device_major), static_cast<unsigned>(reply.device_minor));
   look.has_mount_id = reply.has_mount_id != 0;
   look.mount_id = reply.mount_id;
   look.block_size = reply.block_size;

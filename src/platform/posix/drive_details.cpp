@@ -108,9 +108,8 @@ DriveDetails DetailsOf(const DriveLook& look, std::string_view mount_table) {
   details.answer = FreeSpaceOf(look);
   if (look.outcome != DriveLook::Outcome::kAnswered) return details;
   details.known = true;
-  const uint64_t reserved_blocks = look.free_blocks > look.available_blocks
-                                       ? look.free_blocks - look.available_blocks
-                                       : 0;
+  const uint64_t reserved_blocks =
+      look.free_blocks > look.available_blocks ? look.free_blocks - look.available_blocks : 0;
   if (__builtin_mul_overflow(reserved_blocks, look.block_size, &details.reserved_bytes)) {
     details.reserved_bytes = UINT64_MAX;
   }
@@ -158,8 +157,8 @@ DriveDetails QueryDriveDetailsAt(const std::string& path, int timeout_ms) {
   return QueryDriveDetailsAt(std::vector<std::string>{path}, timeout_ms).front();
 }
 
-std::vector<DriveDetails> QueryDriveDetailsAt(const std::vector<std::string>& paths,
-                                              int timeout_ms, std::vector<DriveLook>* looks) {
+std::vector<DriveDetails> QueryDriveDetailsAt(const std::vector<std::string>& paths, int timeout_ms,
+                                              std::vector<DriveLook>* looks) {
   std::vector<DriveLook> asked = LookAtDrives(paths, timeout_ms);
   const std::string mount_table = MountInfo();
   std::vector<DriveDetails> details;

@@ -19,8 +19,7 @@ DriveDetails QueryDriveDetailsAt(const std::string& path, int timeout_ms);
 // The same for each of `paths`, all asked side by side (see LookAtDrives): the whole costs at
 // most `timeout_ms`, however many drives hang, and a path given twice is asked once. `looks`, when
 // given, gets each drive's look, which says why a rejected one was rejected.
-std::vector<DriveDetails> QueryDriveDetailsAt(const std::vector<std::string>& paths,
-                                              int timeout_ms,
+std::vector<DriveDetails> QueryDriveDetailsAt(const std::vector<std::string>& paths, int timeout_ms,
                                               std::vector<DriveLook>* looks = nullptr);
 
 // The mount of /proc/self/mountinfo's `text` that holds `canonical_path` on device `device`: the

@@ -41,8 +41,8 @@ class DriveWatcher {
 
   std::string path_;
   DriveAsker asker_;
-  bool ended_ = false;      // NotAnswering or Removed was given
-  bool asked_ = false;      // a question is out
+  bool ended_ = false;        // NotAnswering or Removed was given
+  bool asked_ = false;        // a question is out
   bool replacement_ = false;  // the asker took a gone one's place and has not answered yet
   bool replacing_ = false;    // the asker is gone and its replacement not yet started
   uint64_t asked_at_ms_ = 0;

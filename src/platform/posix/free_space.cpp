@@ -32,9 +32,9 @@ DiskAnswer FreeSpaceOf(const DriveLook& look, FreeSpaceFailure* failure) {
 DiskAnswer QueryFreeSpaceAt(const std::string& path, int timeout_ms, bool* timed_out,
                             FreeSpaceFailure* failure) {
   FreeSpaceFailure why;
-  const DiskAnswer answer =
-      path.empty() ? DiskAnswer{.SectorsPerCluster = kRejectedDrive}
-                   : FreeSpaceOf(LookAtDrives({path}, timeout_ms).front(), &why);
+  const DiskAnswer answer = path.empty()
+                                ? DiskAnswer{.SectorsPerCluster = kRejectedDrive}
+                                : FreeSpaceOf(LookAtDrives({path}, timeout_ms).front(), &why);
   if (timed_out != nullptr) *timed_out = why.kind == FreeSpaceFailure::Kind::kNoAnswer;
   if (failure != nullptr) *failure = why;
   return answer;

@@ -55,7 +55,7 @@ WallClock PosixHost::ReadWallClock() {
                    .Hundredths = static_cast<uint16_t>(now.tv_nsec / 10000000)};
 }
 
-uint64_t PosixHost::MonotonicMs() {
+uint64_t PosixHost::MonotonicMs() const {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
@@ -281,7 +281,7 @@ void PosixHost::WriteOutput(std::string_view bytes) {
   }
 }
 
-bool PosixHost::FlushPendingOutput(int wait_ms) {
+bool PosixHost::FlushPendingOutput(int wait_ms) const {
   const uint64_t give_up_ms = MonotonicMs() + static_cast<uint64_t>(std::max(wait_ms, 0));
   while (!pending_output_.empty() && output_failure_.empty()) {
     // Writable: a page of the pipe is free, so a write of up to a page does not wait.
@@ -309,7 +309,7 @@ bool PosixHost::FlushPendingOutput(int wait_ms) {
   return output_failure_.empty();
 }
 
-std::string PosixHost::OutputFailure() {
+std::string PosixHost::OutputFailure() const {
   if (!pending_output_.empty()) {
     // What a reader has not taken within the rule's time, counted from when it stopped taking,
     // is dropped: the end is not held up. Once a window has shown (the report, while the pipe
@@ -321,7 +321,9 @@ std::string PosixHost::OutputFailure() {
                             ? 0
                             : static_cast<int>(kOutputTimeoutMs - waited_ms);
     if (!FlushPendingOutput(left_ms) && output_failure_.empty()) {
-      output_failure_ = "nothing read it within " + std::to_string(kOutputTimeoutMs / 1000) + " s";
+      output_failure_ = waited_in_a_window_ ? "nothing read it before the window closed"
+                                            : "nothing read it within " +
+                                                  std::to_string(kOutputTimeoutMs / 1000) + " s";
       pending_output_.clear();
     }
   }
@@ -329,21 +331,19 @@ std::string PosixHost::OutputFailure() {
 }
 
 // Asked at each line end: the user may have changed the settings while the program ran.
-bool PosixHost::OutputAddsCarriageReturns() {
+bool PosixHost::OutputAddsCarriageReturns() const {
   termios settings{};
   return output_is_terminal_ && tcgetattr(output_fd_, &settings) == 0 &&
          (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
 }
 
-bool PosixHost::InputIsTheOutputsTerminal() {
+bool PosixHost::InputIsTheOutputsTerminal() const {
   if (!input_is_terminal_ || !output_is_terminal_) return false;
   struct stat input {};
   struct stat output {};
   return fstat(STDIN_FILENO, &input) == 0 && fstat(output_fd_, &output) == 0 &&
          input.st_rdev == output.st_rdev;
 }
-
-bool PosixHost::ColorAllowed() { return Environment("NO_COLOR").empty(); }
 
 void PosixHost::WriteError(std::string_view line) {
   std::string text(line);
@@ -357,7 +357,7 @@ void PosixHost::WriteError(std::string_view line) {
   WriteFully(STDERR_FILENO, text);
 }
 
-bool PosixHost::TerminalSize(int& columns, int& rows) {
+bool PosixHost::TerminalSize(int& columns, int& rows) const {
   if (!output_is_terminal_) return false;
   winsize size{};
   if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
@@ -368,7 +368,7 @@ bool PosixHost::TerminalSize(int& columns, int& rows) {
   return true;
 }
 
-bool PosixHost::TerminalPixelSize(int& width, int& height) {
+bool PosixHost::TerminalPixelSize(int& width, int& height) const {
   if (!output_is_terminal_) return false;
   winsize size{};
   if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0 || size.ws_xpixel == 0 || size.ws_ypixel == 0) {
@@ -379,7 +379,7 @@ bool PosixHost::TerminalPixelSize(int& width, int& height) {
   return true;
 }
 
-bool PosixHost::InTerminalForeground() {
+bool PosixHost::InTerminalForeground() const {
   if (!output_is_terminal_) return false;
   const pid_t foreground = tcgetpgrp(output_fd_);
   return foreground != -1 && foreground == getpgrp();
@@ -389,21 +389,13 @@ bool PosixHost::TakeTerminalResized() { return TakeTerminalResizedFlag(); }
 
 void PosixHost::SetTerminalRestore(std::string_view bytes) { SetTerminalRestoreBytes(bytes); }
 
-std::string PosixHost::Environment(const char* name) {
+std::string PosixHost::Environment(const char* name) const {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);
 }
 
-std::string PosixHost::OneCellCharacter(char32_t character) {
+std::string PosixHost::OneCellCharacter(char32_t character) const {
   return OneCellCharacterInUsersLocale(character);
-}
-
-bool PosixHost::AskTmux(const std::vector<std::string>& arguments, std::string& answer) {
-  return RunTmuxCommand(TmuxSocketOf(Environment("TMUX")), arguments, kTmuxAnswerMs, answer);
-}
-
-int PosixHost::StartTmuxWatch(const std::vector<std::string>& arguments) {
-  return tmux_watch_.Start(TmuxSocketOf(Environment("TMUX")), arguments);
 }
 
 }  // namespace murvex

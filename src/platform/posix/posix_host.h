@@ -13,7 +13,6 @@
 #include "platform/drives/drive_table.h"
 #include "platform/posix/drive_watcher.h"
 #include "platform/posix/free_space.h"
-#include "platform/posix/tmux_command.h"
 #include "platform/seams/host.h"
 #include "platform/streams/standard_streams.h"
 
@@ -41,7 +40,7 @@ class PosixHost final : public Host {
   PosixHost(DriveTable drives, int output_fd, bool output_was_closed);
 
   WallClock ReadWallClock() override;
-  uint64_t MonotonicMs() override;
+  uint64_t MonotonicMs() const override;
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   DriveDetails QueryDriveDetails(uint8_t drive) override;
   std::vector<DriveDetails> QueryMountDetails(
@@ -52,28 +51,23 @@ class PosixHost final : public Host {
   WatchedDriveAnswer TakeWatchedDriveAnswer() override;
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
   size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;
-  bool InputEnded() override { return input_ended_; }
-  bool InputIsTerminal() override { return input_is_terminal_; }
-  bool InputIsTheOutputsTerminal() override;
+  bool InputEnded() const override { return input_ended_; }
+  bool InputIsTerminal() const override { return input_is_terminal_; }
+  bool InputIsTheOutputsTerminal() const override;
   void WriteOutput(std::string_view bytes) override;
   // Output a pipe has not taken yet is waited for, within kOutputTimeoutMs from when it stopped
-  // taking, then dropped as a failure.
-  std::string OutputFailure() override;
-  bool OutputIsTerminal() override { return output_is_terminal_; }
-  bool OutputAddsCarriageReturns() override;
-  bool ColorAllowed() override;
+  // taking, then dropped as a failure: the pipe's last chance, asked for as the run ends.
+  std::string OutputFailure() const override;
+  bool OutputIsTerminal() const override { return output_is_terminal_; }
+  bool OutputAddsCarriageReturns() const override;
   void WriteError(std::string_view line) override;
-  bool TerminalSize(int& columns, int& rows) override;
-  bool TerminalPixelSize(int& width, int& height) override;
-  bool InTerminalForeground() override;
+  bool TerminalSize(int& columns, int& rows) const override;
+  bool TerminalPixelSize(int& width, int& height) const override;
+  bool InTerminalForeground() const override;
   bool TakeTerminalResized() override;
   void SetTerminalRestore(std::string_view bytes) override;
-  std::string Environment(const char* name) override;
-  std::string OneCellCharacter(char32_t character) override;
-  bool AskTmux(const std::vector<std::string>& arguments, std::string& answer) override;
-  int StartTmuxWatch(const std::vector<std::string>& arguments) override;
-  bool TakeTmuxNotices(std::string& notices) override { return tmux_watch_.Take(notices); }
-  void StopTmuxWatch() override { tmux_watch_.Stop(); }
+  std::string Environment(const char* name) const override;
+  std::string OneCellCharacter(char32_t character) const override;
 
   const DriveTable& Drives() {
     FindOtherDrives(drives_);
@@ -104,16 +98,16 @@ class PosixHost final : public Host {
   bool output_is_terminal_;
   bool input_is_terminal_;
   bool output_was_closed_;
-  std::string output_failure_;
+  mutable std::string output_failure_;
   bool input_ended_ = false;
-  TmuxWatch tmux_watch_;
   bool dropped_for_another_job_ = false;
   // Output a pipe or file has not taken yet, and since when it has taken nothing (0: it takes).
-  std::string pending_output_;
-  uint64_t stuck_since_ms_ = 0;
+  // Mutable: the last look at the failure gives the pipe its last chance.
+  mutable std::string pending_output_;
+  mutable uint64_t stuck_since_ms_ = 0;
   bool waited_in_a_window_ = false;  // a wait for keys watched a window's events
   // Writes what the pipe takes, waiting at most `wait_ms` for it; false while some is left.
-  bool FlushPendingOutput(int wait_ms);
+  bool FlushPendingOutput(int wait_ms) const;
 };
 
 }  // namespace murvex

@@ -7,6 +7,7 @@
 #include "platform/seams/input_pump.h"
 #include "platform/seams/screen_close_hook.h"
 #include "platform/seams/screen_view.h"
+#include "platform/terminal/terminal_profile.h"
 
 namespace murvex {
 
@@ -16,6 +17,9 @@ struct Runtime {
   InputPump* input = nullptr;             // null: no input comes (a run without a keyboard)
   ScreenCloseHook* close_hook = nullptr;  // null: nobody keeps the closing screen
   bool watch = false;                     // --watch: the chart follows its drive
+  // What the environment tells of the terminal (the first stage of its profile): enough for the
+  // text screen, which asks the terminal nothing.
+  TerminalProfile terminal = {};
 };
 
 // The exit code of a run whose output could not be written: the snapshot, or standard output.

@@ -2,17 +2,18 @@
 
 #include "platform/console/text_console.h"
 #include "platform/dos/command_tail.h"
-#include "platform/events/event_pump.h"
+#include "platform/events/screen_and_input_pump.h"
 #include "platform/graph/graph.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/run/run_registry.h"
 #include "platform/startup/report_window.h"
 #include "platform/streams/standard_streams.h"
+#include "platform/terminal/terminal_environment.h"
 
 namespace murvex {
 
 int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*main_sequence)()) {
-  EventPump pump;
+  ScreenAndInputPump pump;
   // Without a terminal the text screen at the end follows the chart in its window; from a
   // terminal it shows there, as the PC's did.
   const bool report_in_window = ReportGoesToTheWindow(host, view);
@@ -22,7 +23,8 @@ int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*m
                              .view = &shown,
                              .input = &pump,
                              .close_hook = setup.close_hook,
-                             .watch = setup.watch};
+                             .watch = setup.watch,
+                             .terminal = ProfileFromEnvironment(ReadTerminalEnvironment(host))};
   SetCommandTail(setup.command_tail);
   ResetTextConsole();
   ResetKeyboard();

@@ -10,10 +10,10 @@
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 
+#include <signal.h>
 #include <chrono>
 #include <fstream>
 #include <iterator>
-#include <signal.h>
 
 #include "platform/posix/free_space.h"
 #include "platform/posix/posix_host.h"

@@ -162,7 +162,9 @@ TEST(FreeSpace, TheQueryChildHoldsNothingOfTheCallers) {
   std::multiset<std::string> kinds;
   for (const std::string& fd : open) {
     const std::string target = Target(child, std::stoi(fd));
-    kinds.insert(target.starts_with("socket:") ? "socket" : target == stuck.Path() ? "path" : target);
+    kinds.insert(target.starts_with("socket:") ? "socket"
+                 : target == stuck.Path()      ? "path"
+                                               : target);
   }
   EXPECT_EQ(kinds, (std::multiset<std::string>{"path", "socket"}));
   EXPECT_TRUE(Rejected(query.get())) << "the stuck drive answered";

@@ -36,9 +36,11 @@ class SdlWindowView final : public ScreenView {
   void Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) override;
   void Close() override;
   bool TakesKeys() override { return window_ != nullptr; }
-  bool ShowsInAWindow() const override { return started_; }
-  // Its close button was used, or another program destroyed it, since it last opened.
-  bool Dismissed() const override { return close_reported_; }
+  // Dismissed: its close button was used, or another program destroyed it, since it last opened.
+  Window WindowState() const override {
+    if (!started_) return Window::None;
+    return close_reported_ ? Window::Dismissed : Window::Open;
+  }
   // The desktop connection's descriptor (X11); elsewhere no descriptor and a short interval.
   Wakeup WakeupSource() override;
 
