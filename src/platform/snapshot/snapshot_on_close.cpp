@@ -15,7 +15,9 @@ void SnapshotOnClose::ScreenClosing(const Surface& surface) {
 bool SnapshotOnClose::Write() {
   if (!taken_) return true;
   std::string why = why_;
-  if (!failed_ && WriteSnapshotFileWithin(path_, image_, kSnapshotTimeoutMs, why)) return true;
+  // A path whose file system did not answer the look before the chart is not asked again.
+  if (!failed_ && SnapshotPathDidNotAnswer(path_)) why = NoAnswerWithin(kSnapshotTimeoutMs);
+  if (why.empty() && !failed_ && WriteSnapshotFileOnce(path_, image_, why)) return true;
   host_.WriteError("murvex: cannot write the snapshot " + Printable(path_) + ": " + why);
   failed_ = true;
   return false;

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,6 +128,20 @@ bool IsDesktopDriver(const char* driver) {
 bool Announced(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
+}
+
+// SDL asks libdbus for the session bus (input methods, the screensaver). Where there is none
+// (none announced, none at its usual place), libdbus would start one of its own, dbus-launch and
+// a dbus-daemon that stay after the program ends, and serve nothing the window uses. Setting any
+// address is dbus-launch's own way to avoid that; this one names no bus.
+void StartNoSessionBus() {
+  if (Announced("DBUS_SESSION_BUS_ADDRESS")) return;
+  if (Announced("XDG_RUNTIME_DIR")) {
+    struct stat bus {};
+    const std::string path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/bus";
+    if (stat(path.c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode)) return;
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
 // Starts SDL's video on the driver the user names, or on a desktop the environment announces:
@@ -295,6 +310,7 @@ bool SdlWindowView::Start(std::string& why) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   LibrariesQuiet quiet;
+  StartNoSessionBus();
   if (!StartVideo(why)) return false;
   TakeXlibErrors();
   SDL_Window* probe = SDL_CreateWindow(kTitle, 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
