@@ -92,8 +92,13 @@ int Run(const murvex::PlatformOptions& options) {
           : STDOUT_FILENO;
   PosixHost host(BuildDriveTableLater(options.drive_mappings), output_fd);
   if (options.list_drives) {
-    return PrintText(options.json ? DriveListingJson(host.Drives(), host)
-                                  : DriveListing(host.Drives(), host));
+    std::vector<MountInfoEntry> mounts;
+    if (options.all_file_systems) mounts = ParseMountInfo(ReadWholeFile("/proc/self/mountinfo"));
+    const std::vector<MountInfoEntry>* others = options.all_file_systems ? &mounts : nullptr;
+    return PrintText(options.json
+                         ? DriveListingJson(host.Drives(), host, others)
+                         : DriveListing(host.Drives(), host,
+                                        {.exact_bytes = options.bytes, .other_mounts = others}));
   }
   if (options.watch && options.display == DisplayChoice::None)
     return RunHeadlessWatch(options, host);

@@ -34,6 +34,7 @@ void RunMainSequence() {
   DrawCapacityBars();
   DrawDiskCylinder();
   DrawLabels();
+  TellLabelsPlainly();
   // With --watch the chart is drawn anew as its drive fills or empties, so that a person can follow
   // a copy or a download on it without losing the picture; without, nothing here runs.
   StartWatch();

@@ -3,6 +3,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -47,7 +48,10 @@ TEST(DrivesListing, ReportsExactlyWhatStatvfsSaysOfAMappedTmpfs) {
   const uint64_t free = uint64_t{status.f_frsize} * status.f_bavail;
   ASSERT_EQ(capacity, 12u << 20);
 
-  PipedResult run = RunPiped({"--drive=d:" + disk.Path(), "--drives"});
+  const std::string used_percent =
+      std::to_string(((capacity - free) * 100 + capacity / 2) / capacity) + "%";
+
+  PipedResult run = RunPiped({"--drive", "d:" + disk.Path(), "--drives", "--bytes"});
   ASSERT_TRUE(run.status.has_value());
   EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0}));
   std::vector<std::string> line = LineOf(run.output, "D:");
@@ -55,11 +59,67 @@ TEST(DrivesListing, ReportsExactlyWhatStatvfsSaysOfAMappedTmpfs) {
   EXPECT_EQ(line[1], disk.Path());
   EXPECT_EQ(line[2], std::to_string(capacity));
   EXPECT_EQ(line[3], std::to_string(free));
-  EXPECT_EQ(line[4], std::to_string(((capacity - free) * 100 + capacity / 2) / capacity) + "%");
+  EXPECT_EQ(line[4], used_percent);
   // tmpfs keeps nothing back for root.
   EXPECT_EQ(line[5], "0");
   EXPECT_EQ(LineOf(run.output, "C:").at(1), "/");
   EXPECT_EQ(LineOf(run.output, "A:"), (std::vector<std::string>{"A:", "-"}));
+
+  // For people: the same figures in units of 1024, "12 MiB" and "9.0 MiB", as disk tools print.
+  PipedResult readable = RunPiped({"--drive=d:" + disk.Path(), "--drives"});
+  ASSERT_TRUE(readable.status.has_value());
+  EXPECT_EQ(*readable.status, (ExitStatus{.exited = true, .code = 0}));
+  EXPECT_NE(readable.output.find("(1 KiB = 1024 bytes)\n"), std::string::npos) << readable.output;
+  EXPECT_EQ(LineOf(readable.output, "D:"),
+            (std::vector<std::string>{"D:", disk.Path(), "12", "MiB", "9.0", "MiB", used_percent,
+                                      "0", "B"}))
+      << readable.output;
+}
+
+// --all next to the mount table of a namespace of the test's own: a tmpfs and a bind mount of a
+// folder of it (one file system, listed once, by its shorter mount point), a bind mount of the
+// file system of "/" (a drive's, not listed again) and a proc file system (no blocks, not listed).
+TEST(DrivesListing, AllListsEveryOtherFileSystemOnce) {
+  PrivateMount disk("tmpfs", "size=6m");
+  if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to list: " << disk.Error();
+  ASSERT_TRUE(std::filesystem::create_directory(disk.Path() + "/inner"));
+  BindMount inner(disk.Path() + "/inner", "/tmp/murvex-mount-bound-folder-XXXXXX");
+  ASSERT_EQ(inner.Error(), "");
+  BindMount root("/", "/tmp/murvex-mount-XXXXXX");
+  ASSERT_EQ(root.Error(), "");
+  PrivateMount processes("proc", "");
+  ASSERT_EQ(processes.Error(), "");
+
+  PipedResult run = RunPiped({"--drives", "--all", "--json"});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0}));
+  auto rows = nlohmann::json::parse(run.output, nullptr, false);
+  ASSERT_FALSE(rows.is_discarded()) << run.output;
+  std::vector<std::string> mounts;
+  for (const auto& row : rows) {
+    if (row["kind"] == "mount") mounts.push_back(row["path"].get<std::string>());
+  }
+  auto listed = [&](const std::string& path) {
+    return std::count(mounts.begin(), mounts.end(), path);
+  };
+  EXPECT_EQ(listed(disk.Path()), 1) << run.output;
+  EXPECT_EQ(listed(inner.Path()), 0) << run.output;
+  EXPECT_EQ(listed(root.Path()), 0) << run.output;
+  EXPECT_EQ(listed(processes.Path()), 0) << run.output;
+  for (const auto& row : rows) {
+    if (row["path"] == disk.Path()) {
+      EXPECT_EQ(row["capacity"], 6u << 20);
+    }
+  }
+  // No file system twice: every mount point listed differs.
+  std::sort(mounts.begin(), mounts.end());
+  EXPECT_EQ(std::adjacent_find(mounts.begin(), mounts.end()), mounts.end()) << run.output;
+
+  // The table shows the same row with its drive column empty.
+  PipedResult table = RunPiped({"--drives", "--all"});
+  ASSERT_TRUE(table.status.has_value());
+  EXPECT_NE(table.output.find("\n         " + disk.Path() + "  "), std::string::npos)
+      << table.output;
 }
 
 // The same drive as JSON, through a folder whose name has control characters, a quote and a byte

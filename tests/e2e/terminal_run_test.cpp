@@ -1,6 +1,9 @@
 // The built program in a real pseudo-terminal, as a person at a terminal meets it.
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+
+#include <cstdint>
 #include <regex>
 
 #include "platform/terminal_codes/terminal_sequences.h"
@@ -312,8 +315,8 @@ TEST(TerminalRun, ResizedTerminalIsDrawnAgain) {
 
 // Each kind of terminal, with the display left to the program: what it shows, and that nothing is
 // sent that it cannot take. A dumb terminal gets no escape sequence at all, but plain lines: the
-// reason for no chart, the prompt before its key, the report. The Linux console gets no bright
-// background. The report's text stands on black wherever colours are sent.
+// reason for no chart, the prompt before its key, the chart's figures, the report. The Linux
+// console gets no bright background. The report's text stands on black wherever colours are sent.
 TEST(TerminalRun, EachTerminalGetsOnlyWhatItCanShow) {
   struct Case {
     const char* term;
@@ -352,6 +355,17 @@ TEST(TerminalRun, EachTerminalGetsOnlyWhatItCanShow) {
     const std::string& bytes = run.Output();
     if (!c.sequences) {
       EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << ::testing::PrintToString(bytes);
+      // The figures, in the chart's words, between the notice and the report.
+      struct statvfs drive {};
+      ASSERT_EQ(statvfs(".", &drive), 0);
+      const std::string total =
+          "Total Disk Space is: " + std::to_string(uint64_t{drive.f_frsize} * drive.f_blocks) +
+          " bytes\r\nUsed Space: +[0-9]+ bytes\r\nFree Space: +[0-9]+ bytes\r\n"
+          "Free [0-9]+%\r\nUsed [0-9]+%\r\nCurrent Date: [A-Za-z]+, [A-Za-z]+ [0-9]+, [0-9]+\r\n";
+      std::smatch figures;
+      EXPECT_TRUE(std::regex_search(bytes, figures, std::regex(total)))
+          << ::testing::PrintToString(bytes);
+      EXPECT_LT(static_cast<size_t>(figures.position(0)), bytes.find("You were in MURVEX"));
       EXPECT_TRUE(run.Screen().Contains("You were in MURVEX for  0 hours,  0 minutes,"))
           << run.Screen().Dump();
     } else {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/screen/shown_colors.h"
+#include "support/desktop_test.h"
 #include "support/piped_process.h"
 #include "support/pty_process.h"
 #include "support/x_window.h"
@@ -24,7 +25,8 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr seconds kPatience{10};
-constexpr char kTitle[] = "MURVEX";
+// The current drive's: every run here shows the test's own folder unless it says otherwise.
+const std::string kTitle = ChartWindowTitle();
 
 // The EGA's colours as the window shows them.
 const Rgb kRed = EgaToRgb(4);
@@ -128,7 +130,9 @@ TEST_P(WindowReportFromALauncher, ShowsTheTextScreenUntilAKeyOrTheClose) {
   options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
   PtyProcess run(options);
   XWindowClient x(server.Display());
-  auto window = x.WaitForWindow(kTitle, kPatience);
+  // A drive that cannot be shown leaves the window no drive to name.
+  const std::string title = c.chart_first ? kTitle : std::string("MURVEX");
+  auto window = x.WaitForWindow(title, kPatience);
   ASSERT_TRUE(window.has_value()) << run.Screen().Dump();
   if (c.chart_first) {
     ASSERT_TRUE(x.WaitForPicture(*window, ShowsSomething, kPatience).has_value());
@@ -162,7 +166,7 @@ TEST_P(WindowReportFromALauncher, ShowsTheTextScreenUntilAKeyOrTheClose) {
   auto status = run.WaitForExit(kPatience);
   ASSERT_TRUE(status.has_value()) << "the text screen did not end";
   EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << Describe(*status);
-  EXPECT_FALSE(x.HasWindow(kTitle));
+  EXPECT_FALSE(x.HasWindow(title));
   EXPECT_NE(ReadFile(output).find(c.printed), std::string::npos) << ReadFile(output);
 }
 

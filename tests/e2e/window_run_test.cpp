@@ -25,7 +25,8 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr seconds kPatience{10};
-constexpr char kTitle[] = "MURVEX";
+// The current drive's: every run here shows the test's own folder unless it says otherwise.
+const std::string kTitle = ChartWindowTitle();
 
 // The clock line may tick between the screenshot and the snapshot taken as the chart closes: the
 // rectangle its erasing reaches is left out of the comparison.
@@ -146,7 +147,7 @@ TEST_F(WindowRun, WatchingShowsTheFiguresOfTheDriveAsItFills) {
   auto run = Start({"--display=window", "--watch", "--drive=A:" + disk.Path(),
                     "--snapshot=" + snapshot_path.string(), "a"});
   XWindowClient x(server.Display());
-  auto window = x.WaitForWindow(kTitle, kPatience);
+  auto window = x.WaitForWindow(ChartWindowTitle("A: " + disk.Path()), kPatience);
   ASSERT_TRUE(window.has_value()) << run->Screen().Dump();
   auto first = x.WaitForPicture(*window, ShowsTheClockLine, kPatience);
   ASSERT_TRUE(first.has_value());
@@ -172,6 +173,18 @@ TEST_F(WindowRun, WatchingShowsTheFiguresOfTheDriveAsItFills) {
     for (int x = 300; x < 640; ++x) closed.push_back(snapshot.At(x, y));
   }
   EXPECT_EQ(legend(*filled), closed);
+}
+
+// The window's title names the drive its chart is of, as --drives names it: the letter and its
+// folder, the folder alone for the current drive (every other test here looks for that).
+TEST_F(WindowRun, TheTitleNamesTheDrive) {
+  auto run = Start({"--display=window", "c"});
+  XWindowClient x(server.Display());
+  auto window = x.WaitForWindow("MURVEX \u2014 C: /", kPatience);
+  ASSERT_TRUE(window.has_value()) << run->Screen().Dump();
+  EXPECT_FALSE(x.HasWindow(kTitle));
+  ASSERT_TRUE(x.RequestClose(*window));
+  ExpectReport(*run);
 }
 
 // What a window manager's close button does ends the chart as a key does.

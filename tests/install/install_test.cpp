@@ -390,7 +390,7 @@ TEST_F(DebianPackage, TheUnpackedFilesRunAndOpenTheWindow) {
   options.separate_errors = true;
   PtyProcess run(options);
   XWindowClient x(server.Display());
-  auto window = x.WaitForWindow("MURVEX", seconds(10));
+  auto window = x.WaitForWindow(ChartWindowTitle(), seconds(10));
   ASSERT_TRUE(window.has_value()) << run.Errors();
   ASSERT_TRUE(x.RequestClose(*window));
   auto status = run.WaitForExit(seconds(10));

@@ -28,10 +28,17 @@ class PrivateMount {
 
  protected:
   PrivateMount() = default;
-  bool MakeDirectory();
+  bool MakeDirectory(std::string name_template = "/tmp/murvex-mount-XXXXXX");
   std::string error_;
   std::string path_;
   bool mounted_ = false;
+};
+
+// `source` (a folder) mounted again on a fresh directory made from `name_template` (mkdtemp's
+// "...XXXXXX"), for as long as the object lives.
+class BindMount : public PrivateMount {
+ public:
+  BindMount(const std::string& source, std::string name_template);
 };
 
 // A FUSE file system whose server never answers: every question about it waits, as on a network

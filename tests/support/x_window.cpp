@@ -25,6 +25,19 @@ constexpr std::chrono::milliseconds kPollInterval{10};
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 std::string TitleOf(Display* display, Window window) {
+  // The desktop's UTF-8 title, where the window has one; else the old one, in Latin-1.
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* utf8 = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 4096,
+                         False, XInternAtom(display, "UTF8_STRING", False), &type, &format, &count,
+                         &after, &utf8) == Success &&
+      utf8 != nullptr) {
+    std::string title(reinterpret_cast<const char*>(utf8), count);
+    XFree(utf8);
+    if (format == 8 && !title.empty()) return title;
+  }
   char* name = nullptr;
   if (XFetchName(display, window, &name) == 0 || name == nullptr) return {};
   std::string title(name);

@@ -51,8 +51,8 @@ std::vector<std::string_view> Fields(std::string_view line) {
   }
 }
 
-// The whole of a file the kernel makes up as it is read; empty when it cannot be read. Plain
-// reads: a stream would set up the C++ locale machinery for one table in every run.
+}  // namespace
+
 std::string ReadWholeFile(const char* path) {
   std::string text;
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -67,6 +67,8 @@ std::string ReadWholeFile(const char* path) {
   close(fd);
   return text;
 }
+
+namespace {
 
 // /dev, opened for looks beneath it, when the mount table shows it as a file system of the
 // kernel's own (or none mounted there, so that it is the root's); -1 otherwise.

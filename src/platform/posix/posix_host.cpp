@@ -153,6 +153,34 @@ DriveDetails PosixHost::QueryDriveDetails(uint8_t drive) {
   return *details_[drive];
 }
 
+std::string PosixHost::DrivePath(uint8_t drive) {
+  if (drive == 4 || drive == 5) FindOtherDrives(drives_);
+  return drive < drives_.paths.size() ? drives_.paths[drive] : std::string();
+}
+
+std::vector<DriveDetails> PosixHost::QueryMountDetails(
+    const std::vector<std::string>& mount_points) {
+  // With the drives not yet asked, side by side: mounts and drives that hang cost one timeout
+  // together. The drives' answers are kept for the listing's questions after.
+  FindOtherDrives(drives_);
+  std::vector<std::string> paths = mount_points;
+  std::vector<size_t> drives;
+  for (size_t number = 0; number < drives_.paths.size(); ++number) {
+    if (details_[number]) continue;
+    paths.push_back(drives_.paths[number]);
+    drives.push_back(number);
+  }
+  std::vector<DriveLook> looks;
+  std::vector<DriveDetails> details = QueryDriveDetailsAt(paths, kFreeSpaceTimeoutMs, &looks);
+  for (size_t i = 0; i < drives.size(); ++i) {
+    const size_t at = mount_points.size() + i;
+    details_[drives[i]] = std::move(details[at]);
+    if (!looks_[drives[i]] && !paths[at].empty()) looks_[drives[i]] = looks[at];
+  }
+  details.resize(mount_points.size());
+  return details;
+}
+
 bool PosixHost::WatchDrive(uint8_t drive) {
   if (drive == 4 || drive == 5) FindOtherDrives(drives_);
   return drive < drives_.paths.size() && watcher_.Start(drives_.paths[drive], MonotonicMs());

@@ -33,6 +33,7 @@ class HeldWindow final : public ScreenView {
   Window WindowState() const override {
     return window_.WindowState() == Window::Dismissed ? Window::Dismissed : Window::Open;
   }
+  void SetCaption(const std::string& caption) override { window_.SetCaption(caption); }
 
  private:
   ScreenView& window_;

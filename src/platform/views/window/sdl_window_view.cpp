@@ -220,6 +220,46 @@ void TakeXlibErrors() {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
+bool OnX11() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "x11") == 0;
+}
+
+// The title as SDL is to be given it. On X11 SDL converts a title to the C library's locale, which
+// the program leaves at "C": one beyond ASCII (the dash, a folder's name) would not reach the
+// desktop, and SDL would lose the memory of the conversion. It gets the title in ASCII there (the
+// dash as "-", any other character as "?"), and NameWindow gives the desktop the UTF-8 one.
+std::string TitleForSdl(const std::string& title) {
+  if (!OnX11()) return title;
+  std::string ascii;
+  for (size_t i = 0; i < title.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(title[i]);
+    if (byte < 0x80) {
+      ascii += title[i];
+    } else if (byte >= 0xC0) {
+      ascii += title.compare(i, 3, "\u2014") == 0 ? '-' : '?';
+    }
+  }
+  return ascii;
+}
+
+// Gives the window its title: through SDL, and on X11 the desktop's UTF-8 names as well.
+void NameWindow(SDL_Window* window, const std::string& title) {
+  SDL_SetWindowTitle(window, TitleForSdl(title).c_str());
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const Window x_window = info.info.x11.window;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"}) {
+    XChangeProperty(display, x_window, XInternAtom(display, name, False), utf8, 8, PropModeReplace,
+                    bytes, static_cast<int>(title.size()));
+  }
+  XFlush(display);
+}
+
 void WatchForDestruction(SDL_Window* window) {
   shown_x_window = 0;
   shown_x_window_destroyed = false;
@@ -302,6 +342,11 @@ int ConnectionFd(SDL_Window* window) {
 // count as leaks of this program in a sanitizer build.
 SdlWindowView::~SdlWindowView() { DestroyWindow(); }
 
+void SdlWindowView::SetCaption(const std::string& caption) {
+  title_ = caption.empty() ? std::string(kTitle) : std::string(kTitle) + " \u2014 " + caption;
+  if (window_ != nullptr) NameWindow(window_, title_);
+}
+
 bool SdlWindowView::Open(std::string& why) {
   if (window_ != nullptr) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -318,8 +363,8 @@ bool SdlWindowView::Open(std::string& why) {
   const int scale = OpeningScale();
   // Hidden until its surface stands: drawing through GL may make the window anew, and only the
   // final window should ever be seen.
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kLogicalWidth * scale, kLogicalHeight * scale,
+  window_ = SDL_CreateWindow(TitleForSdl(title_).c_str(), SDL_WINDOWPOS_CENTERED,
+                             SDL_WINDOWPOS_CENTERED, kLogicalWidth * scale, kLogicalHeight * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   SDL_Surface* drawing = nullptr;
   if (window_ != nullptr) {
@@ -328,6 +373,8 @@ bool SdlWindowView::Open(std::string& why) {
     SetIcon(window_);
     ChooseFramebuffer();
     drawing = SDL_GetWindowSurface(window_);
+    // On the window that stands now: drawing through GL may have made it anew.
+    NameWindow(window_, title_);
   }
   if (drawing == nullptr) {
     why = SdlError("cannot show the chart in a window");
