@@ -41,6 +41,19 @@ DriveDetails ScriptedHost::QueryDriveDetails(uint8_t drive) {
   return found;
 }
 
+std::vector<DriveDetails> ScriptedHost::QueryMountDetails(
+    const std::vector<std::string>& mount_points) {
+  std::vector<DriveDetails> told;
+  for (const std::string& mount_point : mount_points) {
+    mount_queries.push_back(mount_point);
+    DriveDetails answer;
+    answer.answer.SectorsPerCluster = kRejectedDrive;
+    if (auto given = mounts.find(mount_point); given != mounts.end()) answer = given->second;
+    told.push_back(answer);
+  }
+  return told;
+}
+
 DiskAnswer ScriptedHost::QueryFreeSpace(uint8_t drive) {
   if (disk_queries.empty()) input_reads_at_first_disk_query = input_reads;
   disk_queries.push_back(drive);

@@ -38,6 +38,10 @@ class ScriptedHost : public Host {
   std::map<uint8_t, DiskAnswer> disks;  // a drive missing here is rejected
   // What the drive listing learns beyond the answer in `disks`; none where missing here.
   std::map<uint8_t, DriveDetails> details;
+  // --drives --all: the answers for mount points that are no drive (missing: rejected), and the
+  // mount points asked, in order.
+  std::map<std::string, DriveDetails> mounts;
+  std::vector<std::string> mount_queries;
   int rejections_after_queries = -1;  // >= 0: every query after this many is rejected
   // --watch: whether the asker starts, and the answers of the watched drive, one per question in
   // order (the last one repeats), each ready to be taken as soon as it was asked for.
@@ -104,6 +108,8 @@ class ScriptedHost : public Host {
   uint64_t MonotonicMs() const override { return monotonic_ms; }
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   DriveDetails QueryDriveDetails(uint8_t drive) override;
+  std::vector<DriveDetails> QueryMountDetails(
+      const std::vector<std::string>& mount_points) override;
   bool WatchDrive(uint8_t drive) override;
   void AskWatchedDrive() override;
   WatchedDriveAnswer TakeWatchedDriveAnswer() override;

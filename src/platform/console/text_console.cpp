@@ -166,6 +166,18 @@ void ShowPlainText() {
   if (!out.empty()) CurrentHost().WriteOutput(out);
 }
 
+void ShowPlainLines(const std::vector<std::string>& lines) {
+  if (Output() != ConsoleOutput::Plain) return;
+  const std::string_view line_end =
+      CurrentHost().OutputAddsCarriageReturns() ? seq::kLineFeed : seq::kLineEnd;
+  std::string out;
+  for (const std::string& line : lines) {
+    out += line;
+    out += line_end;
+  }
+  if (!out.empty()) CurrentHost().WriteOutput(out);
+}
+
 void FinishTextConsole() {
   switch (Output()) {
     case ConsoleOutput::Sequences:

@@ -26,7 +26,8 @@ int64_t NowMs() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Reads `fd` to its end before `deadline_ms`; false when the time ran out first.
+// Reads `fd` to its end before `deadline_ms`; false when the time ran out first, or the answer
+// grew past kLongestTmuxAnswer: no answer of tmux is that long, so it is garbage.
 bool ReadToEnd(int fd, int64_t deadline_ms, std::string& out) {
   char buffer[1024];
   for (;;) {
@@ -40,6 +41,7 @@ bool ReadToEnd(int fd, int64_t deadline_ms, std::string& out) {
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) return true;
     out.append(buffer, static_cast<size_t>(count));
+    if (out.size() > kLongestTmuxAnswer) return false;
   }
 }
 
@@ -154,7 +156,9 @@ bool TmuxWatch::Take(std::string& notices) {
   notices.clear();
   if (notices_ < 0) return false;
   char buffer[4096];
-  for (;;) {
+  // At most kLongestTmuxAnswer a call: a client that prints without end costs no more memory,
+  // and the rest waits for the next call.
+  while (notices.size() < kLongestTmuxAnswer) {
     const ssize_t count = read(notices_, buffer, sizeof buffer);
     if (count > 0) {
       notices.append(buffer, static_cast<size_t>(count));
@@ -166,6 +170,7 @@ bool TmuxWatch::Take(std::string& notices) {
     Stop();
     return false;
   }
+  return true;
 }
 
 void TmuxWatch::Stop() {

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,13 @@ namespace murvex {
 // The server socket TMUX names ("socket,pid,session"); empty when it names none.
 std::string TmuxSocketOf(const std::string& tmux_variable);
 
+// The most an answer of tmux is read: far more than any list of panes or clients it gives.
+inline constexpr size_t kLongestTmuxAnswer = 64 * 1024;
+
 // Runs `tmux -S socket <arguments>` with nothing of ours on its standard input and error, and
 // gives what it printed on its standard output. False, and no answer, when it cannot be started,
-// exits other than 0, or has not ended within `timeout_ms` (it is killed then).
+// exits other than 0, has printed more than kLongestTmuxAnswer, or has not ended within
+// `timeout_ms` (it is killed then, at once when it printed too much).
 bool RunTmuxCommand(const std::string& socket, const std::vector<std::string>& arguments,
                     int timeout_ms, std::string& answer);
 

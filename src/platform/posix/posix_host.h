@@ -19,6 +19,10 @@
 namespace murvex {
 
 inline constexpr int64_t kNsPerSecond = 1000000000;
+// How long output to a pipe that takes nothing is kept before it is dropped.
+inline constexpr uint64_t kOutputTimeoutMs = 2000;
+// The most output kept for a pipe that has not taken it: far more than the report.
+inline constexpr size_t kLongestPendingOutput = 1 << 20;
 
 // How long ReadInputUntil sleeps for `wait`, in nanoseconds, when the wall clock stands
 // `ns_into_second` past its last whole second; -1: until something arrives. Exactly to the turn of
@@ -39,6 +43,9 @@ class PosixHost final : public Host {
   uint64_t MonotonicMs() const override;
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   DriveDetails QueryDriveDetails(uint8_t drive) override;
+  std::vector<DriveDetails> QueryMountDetails(
+      const std::vector<std::string>& mount_points) override;
+  std::string DrivePath(uint8_t drive) override;
   bool WatchDrive(uint8_t drive) override;
   void AskWatchedDrive() override;
   WatchedDriveAnswer TakeWatchedDriveAnswer() override;
@@ -48,7 +55,9 @@ class PosixHost final : public Host {
   bool InputIsTerminal() const override { return input_is_terminal_; }
   bool InputIsTheOutputsTerminal() const override;
   void WriteOutput(std::string_view bytes) override;
-  std::string OutputFailure() const override { return output_failure_; }
+  // Output a pipe has not taken yet is waited for, within kOutputTimeoutMs from when it stopped
+  // taking, then dropped as a failure: the pipe's last chance, asked for as the run ends.
+  std::string OutputFailure() const override;
   bool OutputIsTerminal() const override { return output_is_terminal_; }
   bool OutputAddsCarriageReturns() const override;
   void WriteError(std::string_view line) override;
@@ -64,8 +73,9 @@ class PosixHost final : public Host {
     FindOtherDrives(drives_);
     return drives_;
   }
-  // For each drive that was asked and rejected, a line of why: "A: /path: No such file or
-  // directory" (the current drive is "current").
+  // For each drive that the chart asked for and could not take, a line of why: "A: /path: No
+  // such file or directory", "B: no drive mapped; --drive=B:PATH maps one", "A: /proc: a file
+  // system of zero capacity" (the current drive is "current").
   std::vector<std::string> RejectionReasons() const;
   // A drive could not even be asked (no descriptor or process to spare): a failure of the
   // platform, not the drive's answer.
@@ -78,18 +88,26 @@ class PosixHost final : public Host {
 
  private:
   DriveTable drives_;
-  // Each drive's first answer, which every later question about it gets: a drive that gave no
+  // Each drive's first look, which every later question about it gets: a drive that gave no
   // answer in time is rejected at once when asked again.
-  std::array<std::optional<DiskAnswer>, 6> answered_{};
-  std::array<FreeSpaceFailure, 6> failures_{};
-  DriveWatcher watcher_;  // --watch
+  std::array<std::optional<DriveLook>, 6> looks_{};
+  std::array<std::optional<DriveDetails>, 6> details_{};  // the listing's
+  std::array<bool, 256> asked_{};                         // the drive numbers the chart asked for
+  DriveWatcher watcher_;                                  // --watch
   int output_fd_;
   bool output_is_terminal_;
   bool input_is_terminal_;
   bool output_was_closed_;
-  std::string output_failure_;
+  mutable std::string output_failure_;
   bool input_ended_ = false;
   bool dropped_for_another_job_ = false;
+  // Output a pipe or file has not taken yet, and since when it has taken nothing (0: it takes).
+  // Mutable: the last look at the failure gives the pipe its last chance.
+  mutable std::string pending_output_;
+  mutable uint64_t stuck_since_ms_ = 0;
+  bool waited_in_a_window_ = false;  // a wait for keys watched a window's events
+  // Writes what the pipe takes, waiting at most `wait_ms` for it; false while some is left.
+  bool FlushPendingOutput(int wait_ms) const;
 };
 
 }  // namespace murvex

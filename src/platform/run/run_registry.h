@@ -3,6 +3,7 @@
 // closes, and how the program ends. It starts nothing: RunProgram fills it in.
 #pragma once
 
+#include "platform/run/exit_status.h"
 #include "platform/seams/host.h"
 #include "platform/seams/input_pump.h"
 #include "platform/seams/screen_close_hook.h"
@@ -21,12 +22,6 @@ struct Runtime {
   // text screen, which asks the terminal nothing.
   TerminalProfile terminal = {};
 };
-
-// The exit code of a run whose output could not be written: the snapshot, or standard output.
-inline constexpr int kWriteFailedExitCode = 3;
-// An output whose reader has gone (a closed pipe): the program ends silently, as by SIGPIPE, the
-// way other tools do.
-inline constexpr int kBrokenPipeExitCode = 141;
 
 // The platform state of the current run. Set by RunProgram, read by every platform service.
 Runtime& CurrentRuntime();

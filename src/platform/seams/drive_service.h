@@ -1,9 +1,11 @@
 // The host's drives: the free-space service's answer for a drive, the details the drive listing
-// shows, and a drive watched each second (--watch).
+// shows (of the other mounts too, for --all), the path a drive stands for, and a drive watched
+// each second (--watch).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace murvex {
 
@@ -59,6 +61,22 @@ class DriveService {
     DriveDetails details;
     details.answer = QueryFreeSpace(drive);
     return details;
+  }
+
+  // The path that drive (0 = current, 1 to 5 = A to E) stands for, as the drive table has it;
+  // empty for no drive, or a host that does not tell.
+  virtual std::string DrivePath(uint8_t drive) {
+    static_cast<void>(drive);
+    return {};
+  }
+  // --drives --all: the same question of the file systems mounted on `mount_points`, all within
+  // the same time together (and with the drives, where the host asks them then); one answer each,
+  // in order. A host that knows no such mounts rejects them.
+  virtual std::vector<DriveDetails> QueryMountDetails(
+      const std::vector<std::string>& mount_points) {
+    DriveDetails rejected;
+    rejected.answer.SectorsPerCluster = kRejectedDrive;
+    return std::vector<DriveDetails>(mount_points.size(), rejected);
   }
 
   // --watch: starts a long-lived asker for the free space of `drive` (as QueryFreeSpace names

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace murvex {
 
-class Host;
+class UserEnvironment;
 
 struct TerminalEnvironment {
   std::string term = {};       // TERM
@@ -18,9 +19,11 @@ struct TerminalEnvironment {
   bool screen_session = false;
   std::string tmux = {};
   std::string tmux_pane = {};
+  // The variables that a terminal of the table sets for its programs (VTE_VERSION), those set.
+  std::vector<std::string> terminal_variables = {};
   bool operator==(const TerminalEnvironment&) const = default;
 };
 
-TerminalEnvironment ReadTerminalEnvironment(Host& host);
+TerminalEnvironment ReadTerminalEnvironment(const UserEnvironment& host);
 
 }  // namespace murvex

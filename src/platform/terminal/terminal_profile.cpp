@@ -33,17 +33,22 @@ TerminalColors ColorsOf(const TerminalEnvironment& environment) {
 
 TerminalProfile ProfileFromEnvironment(const TerminalEnvironment& environment) {
   TerminalProfile profile;
-  profile.row = RowForTerm(environment.term);
+  // What TERM says holds for what the output takes (TERM=dumb, the console, a multiplexer's
+  // TERM), whoever runs it; a variable of the terminal's own names the terminal better than a
+  // TERM that many terminals set.
+  const TerminalRow* term_row = RowForTerm(environment.term);
+  profile.row = RowForVariables(environment.terminal_variables);
+  if (profile.row == nullptr) profile.row = term_row;
   profile.colors = ColorsOf(environment);
-  if (profile.row != nullptr) {
-    profile.places_characters = profile.row->places_characters;
-    profile.text_only = profile.row->text_only;
-    profile.bright_backgrounds = profile.row->bright_backgrounds;
+  if (term_row != nullptr) {
+    profile.places_characters = term_row->places_characters;
+    profile.text_only = term_row->text_only;
+    profile.bright_backgrounds = term_row->bright_backgrounds;
     // By TERM only the font is known (the console's); what a terminal draws itself it says by
     // its name.
-    if (profile.row->mosaics == CellCharacters::Cp437) profile.characters = CellCharacters::Cp437;
+    if (term_row->mosaics == CellCharacters::Cp437) profile.characters = CellCharacters::Cp437;
   }
-  const bool term_names_one = profile.row != nullptr && profile.row->takes_unknown_strings_as_title;
+  const bool term_names_one = term_row != nullptr && term_row->takes_unknown_strings_as_title;
   profile.multiplexer_named =
       !environment.tmux.empty() || environment.screen_session || term_names_one;
   if (!environment.tmux.empty()) {
@@ -51,7 +56,7 @@ TerminalProfile ProfileFromEnvironment(const TerminalEnvironment& environment) {
   } else if (environment.screen_session) {
     profile.multiplexer = MultiplexerKind::Screen;
   } else if (term_names_one) {
-    profile.multiplexer = profile.row->multiplexer;
+    profile.multiplexer = term_row->multiplexer;
   }
   return profile;
 }
@@ -71,9 +76,12 @@ TerminalProfile CompleteProfile(TerminalProfile profile, const ProbeAnswer& answ
   const TerminalRow* named = profile.version ? RowForVersion(*profile.version) : nullptr;
   if (named != nullptr) profile.row = named;
   // The multiplexer is there where the probe found it so (its name, or its variable where the
-  // terminal gave none); else the terminal is in front.
+  // terminal gave none). One that gives no name of its own and passes nothing on (GNU screen)
+  // stays where the environment names it and no terminal named itself; else the terminal is in
+  // front.
   if (!answer.inside_multiplexer) {
-    profile.multiplexer = MultiplexerKind::None;
+    if (profile.version || profile.multiplexer != MultiplexerKind::Screen)
+      profile.multiplexer = MultiplexerKind::None;
   } else if (named != nullptr && named->multiplexer != MultiplexerKind::None) {
     profile.multiplexer = named->multiplexer;
   } else {

@@ -63,6 +63,8 @@ void TerminalReplyReader::Feed(std::string_view bytes, uint64_t now_ms) {
       Type(token);
     }
   }
+  // After the last DA1 the key rules hold again.
+  if (Complete()) tokenizer_.AwaitReplies(false);
 }
 
 bool TerminalReplyReader::Finished(uint64_t now_ms) const {
@@ -77,12 +79,16 @@ int TerminalReplyReader::WaitMs(uint64_t now_ms) const {
 }
 
 std::vector<TimedBytes> TerminalReplyReader::TakeTyped() {
-  Type(tokenizer_.TakeIncomplete());
+  // A reply begun and not ended by the deadline is no key either.
+  const bool reply = !Complete() && tokenizer_.PendingReply();
+  const Token held = tokenizer_.TakeIncomplete();
+  if (!reply) Type(held);
   return std::exchange(typed_, {});
 }
 
 void TerminalReplyReader::ContinueFrom(TerminalReplyReader& previous) {
   tokenizer_ = std::exchange(previous.tokenizer_, {});
+  tokenizer_.AwaitReplies(true);
 }
 
 void TerminalReplyReader::Type(const Token& token) { AppendTimed(token, typed_); }

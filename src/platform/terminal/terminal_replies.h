@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/seams/timed_bytes.h"
-#include "platform/terminal_input/input_tokenizer.h"
+#include "platform/terminal_codes/input_tokenizer.h"
 
 namespace murvex {
 
@@ -43,8 +43,12 @@ struct TerminalReplies {
 // decoder.
 class TerminalReplyReader {
  public:
+  // While it reads, a reply past its bound in bytes, or still unended when the reading ends, is
+  // dropped whole, never handed on as keys (see InputTokenizer::AwaitReplies).
   TerminalReplyReader(uint64_t deadline_ms, int sentinels)
-      : deadline_ms_(deadline_ms), sentinels_(sentinels) {}
+      : deadline_ms_(deadline_ms), sentinels_(sentinels) {
+    tokenizer_.AwaitReplies(true);
+  }
 
   // Bytes that arrived at `now_ms`. Once finished, nothing more is read: a late reply is neither
   // an answer nor a key here.

@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_table.h"
 
 #include <array>
+#include <string>
 
 namespace murvex {
 
@@ -24,7 +25,7 @@ constexpr std::array kRows = {
         .name = "WezTerm", .term = "wezterm", .version = "WezTerm ", .mosaics = C::Sextants},
     TerminalRow{.name = "foot", .term = "foot", .version = "foot(", .mosaics = C::Sextants},
     TerminalRow{.name = "mlterm", .term = "mlterm", .version = "mlterm("},
-    TerminalRow{.name = "VTE", .term = "vte", .version = "VTE("},
+    TerminalRow{.name = "VTE", .term = "vte", .version = "VTE(", .variable = "VTE_VERSION"},
     TerminalRow{.name = "alacritty", .term = "alacritty", .version = "alacritty("},
     TerminalRow{.name = "st", .term = "st-"},
     TerminalRow{.name = "rxvt-unicode", .term = "rxvt-unicode"},
@@ -52,6 +53,15 @@ std::span<const TerminalRow> TerminalTable() { return kRows; }
 const TerminalRow* RowForVersion(std::string_view version) {
   for (const TerminalRow& row : kRows) {
     if (!row.version.empty() && version.starts_with(row.version)) return &row;
+  }
+  return nullptr;
+}
+
+const TerminalRow* RowForVariables(std::span<const std::string> variables) {
+  for (const std::string& variable : variables) {
+    for (const TerminalRow& row : kRows) {
+      if (!row.variable.empty() && row.variable == variable) return &row;
+    }
   }
   return nullptr;
 }

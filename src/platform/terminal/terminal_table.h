@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace murvex {
@@ -30,6 +31,10 @@ struct TerminalRow {
   std::string_view term = {};
   // The start of its answer to XTVERSION; empty: it gives none, or none is known.
   std::string_view version = {};
+  // A variable it sets for the programs it runs, which names it where it gives no name of its own
+  // (VTE_VERSION); empty: none. Only the presence counts: a leaked one may be wrong, and the name
+  // the terminal gives, where it gives one, decides.
+  std::string_view variable = {};
   MultiplexerKind multiplexer = MultiplexerKind::None;
   // It places characters where asked (not so a dumb terminal: plain lines only).
   bool places_characters = true;
@@ -56,5 +61,8 @@ std::span<const TerminalRow> TerminalTable();
 const TerminalRow* RowForVersion(std::string_view version);
 // The row whose TERM is the longest prefix of `term`; null where none.
 const TerminalRow* RowForTerm(std::string_view term);
+// The row of the first of `variables` (names of variables that are set) that a row names; null
+// where none.
+const TerminalRow* RowForVariables(std::span<const std::string> variables);
 
 }  // namespace murvex

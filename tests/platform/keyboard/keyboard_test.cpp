@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/events/event_pump.h"
+#include "platform/events/screen_and_input_pump.h"
 #include "platform/graph/graph.h"
 #include "platform/multiplexer/tmux_multiplexer.h"
 #include "platform/run/run_registry.h"
@@ -33,7 +33,7 @@ class Keyboard : public ::testing::Test {
   }
 
   ScriptedHost host;
-  EventPump pump;
+  ScreenAndInputPump pump;
 };
 
 TEST_F(Keyboard, KeyTestConsumesNothing) {
@@ -159,7 +159,7 @@ class KeyboardOnATerminal : public ::testing::Test {
 
   ScriptedHost host;
   TerminalView view{host, TerminalGraphics::Auto, host.MultiplexerInBetween()};
-  EventPump pump;
+  ScreenAndInputPump pump;
 };
 
 struct ProbeKeysCase {
@@ -200,8 +200,11 @@ TEST_P(KeysTypedDuringTheProbe, AreTheKeysTheyWouldBeAfterIt) {
   host.keys = {{.after_reads = 0, .bytes = c.typed_before}};
   host.answers = {{ProbeQuestions(), c.answer}};
   OpenScreen();
+  // Alt+P and its like are keys once the time a reply would take is up, as after the probe.
   std::string keys;
-  while (keys.size() < c.keys.size() && KeyPressed()) keys += ReadKey();
+  for (int look = 0; keys.size() < c.keys.size() && look < 5; ++look) {
+    while (keys.size() < c.keys.size() && KeyPressed()) keys += ReadKey();
+  }
   EXPECT_EQ(keys, c.keys);
   EXPECT_FALSE(KeyPressed());
 }

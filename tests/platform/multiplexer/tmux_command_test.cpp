@@ -58,6 +58,11 @@ const CommandCase kCommandCases[] = {
     {"Hangs", "exec sleep 30", "/tmp/s", false, ""},
     // An answer without end: the output stays open after the time is up.
     {"AnswersButNeverEnds", "echo early; exec sleep 30", "/tmp/s", false, ""},
+    // Printing without end (a broken tmux, a wrong program of that name): garbage past the bound.
+    {"PrintsWithoutEnd", "exec yes", "/tmp/s", false, ""},
+    {"PrintsJustPastTheBound", "head -c 65537 /dev/zero", "/tmp/s", false, ""},
+    {"PrintsUpToTheBound", "head -c 65536 /dev/zero | tr '\\0' x", "/tmp/s", true,
+     std::string(65536, 'x')},
     {"NoServerNamed", "echo ran", "", false, ""},
 };
 

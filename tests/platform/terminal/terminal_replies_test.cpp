@@ -184,12 +184,6 @@ const ReplyCase kCases[] = {
      true,
      Replies(false, {}, {}, {}, {}, {{62, 4}}),
      ""},
-    {"AReplyBegunButNotEndedIsTypedAtTheDeadline",
-     {{1, "\x1bP>|half"}},
-     1,
-     false,
-     {},
-     "\x1bP>|half"},
     {"TmuxThenTheOuterTerminalThroughPassthrough",
      {{1, "\x1b[?1;2c"}, {40, kKittyOk + "\x1b[?62;c"}},
      2,
@@ -317,8 +311,8 @@ TEST(TerminalReplyReader, TypedBytesKeepWhenTheyCame) {
   TerminalReplyReader cut(kDeadline, 1);
   cut.Feed("\x1bP>", 10);
   cut.Feed("|half", 20);
-  EXPECT_EQ(cut.TakeTyped(), (std::vector<TimedBytes>{{"\x1bP>", 10}, {"|half", 20}}))
-      << "a reply cut off by the deadline, as its parts came";
+  EXPECT_EQ(cut.TakeTyped(), std::vector<TimedBytes>{})
+      << "a reply cut off by the deadline is no key either";
 }
 
 // The reader of the next questions reads on from what the last still held, so that the keys come
@@ -359,38 +353,49 @@ TEST(TerminalReplyReader, WaitsNoLongerThanTheDeadline) {
   EXPECT_EQ(reader.WaitMs(10), 0);
 }
 
-// A string is held only up to the longest reply: a longer one is no reply but typed, as the key
-// decoder reads it, and the DA1 behind it still counts.
-TEST(TerminalReplyReader, AStringLongerThanTheLongestReplyIsTyped) {
+// Replies past their bound, or cut short, while the DA1 is awaited: dropped whole, never typed,
+// and the DA1 after them still counts; keys typed around them are still keys.
+TEST(TerminalReplyReader, RepliesPastTheirBoundAreDroppedNotTyped) {
   struct Case {
-    size_t length;  // of the version text
-    bool read;
+    const char* name;
+    std::string before;  // what the terminal sends before its DA1
+    std::optional<std::string> version;
+    std::string typed;
   };
-  // ESC P > | and the ESC of the terminator are held with the text.
-  for (const Case& c :
-       {Case{kLongestReply - 6, true}, Case{kLongestReply - 5, false}, Case{100000, false}}) {
-    const std::string version = "\x1bP>|" + std::string(c.length, 'x') + "\x1b\\";
+  const std::string filler(5000, 'x');
+  const Case cases[] = {
+      {"VersionJustWithinTheBound", "\x1bP>|" + std::string(kLongestReply - 6, 'x') + "\x1b\\",
+       std::string(kLongestReply - 6, 'x'), ""},
+      {"VersionJustPastTheBound", "\x1bP>|" + std::string(kLongestReply - 5, 'x') + "\x1b\\",
+       std::nullopt, ""},
+      {"DcsOf5000Bytes", "\x1bP" + filler + "\x1b\\", std::nullopt, ""},
+      {"DecrqssOf20KB", "\x1bP1$r" + std::string(20000, '1') + "m\x1b\\", std::nullopt, ""},
+      {"DcsEndedByBel", "\x1bP" + filler + "\x07", std::nullopt, ""},
+      {"VersionWithoutTerminator", "\x1bP>|xterm(1)", std::nullopt, ""},
+      {"EndlessControlSequence", "\x1b[" + std::string(100000, '1'), std::nullopt, ""},
+      {"WindowReportOfHugeNumbers", "\x1b[6;99999999999999;99999999999999t", std::nullopt, ""},
+      {"KeysAroundALongReply", "q\x1bP" + filler + "\x1b\\w", std::nullopt, "qw"},
+      {"KeyAfterAnEndlessSequence", "\x1b[" + std::string(100, '1') + "\x03", std::nullopt, "\x03"},
+  };
+  for (const Case& c : cases) {
     TerminalReplyReader reader(kDeadline, 1);
-    reader.Feed(version + "\x1b[?1c", 1);
-    EXPECT_TRUE(reader.Complete()) << c.length;
-    EXPECT_EQ(reader.Replies().version,
-              c.read ? std::optional(std::string(c.length, 'x')) : std::nullopt)
-        << c.length;
-    EXPECT_EQ(Joined(reader.TakeTyped()), c.read ? "" : version) << c.length;
+    reader.Feed(c.before + "\x1b[?1c", 1);
+    EXPECT_TRUE(reader.Complete()) << c.name;
+    EXPECT_EQ(reader.Replies().version, c.version) << c.name;
+    EXPECT_EQ(Joined(reader.TakeTyped()), c.typed) << c.name;
   }
 }
 
-// A control sequence that never reaches its final byte is no reply: held only up to the longest
-// reply, then handed on as typed, and the DA1 behind it still counts.
-TEST(TerminalReplyReader, AnEndlessControlSequenceIsTypedNotHeld) {
-  TerminalReplyReader reader(kDeadline, 1);
-  const std::string endless = "\x1b[" + std::string(100000, '1');
-  reader.Feed(endless, 1);
-  reader.Feed("\x1b[?1c", 2);
-  EXPECT_TRUE(reader.Complete());
-  std::string typed;
-  for (const TimedBytes& bytes : reader.TakeTyped()) typed += bytes.bytes;
-  EXPECT_EQ(typed, endless);
+// A reply begun and never ended, with no DA1 after it: dropped at the deadline, not typed.
+TEST(TerminalReplyReader, AReplyUnendedAtTheDeadlineIsDropped) {
+  for (const std::string& begun : {std::string("\x1bP>|xterm(1)"), std::string("\x1b[?62;"),
+                                   "\x1b]11;rgb:" + std::string(100, '0')}) {
+    TerminalReplyReader reader(kDeadline, 1);
+    reader.Feed(begun, 1);
+    EXPECT_FALSE(reader.Finished(kDeadline - 1));
+    EXPECT_TRUE(reader.Finished(kDeadline));
+    EXPECT_EQ(Joined(reader.TakeTyped()), "") << ::testing::PrintToString(begun);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/events/event_pump.h"
+#include "platform/events/screen_and_input_pump.h"
 
 #include <string>
 
@@ -21,13 +21,13 @@ ScreenView* ShowingView() {
 
 }  // namespace
 
-bool EventPump::EndOfInputIsAKey() {
+bool ScreenAndInputPump::EndOfInputIsAKey() {
   if (!CurrentHost().InputEnded()) return false;
   ScreenView* view = ShowingView();
   return view == nullptr || !view->TakesKeys();
 }
 
-void EventPump::TakeInput() {
+void ScreenAndInputPump::TakeInput() {
   Host& host = CurrentHost();
   // A terminal that takes no sequences sees the text before the wait for a key.
   ShowPlainText();

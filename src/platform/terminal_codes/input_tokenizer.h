@@ -86,6 +86,18 @@ class InputTokenizer {
   // True while a sequence is held; it is due at DeadlineMs().
   bool Pending() const { return !held_.empty(); }
   uint64_t DeadlineMs() const;
+  // True while what is held can only be a terminal's reply, and holds more than the two bytes
+  // that Alt+P, Alt+_ and Alt+] also send.
+  bool PendingReply() const { return HoldingReply() && held_.size() > 2; }
+
+  // While questions to the terminal are out, bytes that begin a reply are a reply: one that
+  // grows past its bound (kLongestReply, or 32 bytes for a CSI) is dropped whole, up to its end
+  // or the next sequence's Esc; a string cut short by the Esc of another sequence is dropped;
+  // and a begun reply (see PendingReply) is held with no time limit of its own, for the asker's
+  // deadline to end.
+  // None of it ever comes out as keys. Off, the key rules hold: a begun reply that is not ended
+  // in time or grows too long comes out as the keys it was.
+  void AwaitReplies(bool awaiting) { awaiting_replies_ = awaiting; }
 
  private:
   // Takes one byte that came at `at_ms`; appends the tokens it completes to `out`.
@@ -103,6 +115,10 @@ class InputTokenizer {
   void Release(std::vector<Token>& out);
   // True when the held bytes can only be a terminal's reply.
   bool HoldingReply() const;
+  // Drops what is held, and the bytes after it up to the end of the reply it began.
+  void StartDropping(bool string);
+  // Takes a byte of a reply being dropped.
+  void TakeDropped(char byte, uint64_t at_ms, std::vector<Token>& out);
 
   uint64_t escape_timeout_ms_ = kEscapeTimeoutMs;
   std::string held_;                    // the bytes of the sequence begun, from its first byte
@@ -114,6 +130,10 @@ class InputTokenizer {
   bool replaying_ = false;              // released bytes are being read again: no string begins
   bool cut_ = false;                    // the byte being taken came while a sequence was held
   bool begun_apart_ = false;            // the held sequence began with nothing held, from new bytes
+  bool awaiting_replies_ = false;       // see AwaitReplies
+  enum class Dropping { kNone, kString, kSequence };
+  Dropping dropping_ = Dropping::kNone;  // a reply past its bound is being dropped
+  bool dropped_esc_ = false;             // the last byte dropped of a string was an Esc
 };
 
 }  // namespace murvex

@@ -1,7 +1,7 @@
-// The run's event pump: between two key tests it shows the graphics screen if it changed, draws
-// the text screen again after a resize, and sleeps in the kernel until a key, a window event, a
-// signal or the clock's next second rather than spinning. A spinning wait would cost a core on a
-// shared machine, while what is shown, and when, stays the same.
+// The run's screen-and-input pump: between two key tests it shows the graphics screen if it
+// changed, draws the text screen again after a resize, and sleeps in the kernel until a key, a
+// window event, a signal or the clock's next second rather than spinning. A spinning wait would
+// cost a core on a shared machine, while what is shown, and when, stays the same.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 namespace murvex {
 
-class EventPump final : public InputPump {
+class ScreenAndInputPump final : public InputPump {
  public:
   void TakeInput() override;
   // The end of standard input counts as a key unless a window shows the chart: a launcher starts

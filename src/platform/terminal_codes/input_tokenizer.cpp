@@ -1,4 +1,4 @@
-#include "platform/terminal_input/input_tokenizer.h"
+#include "platform/terminal_codes/input_tokenizer.h"
 
 #include "platform/characters/utf8.h"
 
@@ -88,7 +88,40 @@ Token InputTokenizer::TakeHeld(TokenKind kind) {
 }
 
 uint64_t InputTokenizer::DeadlineMs() const {
-  return HoldingReply() ? begun_ms_ + kReplyTimeoutMs : last_ms_ + escape_timeout_ms_;
+  if (HoldingReply()) {
+    return awaiting_replies_ && PendingReply() ? UINT64_MAX : begun_ms_ + kReplyTimeoutMs;
+  }
+  return last_ms_ + escape_timeout_ms_;
+}
+
+void InputTokenizer::StartDropping(bool string) {
+  dropped_esc_ = string && !held_.empty() && held_.back() == kEsc;
+  held_.clear();
+  held_later_.clear();
+  dropping_ = string ? Dropping::kString : Dropping::kSequence;
+}
+
+void InputTokenizer::TakeDropped(char byte, uint64_t at_ms, std::vector<Token>& out) {
+  if (dropping_ == Dropping::kString) {
+    // A string ends at its terminator (ESC \ or BEL), or where the Esc of another sequence
+    // begins.
+    if (dropped_esc_) {
+      dropped_esc_ = false;
+      dropping_ = Dropping::kNone;
+      if (byte == '\\') return;
+      Begin(kEsc, at_ms);
+      begun_apart_ = !replaying_;
+      return Take(byte, at_ms, out);
+    }
+    if (byte == kBel) dropping_ = Dropping::kNone;
+    dropped_esc_ = byte == kEsc;
+    return;
+  }
+  // A CSI ends at its final byte; an Esc or a control byte begins what follows it.
+  if (IsParameterOrIntermediate(byte)) return;
+  dropping_ = Dropping::kNone;
+  if (IsFinal(byte)) return;
+  Take(byte, at_ms, out);
 }
 
 bool InputTokenizer::HoldingReply() const {
@@ -140,6 +173,7 @@ void InputTokenizer::Release(std::vector<Token>& out) {
 }
 
 void InputTokenizer::Take(char byte, uint64_t at_ms, std::vector<Token>& out) {
+  if (dropping_ != Dropping::kNone) return TakeDropped(byte, at_ms, out);
   if (held_.empty()) {
     if (byte == kEsc) return Begin(byte, at_ms);
     if (static_cast<unsigned char>(byte) >= 0x80) return TakeUtf8(byte, at_ms, out);
@@ -175,8 +209,23 @@ void InputTokenizer::TakeString(char byte, uint64_t at_ms, std::vector<Token>& o
   if (byte == kBel || (byte == '\\' && held_.back() == kEsc)) {
     return Complete(TokenKind::Reply, byte, at_ms, out);
   }
+  if (awaiting_replies_ && held_.back() == kEsc && held_.size() == 3) {
+    // Another sequence begins right after the introducer: that was typed (Alt+P, Alt+_, Alt+]).
+    Release(out);
+    return Take(byte, at_ms, out);
+  }
+  if (awaiting_replies_ && held_.back() == kEsc) {
+    // Another sequence begins: the string it cut short is dropped.
+    held_.clear();
+    held_later_.clear();
+    Begin(kEsc, at_ms);
+    begun_apart_ = !replaying_;
+    return Take(byte, at_ms, out);
+  }
   Hold(byte, at_ms);
-  if (held_.size() >= kLongestReply) Release(out);
+  if (held_.size() < kLongestReply) return;
+  if (awaiting_replies_) return StartDropping(/*string=*/true);
+  Release(out);
 }
 
 void InputTokenizer::TakeEscaped(char byte, uint64_t at_ms, std::vector<Token>& out) {
@@ -184,7 +233,14 @@ void InputTokenizer::TakeEscaped(char byte, uint64_t at_ms, std::vector<Token>& 
     Release(out);
     Take(byte, at_ms, out);
   };
-  if (held_.size() >= (HoldingReply() ? kLongestReply : kLongestSequence)) return refuse();
+  if (held_.size() >= (HoldingReply() ? kLongestReply : kLongestSequence)) {
+    // No key is that long: while replies are awaited, a CSI this long is one, past its bound.
+    if (awaiting_replies_ && held_[1] == '[') {
+      StartDropping(/*string=*/false);
+      return TakeDropped(byte, at_ms, out);
+    }
+    return refuse();
+  }
   if (held_.size() == 1) {
     if (byte == '[' || byte == 'O' || (IsStringIntroducer(byte) && !replaying_)) {
       return Hold(byte, at_ms);

@@ -1,6 +1,6 @@
 // The grammar of terminal input: which bytes are a character, a key's sequence or a reply, and
 // which replies can be taken out of the input without changing how the rest is read.
-#include "platform/terminal_input/input_tokenizer.h"
+#include "platform/terminal_codes/input_tokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@ struct TokenizerCase {
   std::vector<Expected> tokens;
   uint64_t end_ms = 1000;       // when the test stops looking; later than every timeout unless set
   std::string incomplete = {};  // what is still held then
+  bool awaiting = false;        // replies are awaited (InputTokenizer::AwaitReplies)
 };
 void PrintTo(const TokenizerCase& c, std::ostream* out) { *out << c.name; }
 
@@ -42,6 +43,7 @@ class InputTokenizerTable : public ::testing::TestWithParam<TokenizerCase> {};
 TEST_P(InputTokenizerTable, ReadsTheTokens) {
   const TokenizerCase& c = GetParam();
   InputTokenizer tokenizer;
+  tokenizer.AwaitReplies(c.awaiting);
   std::vector<Token> tokens;
   std::string input;
   std::vector<uint64_t> input_ms;
@@ -63,7 +65,9 @@ TEST_P(InputTokenizerTable, ReadsTheTokens) {
   EXPECT_EQ(::testing::PrintToString(incomplete.bytes), ::testing::PrintToString(c.incomplete));
   EXPECT_EQ(incomplete.kind, TokenKind::Incomplete);
 
-  // Every byte is in one token, in the order it came, with the time it came.
+  // Every byte is in one token, in the order it came, with the time it came; while replies are
+  // awaited, but for those dropped.
+  if (c.awaiting) return;
   std::string bytes;
   std::vector<uint64_t> bytes_ms;
   tokens.push_back(incomplete);
@@ -85,6 +89,61 @@ constexpr TokenKind kReply = TokenKind::Reply;
 const std::string kEsc = "\x1b";
 const std::string kSt = kEsc + "\\";
 const std::string kDa1 = kEsc + "[?62;c";
+
+// While the probe awaits its DA1: a reply past its bound, in bytes or cut short by another
+// sequence, is dropped whole, and what follows it is read as ever; keys stay keys.
+INSTANTIATE_TEST_SUITE_P(AwaitedReplies, InputTokenizerTable,
+                         ::testing::ValuesIn(std::vector<TokenizerCase>{
+                             {"LongDcsThenDa1",
+                              {{0, kEsc + "P" + std::string(5000, 'x') + kSt + kDa1}},
+                              {{kReply, kDa1, true}},
+                              1000,
+                              "",
+                              true},
+                             {"LongDcsEndedByBel",
+                              {{0, kEsc + "P" + std::string(5000, 'x') + "\a" + "q"}},
+                              {{kChar, "q"}},
+                              1000,
+                              "",
+                              true},
+                             {"UnterminatedVersionCutByDa1",
+                              {{0, kEsc + "P>|xterm(1)"}, {5, kDa1}},
+                              {{kReply, kDa1, true}},
+                              1000,
+                              "",
+                              true},
+                             {"UnterminatedVersionHeldWithoutTimeLimit",
+                              {{0, kEsc + "P>|xterm(1)"}},
+                              {},
+                              5000,
+                              kEsc + "P>|xterm(1)",
+                              true},
+                             {"HugeWindowReport",
+                              {{0, kEsc + "[6;99999999999999;99999999999999t" + kDa1}},
+                              {{kReply, kDa1, true}},
+                              1000,
+                              "",
+                              true},
+                             {"EndlessCsiThenAKey",
+                              {{0, kEsc + "[" + std::string(100, '1') + "\x03"}},
+                              {{kChar, "\x03"}},
+                              1000,
+                              "",
+                              true},
+                             {"AltPCutByDa1IsStillAKey",
+                              {{0, kEsc + "P"}, {5, kDa1}},
+                              {{kKey, kEsc}, {kChar, "P"}, {kReply, kDa1}},
+                              1000,
+                              "",
+                              true},
+                             {"KeysAroundALongReply",
+                              {{0, "a" + kEsc + "P" + std::string(5000, 'x') + kSt + "b"}},
+                              {{kChar, "a"}, {kChar, "b"}},
+                              1000,
+                              "",
+                              true},
+                         }),
+                         CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Characters, InputTokenizerTable,
