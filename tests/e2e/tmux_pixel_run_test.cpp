@@ -141,9 +141,14 @@ class TmuxTerminals : public ::testing::Test {
         ShowIn(emulator, session + "\"sleep 1000\" \\; new-window -d -t chart:1 " + chart));
   }
 
-  // Detaches the terminal that shows the session, as its user would.
-  void Detach() {
-    for (const std::string& client : TerminalClients()) Tmux({"detach-client", "-t", client});
+  // Detaches the terminal that shows the session, as its user would; `every_client`: all of
+  // the session's clients at once (detach-client -s), the chart's own watch with them.
+  void Detach(bool every_client = false) {
+    if (every_client) {
+      Tmux({"detach-client", "-s", "chart"});
+    } else {
+      for (const std::string& client : TerminalClients()) Tmux({"detach-client", "-t", client});
+    }
     ASSERT_TRUE(PollUntil([&] { return TerminalClients().empty(); }, kPatience))
         << "the terminal stayed attached";
   }
@@ -429,6 +434,8 @@ struct AttachCase {
   // Another window is made current while detached: the new terminal attaches to it, and the
   // chart's window is chosen after.
   bool on_another_window = false;
+  // Every client detached at once, the chart's own watch with them.
+  bool every_client = false;
 };
 
 void PrintTo(const AttachCase& c, std::ostream* out) { *out << c.name; }
@@ -438,6 +445,8 @@ const AttachCase kAttachCases[] = {
     {"KittyThenSixel", &kEmulators[1], Attaching(kEmulators[0])},
     {"BlocksThenKitty", &kPlainXterm, Attaching(kEmulators[1])},
     {"SixelThenKittyOnAnotherWindow", &kEmulators[0], Attaching(kEmulators[1]), true},
+    // Its name short: the test's folder holds tmux's socket, whose path has a limit.
+    {"KittyThenSixelAllDetached", &kEmulators[1], Attaching(kEmulators[0]), false, true},
 };
 
 class TmuxAttachRun : public TmuxTerminals, public ::testing::WithParamInterface<AttachCase> {
@@ -468,7 +477,7 @@ TEST_P(TmuxAttachRun, TheChartShowsAsTheAttachedTerminalCanShowIt) {
     shown_by.push_back(c.first);
   }
 
-  ASSERT_NO_FATAL_FAILURE(Detach());
+  ASSERT_NO_FATAL_FAILURE(Detach(c.every_client));
   // While no terminal is attached nothing is sent (tmux would hand it to nobody), over two turns
   // of the clock's second: tmux's copy of what the pane sent tells, once the chart has taken in
   // tmux's notice.

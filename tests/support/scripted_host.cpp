@@ -214,6 +214,9 @@ bool ScriptedHost::AskTmux(const std::vector<std::string>& arguments, std::strin
 
 int ScriptedHost::StartTmuxWatch(const std::vector<std::string>& arguments) {
   tmux_watch_arguments = arguments;
+  ++tmux_watch_starts;
+  // A watch started again runs until a step ends it.
+  tmux_watch_ended = false;
   tmux_watching = tmux_watch_fd >= 0;
   return tmux_watch_fd;
 }

@@ -100,6 +100,7 @@ class ScriptedHost : public Host {
   std::vector<std::vector<std::string>> tmux_commands;  // every tmux command, as asked
   std::vector<std::string> tmux_watch_arguments;        // the control-mode client's, once started
   bool tmux_watching = false;
+  int tmux_watch_starts = 0;
   std::vector<uint8_t> watched_drives;  // each WatchDrive call
   int watch_questions = 0;
   int watch_answers_taken = 0;  // answers handed out (not None)

@@ -32,10 +32,17 @@ TmuxSessionWatch::News TmuxSessionWatch::Take() {
     partial_.erase(0, whole + 1);
   }
   if (ended) {
-    // Detached with the terminals (detach-client -s) or its server gone, the watch tells nothing
-    // more, also not of a terminal that attaches: the chart is drawn as if one were there.
     fd_ = -1;
     no_client_ = false;
+    // Detached along with the terminals (detach-client -s): where tmux still answers for the
+    // session, the watch attaches again, so that the next terminal to attach is told of. With
+    // its server gone it tells nothing more: the chart is drawn as if a terminal were there.
+    std::string answer;
+    if (!server_.Ask(TmuxClientsCommand(session_), answer)) return news;
+    const std::optional<std::vector<std::string>> shown = ParseTmuxClients(answer);
+    if (!shown) return news;
+    fd_ = server_.StartWatch(TmuxWatchArguments(session_));
+    no_client_ = fd_ >= 0 && shown->empty();
     return news;
   }
   // tmux tells of clients as they attach and detach, on the same wait as every other notice; a

@@ -253,27 +253,25 @@ const Sequence kSequences[] = {
           .outer = Outer::Kitty,
           .tick = true,
           .questions = 2},
-         // detach-client -s takes the watch with it: nothing more will tell of a terminal that
-         // attaches, so the chart is drawn on as if one were there, whole, since the view missed
-         // the changes meanwhile.
+         // detach-client -s takes the watch with it: tmux still answers for the session, so the
+         // watch attaches again and nothing is drawn while no terminal is there.
          {.what = "the watch detached too",
           .notices = "%exit\n",
+          .clients = kOnlyTheWatch,
           .outer = Outer::Kitty,
           .tick = true,
           .watch_ends = true,
-          .questions = 1,
-          .shown = Shown::Kitty,
+          .questions = 1},
+         {.what = "a tick with the watch back", .clients = kOnlyTheWatch, .tick = true},
+         // The next terminal that attaches is asked, and shows the chart as it can.
+         {.what = "xterm attached after every client detached",
+          .notices = "%client-session-changed /dev/pts/5 $3 chart\n",
+          .clients = kOnlyTheWatch + "0 /dev/pts/5\n",
+          .outer = Outer::Xterm,
+          .asked = true,
+          .questions = 3,
+          .shown = Shown::Sixel,
           .drawn = Drawn::Whole},
-         {.what = "the tick after",
-          .outer = Outer::Kitty,
-          .tick = true,
-          .shown = Shown::Kitty,
-          .drawn = Drawn::Whole},
-         {.what = "the next tick",
-          .outer = Outer::Kitty,
-          .tick = true,
-          .shown = Shown::Kitty,
-          .drawn = Drawn::Part},
      }},
     // tmux passes nothing from a pane that is not shown, answers neither: a terminal that
     // attached while another window is current is asked when the chart's window is chosen.
