@@ -563,5 +563,34 @@ TEST_F(TmuxOwnSixel, TmuxKeepsThePictureInItsPaneAndOffAHiddenWindow) {
   ExpectTheSnapshotIn(shots, std::vector<const Emulator*>(shots.size(), &xterm), "own_sixel");
 }
 
+// Started with no terminal attached (new-session -d, of a size of tmux's own): nothing is drawn
+// until a terminal attaches, then the chart shows as that terminal can show it, in its pane.
+TEST_P(TmuxPixelRun, ADetachedStartShowsOnceATerminalAttaches) {
+  const std::string chart = std::string(MURVEX_BINARY) +
+                            " --display=terminal --snapshot=" + snapshot.string() + "; echo $? > " +
+                            status.string() + "; sleep 1000";
+  const std::string folder = std::filesystem::path(tmux).parent_path().string();
+  RunPiped({"env", "-u", "TMUX", "-u", "TMUX_PANE", tmux, "-S", socket.string(), "-f",
+            (directory / "tmux.conf").string(), "new-session", "-d", "-s", "chart", "-x", "160",
+            "-y", "49", chart},
+           {}, seconds(10), "/usr/bin/env");
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        return Tmux({"list-clients", "-t", "chart", "-F", "#{client_control_mode}"}).find('1') !=
+               std::string::npos;
+      },
+      kPatience))
+      << "the chart did not start";
+  const std::filesystem::path sent = directory / "sent";
+  Tmux({"pipe-pane", "-t", "%0", "-o", "cat >> " + sent.string()});
+  std::this_thread::sleep_for(milliseconds(2200));
+  EXPECT_EQ(ReadAll(sent).size(), 0u) << "bytes sent while no terminal was attached";
+  ASSERT_NO_FATAL_FAILURE(AttachFrom(GetParam()));
+  auto shown = WaitForTheChartAlone("a terminal attached");
+  ASSERT_TRUE(shown.has_value());
+  ExpectTheSnapshotIn({{"attached", *shown}}, {&GetParam()},
+                      std::string(GetParam().name) + "_detached_start");
+}
+
 }  // namespace
 }  // namespace murvex::testing

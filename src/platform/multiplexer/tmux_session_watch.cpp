@@ -12,6 +12,12 @@ void TmuxSessionWatch::Start(const std::string& session) {
   no_client_ = false;
   // Read-only, of no size, and without the panes' output: it only listens.
   fd_ = server_.StartWatch(TmuxWatchArguments(session_));
+  // A session started detached (new-session -d) has no terminal to tell of yet: nothing is to be
+  // drawn until one attaches.
+  std::string answer;
+  if (fd_ < 0 || !server_.Ask(TmuxClientsCommand(session_), answer)) return;
+  const std::optional<std::vector<std::string>> shown = ParseTmuxClients(answer);
+  no_client_ = shown && shown->empty();
 }
 
 void TmuxSessionWatch::Stop() {
