@@ -500,6 +500,18 @@ TEST_P(TmuxAttachRun, TheChartShowsAsTheAttachedTerminalCanShowIt) {
   EXPECT_NE(ReadAll(sent).size(), 0u) << "tmux's copy of what the pane sent holds the chart";
   shots.emplace_back("attached", *attached);
   shown_by.push_back(&c.then);
+  // Sized from the new terminal's cells: the largest 4:3 picture the pane holds, to a cell or two
+  // (one row stays free below it), not one sized from the first terminal's.
+  const Area pane = PaneArea(chart_pane);
+  const Area picture = PictureIn(*attached, kBackground);
+  const int cell_height =
+      pane.height /
+      std::max(
+          1, std::stoi("0" + Tmux({"display-message", "-p", "-t", chart_pane, "#{pane_height}"})));
+  EXPECT_TRUE(pane.width - picture.width <= pane.width / 40 ||
+              pane.height - picture.height <= 3 * cell_height)
+      << "a " << picture.width << " x " << picture.height << " picture in a " << pane.width << " x "
+      << pane.height << " pane";
   // And it goes on there: the clock's next second.
   const Area area = PictureIn(*attached, kBackground);
   auto ticked = x->WaitForPicture(
@@ -513,6 +525,12 @@ TEST_P(TmuxAttachRun, TheChartShowsAsTheAttachedTerminalCanShowIt) {
       kPatience);
   ASSERT_TRUE(ticked.has_value()) << "the clock did not tick in the attached terminal";
   shots.emplace_back("ticked", *ticked);
+  shown_by.push_back(&c.then);
+  // A split in the new terminal: the picture in the chart's pane only, sized from its cells.
+  Tmux({"split-window", "-h", "-t", chart_pane, "sleep 1000"});
+  auto split = WaitForTheChartAlone("a split after the attach");
+  ASSERT_TRUE(split.has_value());
+  shots.emplace_back("split", *split);
   shown_by.push_back(&c.then);
   ExpectTheSnapshotIn(shots, shown_by, c.name);
 }
