@@ -201,9 +201,11 @@ const Sequence kSequences[] = {
           .questions = 3,
           .shown = Shown::Blocks,
           .drawn = Drawn::Whole},
+         // tmux is asked whether it still answers for the session: it does not, the server went.
          {.what = "the watch ended",
           .tick = true,
           .watch_ends = true,
+          .questions = 1,
           .shown = Shown::Blocks,
           .drawn = Drawn::Part},
      }},
@@ -261,7 +263,7 @@ const Sequence kSequences[] = {
           .outer = Outer::Kitty,
           .tick = true,
           .watch_ends = true,
-          .questions = 1},
+          .questions = 2},
          {.what = "a tick with the watch back", .clients = kOnlyTheWatch, .tick = true},
          // The next terminal that attaches is asked, and shows the chart as it can.
          {.what = "xterm attached after every client detached",
