@@ -70,6 +70,7 @@ struct Options {
   int pairs = 20;           // headless runs against df
   bool desktop = false;     // the window on $DISPLAY instead of a private Xvfb
   bool watch_only = false;  // only the --watch figures
+  bool grid_only = false;   // only the character grid's table
 };
 
 struct Row {
@@ -182,6 +183,11 @@ struct GridRow {
   std::string terminal;
   double first_bytes = -1;
   std::vector<double> tick_bytes;
+  // From the start to the clock line on view, each of --runs starts: on the wall clock, and the
+  // program's own processor time by then (what the first screen costs it, without the bench's
+  // reading of the terminal).
+  std::vector<double> start_ms;
+  std::vector<double> cpu_ms;
   std::string note;
 };
 
@@ -207,11 +213,25 @@ GridRow MeasureGrid(const Options& options, int columns, int rows, bool true_col
   pty.rows = rows;
   pty.environment["TERM"] = true_color ? "xterm-256color" : "xterm";
   if (true_color) pty.environment["COLORTERM"] = "truecolor";
+  for (int start = 1; start < options.runs; ++start) {
+    const auto started = Clock::now();
+    PtyProcess run(pty);
+    if (!run.WaitUntil([](const VtermScreen& s) { return !GridClockRow(s).empty(); }, kPatience)) {
+      row.note = "the chart did not show";
+      return row;
+    }
+    row.start_ms.push_back(MsSince(started));
+    row.cpu_ms.push_back(1000.0 * CpuSeconds(run.Pid()));
+    End(run);
+  }
+  const auto started = Clock::now();
   PtyProcess run(pty);
   if (!run.WaitUntil([](const VtermScreen& s) { return !GridClockRow(s).empty(); }, kPatience)) {
     row.note = "the chart did not show";
     return row;
   }
+  row.start_ms.push_back(MsSince(started));
+  row.cpu_ms.push_back(1000.0 * CpuSeconds(run.Pid()));
   row.first_bytes = static_cast<double>(run.Output().size());
   std::string clock = GridClockRow(run.Screen());
   size_t sent = run.Output().size();
@@ -230,14 +250,29 @@ GridRow MeasureGrid(const Options& options, int columns, int rows, bool true_col
 
 void PrintGridTable(const std::vector<GridRow>& rows) {
   std::printf("\ncharacter grid (--terminal-graphics=blocks)\n");
-  std::printf("%-34s %-20s %-17s\n", "terminal", "first screen", "clock tick");
-  std::printf("%-34s %-20s %-17s\n", "", "", "median / max");
+  std::printf("%-34s %-14s %-17s %-19s %-19s\n", "terminal", "first screen", "clock tick",
+              "start to screen", "CPU to screen");
+  std::printf("%-34s %-14s %-17s %-19s %-19s\n", "", "", "median / max", "median / max",
+              "median / max");
   for (const GridRow& row : rows) {
     char first[32] = "-";
     if (row.first_bytes >= 0) std::snprintf(first, sizeof first, "%.0f B", row.first_bytes);
-    std::printf("%-34s %-20s %-17s %s\n", row.terminal.c_str(), first,
-                MedianMax(row.tick_bytes, "B").c_str(), row.note.c_str());
+    std::printf("%-34s %-14s %-17s %-19s %-19s %s\n", row.terminal.c_str(), first,
+                MedianMax(row.tick_bytes, "B").c_str(), MedianMax(row.start_ms, "ms").c_str(),
+                MedianMax(row.cpu_ms, "ms").c_str(), row.note.c_str());
   }
+}
+
+void MeasureAndPrintGrid(const Options& options) {
+  std::vector<GridRow> grid_rows;
+  for (auto [columns, grid_lines] :
+       {std::pair{80, 24}, std::pair{120, 40}, std::pair{160, 50}, std::pair{240, 70}}) {
+    for (bool true_color : {false, true}) {
+      grid_rows.push_back(MeasureGrid(options, columns, grid_lines, true_color));
+    }
+    grid_rows.push_back(MeasureGrid(options, columns, grid_lines, true, true));
+  }
+  PrintGridTable(grid_rows);
 }
 
 Row MeasureNone(const Options& options) {
@@ -783,15 +818,21 @@ int Run(int argc, char** argv) {
       options.desktop = true;
     } else if (argument == "--watch-only") {
       options.watch_only = true;
+    } else if (argument == "--grid-only") {
+      options.grid_only = true;
     } else {
       std::fprintf(stderr,
                    "usage: murvex_bench [--binary=PATH] [--runs=N] [--seconds=S] [--ticks=N] "
-                   "[--pairs=N] [--desktop] [--watch-only]\n");
+                   "[--pairs=N] [--desktop] [--watch-only] [--grid-only]\n");
       return 2;
     }
   }
   if (options.watch_only) {
     MeasureAndPrintWatch(options);
+    return 0;
+  }
+  if (options.grid_only) {
+    MeasureAndPrintGrid(options);
     return 0;
   }
   const Headless headless = MeasureHeadless(options);
@@ -823,15 +864,7 @@ int Run(int argc, char** argv) {
   std::vector<PixelRow> pixel_rows;
   for (const PixelKind& kind : kPixelKinds) pixel_rows.push_back(MeasurePixels(options, kind));
   PrintPixelTable(pixel_rows, options);
-  std::vector<GridRow> grid_rows;
-  for (auto [columns, grid_lines] :
-       {std::pair{80, 24}, std::pair{120, 40}, std::pair{160, 50}, std::pair{240, 70}}) {
-    for (bool true_color : {false, true}) {
-      grid_rows.push_back(MeasureGrid(options, columns, grid_lines, true_color));
-    }
-    grid_rows.push_back(MeasureGrid(options, columns, grid_lines, true, true));
-  }
-  PrintGridTable(grid_rows);
+  MeasureAndPrintGrid(options);
   MeasureAndPrintWatch(options);
   return 0;
 }

@@ -85,6 +85,8 @@ class GridWriter {
   std::string background_;
   int cursor_column_ = 0;  // 0: unknown
   int cursor_row_ = 0;
+  // The look whose colours were set last, while one update runs; null: none yet.
+  const Look* colors_set_for_ = nullptr;
 };
 
 }  // namespace murvex
