@@ -97,6 +97,15 @@ class PosixHost final : public Host {
   bool input_ended_ = false;
   TmuxWatch tmux_watch_;
   bool dropped_for_another_job_ = false;
+  // The terminal's foreground process group, as asked at the first question since the program
+  // last waited for input or was stopped: a batch of writes asks once. The terminal changes
+  // hands while the program waits or is stopped (a shell's fg and bg continue it, which ends a
+  // wait); a job brought to the foreground mid-batch draws from the next one.
+  pid_t TerminalGroupThisBatch();
+  bool terminal_group_known_ = false;
+  pid_t terminal_group_ = -1;
+  int terminal_group_stops_ = 0;  // TerminalStops() when it was asked
+  pid_t own_group_ = getpgrp();   // fixed once the program runs
 };
 
 }  // namespace murvex
