@@ -53,9 +53,16 @@ InkMask InkOfCharacters(const Surface& surface) {
   return ink;
 }
 
+// A run of characters that starts less than this far after the end of the one before it on its
+// line follows it: a label and its figure.
+constexpr int kFollowingGapPx = 3 * kGlyphCellPx;
+
 // The character shown in each cell, or null. The characters of one run (same line, 8 pixels
 // apart) stand side by side from the cell of the run's first; on a grid wider than 80 columns they
-// would otherwise be spread out with gaps between them, and the clock's digits would jump.
+// would otherwise be spread out with gaps between them, and the clock's digits would jump. A run
+// that follows another closely on its line keeps the blanks between them that the text mode's
+// columns show, rather than its own place scaled: a terminal's characters are narrower than the
+// chart's scaled ones, and a label would stand far from its figure.
 std::vector<const GlyphMark*> CharactersByCell(const Surface& surface, GridGeometry geometry) {
   std::vector<const GlyphMark*> cells(static_cast<size_t>(geometry.Cells()), nullptr);
   std::vector<size_t> order(surface.glyphs.size());
@@ -81,6 +88,11 @@ std::vector<const GlyphMark*> CharactersByCell(const Surface& surface, GridGeome
       column = previous_column;  // drawn over the previous one: the later shows
     } else if (same_line && mark.x == previous->x + kGlyphCellPx) {
       column = previous_column + 1;
+    } else if (same_line && mark.x > previous->x + kGlyphCellPx &&
+               mark.x - (previous->x + kGlyphCellPx) < kFollowingGapPx) {
+      const int blanks =
+          (centre_x / kGlyphCellPx) - (previous->x + kGlyphCellPx / 2) / kGlyphCellPx - 1;
+      column = previous_column + 1 + blanks;
     }
     previous = &mark;
     previous_column = column;
@@ -396,8 +408,8 @@ GridCell BlockCell(const Surface& surface, const InkMask& ink, const CellBox& bo
   for (size_t finer = 1; finer < mosaics.size() && best.cost > 0; ++finer) {
     const Mosaic& mosaic = mosaics[finer];
     const BlockChoice choice =
-        MosaicCell(colors.shown, CountParts(surface, ink, box, mosaic.rows, fit, colors.same),
-                   box, lines, mosaic);
+        MosaicCell(colors.shown, CountParts(surface, ink, box, mosaic.rows, fit, colors.same), box,
+                   lines, mosaic);
     if (choice.cost >= best.cost) continue;
     const std::array<bool, 16> shown = LinesShown(choice.cell, colors.shown, lines);
     bool keeps_lines = true;
@@ -537,9 +549,9 @@ class CaseKey {
     size_ = kShapeBytes + static_cast<size_t>(width * (bottom - top));
     if (width > kPatternSize || size_ > bytes_.size()) return false;
     char* at = bytes_.data();
-    for (int value : {box.right - box.left, box.bottom - box.top, box.left - left, box.top - top,
-                      width, bottom - top, patterns ? left % kPatternSize : 0,
-                      patterns ? top % kPatternSize : 0}) {
+    for (int value :
+         {box.right - box.left, box.bottom - box.top, box.left - left, box.top - top, width,
+          bottom - top, patterns ? left % kPatternSize : 0, patterns ? top % kPatternSize : 0}) {
       *at++ = static_cast<char>(value);
     }
     const char* const first_pixel = at;
@@ -598,7 +610,7 @@ class CaseKey {
 
   // The shape, then a window of 8 pixels across (the cells are as wide at most) and as tall as a
   // cell of the text-mode grid, and room for the last row's whole word.
-  std::array<char, kShapeBytes + kPatternSize * (kScreenHeight / kTextModeRows) + 8> bytes_{};
+  std::array<char, kShapeBytes + kPatternSize*(kScreenHeight / kTextModeRows) + 8> bytes_{};
   size_t size_ = 0;
 };
 
