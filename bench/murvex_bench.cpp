@@ -200,38 +200,48 @@ std::string GridClockRow(const VtermScreen& screen) {
   return "";
 }
 
-// `sextants`: the terminal names itself kitty, which draws them itself.
-GridRow MeasureGrid(const Options& options, int columns, int rows, bool true_color,
-                    bool sextants = false) {
-  GridRow row;
-  row.terminal = std::to_string(columns) + " x " + std::to_string(rows) +
-                 (true_color ? ", 24-bit colour" : ", 16 colours") + (sextants ? ", sextants" : "");
+// One terminal of the grid table. `sextants`: the terminal names itself kitty, which draws them
+// itself.
+struct GridTerminal {
+  int columns;
+  int rows;
+  bool true_color;
+  bool sextants;
+};
+
+PtyOptions GridProgram(const Options& options, const GridTerminal& terminal) {
   PtyOptions pty = Program(options, "terminal");
-  if (sextants) pty.answers = {{"\x1b[>0q\x1b[c", "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c"}};
+  if (terminal.sextants) pty.answers = {{"\x1b[>0q\x1b[c", "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c"}};
   pty.arguments.push_back("--terminal-graphics=blocks");
-  pty.columns = columns;
-  pty.rows = rows;
-  pty.environment["TERM"] = true_color ? "xterm-256color" : "xterm";
-  if (true_color) pty.environment["COLORTERM"] = "truecolor";
-  for (int start = 1; start < options.runs; ++start) {
-    const auto started = Clock::now();
-    PtyProcess run(pty);
-    if (!run.WaitUntil([](const VtermScreen& s) { return !GridClockRow(s).empty(); }, kPatience)) {
-      row.note = "the chart did not show";
-      return row;
-    }
-    row.start_ms.push_back(MsSince(started));
-    row.cpu_ms.push_back(1000.0 * CpuSeconds(run.Pid()));
-    End(run);
-  }
+  pty.columns = terminal.columns;
+  pty.rows = terminal.rows;
+  pty.environment["TERM"] = terminal.true_color ? "xterm-256color" : "xterm";
+  if (terminal.true_color) pty.environment["COLORTERM"] = "truecolor";
+  return pty;
+}
+
+// One start up to the clock line on view: its time and the program's processor time by then.
+// False when the chart did not show.
+bool TimeGridStart(const PtyOptions& pty, GridRow& row) {
   const auto started = Clock::now();
   PtyProcess run(pty);
   if (!run.WaitUntil([](const VtermScreen& s) { return !GridClockRow(s).empty(); }, kPatience)) {
     row.note = "the chart did not show";
-    return row;
+    return false;
   }
   row.start_ms.push_back(MsSince(started));
   row.cpu_ms.push_back(1000.0 * CpuSeconds(run.Pid()));
+  End(run);
+  return true;
+}
+
+// The bytes of the first screen and of the ticks after it.
+void MeasureGridBytes(const PtyOptions& pty, GridRow& row) {
+  PtyProcess run(pty);
+  if (!run.WaitUntil([](const VtermScreen& s) { return !GridClockRow(s).empty(); }, kPatience)) {
+    row.note = "the chart did not show";
+    return;
+  }
   row.first_bytes = static_cast<double>(run.Output().size());
   std::string clock = GridClockRow(run.Screen());
   size_t sent = run.Output().size();
@@ -245,7 +255,6 @@ GridRow MeasureGrid(const Options& options, int columns, int rows, bool true_col
     clock = GridClockRow(run.Screen());
   }
   End(run);
-  return row;
 }
 
 void PrintGridTable(const std::vector<GridRow>& rows) {
@@ -264,13 +273,32 @@ void PrintGridTable(const std::vector<GridRow>& rows) {
 }
 
 void MeasureAndPrintGrid(const Options& options) {
-  std::vector<GridRow> grid_rows;
-  for (auto [columns, grid_lines] :
+  std::vector<GridTerminal> terminals;
+  for (auto [columns, rows] :
        {std::pair{80, 24}, std::pair{120, 40}, std::pair{160, 50}, std::pair{240, 70}}) {
-    for (bool true_color : {false, true}) {
-      grid_rows.push_back(MeasureGrid(options, columns, grid_lines, true_color));
+    terminals.push_back({columns, rows, false, false});
+    terminals.push_back({columns, rows, true, false});
+    terminals.push_back({columns, rows, true, true});
+  }
+  std::vector<GridRow> grid_rows(terminals.size());
+  for (size_t i = 0; i < terminals.size(); ++i) {
+    const GridTerminal& terminal = terminals[i];
+    grid_rows[i].terminal = std::to_string(terminal.columns) + " x " +
+                            std::to_string(terminal.rows) +
+                            (terminal.true_color ? ", 24-bit colour" : ", 16 colours") +
+                            (terminal.sextants ? ", sextants" : "");
+  }
+  // The starts go round the terminals in turn, so that the machine's drift (its load, its
+  // clock) falls on every size alike.
+  for (int start = 0; start < options.runs; ++start) {
+    for (size_t i = 0; i < terminals.size(); ++i) {
+      if (grid_rows[i].note.empty())
+        TimeGridStart(GridProgram(options, terminals[i]), grid_rows[i]);
     }
-    grid_rows.push_back(MeasureGrid(options, columns, grid_lines, true, true));
+  }
+  for (size_t i = 0; i < terminals.size(); ++i) {
+    if (grid_rows[i].note.empty())
+      MeasureGridBytes(GridProgram(options, terminals[i]), grid_rows[i]);
   }
   PrintGridTable(grid_rows);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/characters/cp437.h"
 #include "platform/screen/fill_pattern_rows.h"
@@ -63,8 +64,12 @@ constexpr int kFollowingGapPx = 3 * kGlyphCellPx;
 // that follows another closely on its line keeps the blanks between them that the text mode's
 // columns show, rather than its own place scaled: a terminal's characters are narrower than the
 // chart's scaled ones, and a label would stand far from its figure.
-std::vector<const GlyphMark*> CharactersByCell(const Surface& surface, GridGeometry geometry) {
-  std::vector<const GlyphMark*> cells(static_cast<size_t>(geometry.Cells()), nullptr);
+// Returned as the cells that hold one, by cell index (row by row), in order: a few hundred
+// characters in a grid of thousands of cells.
+using PlacedCharacters = std::vector<std::pair<size_t, const GlyphMark*>>;
+
+PlacedCharacters CharactersByCell(const Surface& surface, GridGeometry geometry) {
+  PlacedCharacters cells;
   std::vector<size_t> order(surface.glyphs.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -98,9 +103,18 @@ std::vector<const GlyphMark*> CharactersByCell(const Surface& surface, GridGeome
     previous_column = column;
     if (column >= geometry.columns) continue;
     const int row = geometry.RowOf(centre_y);
-    cells[static_cast<size_t>(row * geometry.columns + column)] = &mark;
+    cells.emplace_back(static_cast<size_t>(row * geometry.columns + column), &mark);
   }
-  return cells;
+  // Of two in one cell the one placed later shows: kept last by the stable sort, and the others
+  // dropped.
+  std::stable_sort(cells.begin(), cells.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  PlacedCharacters shown;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i + 1 < cells.size() && cells[i + 1].first == cells[i].first) continue;
+    shown.push_back(cells[i]);
+  }
+  return shown;
 }
 
 Counts CountColors(const Surface& surface, const InkMask& ink, int left, int top, int right,
@@ -716,7 +730,7 @@ void RebuildGridRows(Grid& grid, const Surface& surface, const std::array<bool, 
                      const ScreenDelta* changes) {
   const GridGeometry geometry = grid.geometry;
   const InkMask ink = InkOfCharacters(surface);
-  const auto characters_by_cell = CharactersByCell(surface, geometry);
+  const PlacedCharacters characters = CharactersByCell(surface, geometry);
   CellColors colors;
   colors.shown = ShownPaletteOf(surface);
   colors.same = SameColorsOf(colors.shown);
@@ -738,6 +752,7 @@ void RebuildGridRows(Grid& grid, const Surface& surface, const std::array<bool, 
     lefts[static_cast<size_t>(column)] = geometry.Left(column);
   }
   ColumnColors columns{};
+  auto next_character = characters.begin();
   for (int row = std::max(first_row, 0); row <= std::min(last_row, geometry.rows - 1); ++row) {
     const int top = geometry.Top(row);
     const int bottom = geometry.Top(row + 1);
@@ -746,13 +761,19 @@ void RebuildGridRows(Grid& grid, const Surface& surface, const std::array<bool, 
       const size_t index = static_cast<size_t>(row * geometry.columns + column);
       const CellBox box = BoxOf(lefts[static_cast<size_t>(column)], top,
                                 lefts[static_cast<size_t>(column) + 1], bottom);
-      if (changes != nullptr && !changes->whole && characters_by_cell[index] == nullptr &&
+      while (next_character != characters.end() && next_character->first < index) {
+        ++next_character;
+      }
+      const GlyphMark* character =
+          next_character != characters.end() && next_character->first == index
+              ? next_character->second
+              : nullptr;
+      if (changes != nullptr && !changes->whole && character == nullptr &&
           grid.cells[index].kind != GridCell::Kind::Text && !Touched(box, *changes)) {
         continue;
       }
-      if (characters_by_cell[index] != nullptr) {
-        grid.cells[index] =
-            CharacterCell(surface, ink, *characters_by_cell[index], box, colors.shown);
+      if (character != nullptr) {
+        grid.cells[index] = CharacterCell(surface, ink, *character, box, colors.shown);
         continue;
       }
       CaseKey& key = keys[taken];

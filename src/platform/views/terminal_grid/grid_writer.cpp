@@ -214,7 +214,7 @@ void GridWriter::SendCell(std::string& out, int column, int row, const Look& loo
   cursor_row_ = row;
 }
 
-std::string GridWriter::Update(const Grid& grid, const Surface& surface) {
+std::string GridWriter::Update(const Grid& grid, const Surface& surface, CellRows rows) {
   const GridPlacement placement = PlaceGrid(terminal_columns_, terminal_rows_, grid.geometry,
                                             DrawnGridRows(surface, grid.geometry));
   if (placement != placement_ || grid.geometry != geometry_) {
@@ -226,6 +226,7 @@ std::string GridWriter::Update(const Grid& grid, const Surface& surface) {
   colors_set_for_ = nullptr;
   if (clear_first_) {
     clear_first_ = false;
+    rows = CellRows{0, placement_.shown_rows - 1};
     out += seq::kResetAttributes;
     out += seq::kClearScreen;
     foreground_.clear();
@@ -249,7 +250,8 @@ std::string GridWriter::Update(const Grid& grid, const Surface& surface) {
   std::unordered_map<CellCase, Look, CellCaseHash> looks;
   const GridCell* previous = nullptr;  // the last cell sent, and its look
   const Look* previous_look = nullptr;
-  for (int row = 0; row < placement_.shown_rows; ++row) {
+  for (int row = std::max(rows.first, 0); row <= std::min(rows.last, placement_.shown_rows - 1);
+       ++row) {
     for (int column = 0; column < placement_.shown_columns; ++column) {
       const size_t index = static_cast<size_t>(row * geometry_.columns + column);
       const GridCell& cell = grid.cells[index];

@@ -9,6 +9,7 @@
 
 #include "platform/views/terminal_grid/cell_alphabet.h"
 #include "platform/views/terminal_grid/cell_symbols.h"
+#include "platform/views/terminal_grid/changed_rows.h"
 #include "platform/views/terminal_grid/grid_cells.h"
 #include "platform/views/terminal_grid/terminal_traits.h"
 
@@ -52,8 +53,11 @@ class GridWriter {
   void Restart(int terminal_columns, int terminal_rows);
   // The bytes that make the terminal show `grid`. `surface` names the colours for the 16-colour
   // palette and tells how many rows hold something drawn; when that moves the grid or changes the
-  // hint, the terminal is cleared and every cell sent again.
-  std::string Update(const Grid& grid, const Surface& surface);
+  // hint, the terminal is cleared and every cell sent again. Only the cells of `rows` are
+  // compared with what the terminal shows (a tick rebuilds a row or two); the others are taken to
+  // be as last sent.
+  std::string Update(const Grid& grid, const Surface& surface,
+                     CellRows rows = CellRows{0, kMostChartRows});
 
   const GridPlacement& Placement() const { return placement_; }
   const TerminalTraits& Traits() const { return traits_; }
