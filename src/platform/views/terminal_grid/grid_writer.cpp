@@ -224,6 +224,8 @@ std::string GridWriter::Update(const Grid& grid, const Surface& surface, CellRow
   }
   std::string out;
   colors_set_for_ = nullptr;
+  // After a clear every cell shown is sent, and known from then on.
+  const bool cleared = clear_first_;
   if (clear_first_) {
     clear_first_ = false;
     rows = CellRows{0, placement_.shown_rows - 1};
@@ -231,8 +233,7 @@ std::string GridWriter::Update(const Grid& grid, const Surface& surface, CellRow
     out += seq::kClearScreen;
     foreground_.clear();
     background_.clear();
-    shown_.assign(static_cast<size_t>(geometry_.Cells()), GridCell{});
-    shown_known_.assign(static_cast<size_t>(geometry_.Cells()), false);
+    shown_.resize(static_cast<size_t>(geometry_.Cells()));
     if (placement_.hint_lines > 0) {
       const std::vector<std::string> hint =
           SmallTerminalHint(placement_.terminal_columns, placement_.terminal_rows,
@@ -245,7 +246,7 @@ std::string GridWriter::Update(const Grid& grid, const Surface& surface, CellRow
       }
     }
     cursor_column_ = 0;
-    out.reserve(out.size() + 2 * shown_.size());  // a byte or two a cell, most of them blanks
+    out.reserve(out.size() + 3 * shown_.size());  // a few bytes a cell, most of them blanks
   }
   std::unordered_map<CellCase, Look, CellCaseHash> looks;
   const GridCell* previous = nullptr;  // the last cell sent, and its look
@@ -255,7 +256,7 @@ std::string GridWriter::Update(const Grid& grid, const Surface& surface, CellRow
     for (int column = 0; column < placement_.shown_columns; ++column) {
       const size_t index = static_cast<size_t>(row * geometry_.columns + column);
       const GridCell& cell = grid.cells[index];
-      if (shown_known_[index] && shown_[index] == cell) continue;
+      if (!cleared && shown_[index] == cell) continue;
       if (previous == nullptr || !(*previous == cell)) {
         const CellCase key = CaseOf(cell);
         auto look = looks.find(key);
@@ -265,7 +266,6 @@ std::string GridWriter::Update(const Grid& grid, const Surface& surface, CellRow
       }
       SendCell(out, placement_.first_column + column, placement_.first_row + row, *previous_look);
       shown_[index] = cell;
-      shown_known_[index] = true;
     }
   }
   return out;

@@ -82,8 +82,7 @@ class GridWriter {
   GridGeometry geometry_;
   GridPlacement placement_;
   bool clear_first_ = true;
-  std::vector<GridCell> shown_;
-  std::vector<bool> shown_known_;
+  std::vector<GridCell> shown_;  // what the terminal shows, for the cells shown since the clear
   // What the terminal has set now; empty when unknown.
   std::string foreground_;
   std::string background_;
