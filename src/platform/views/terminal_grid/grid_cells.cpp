@@ -333,7 +333,44 @@ BlockChoice MosaicCell(const ShownPalette& palette, const PartCounts& parts, con
         compact[static_cast<size_t>(part)][k] = parts[static_cast<size_t>(part)][present[k]];
       }
     }
-    // HalfColor over the colours present: they come in the same order, so ties go the same way.
+    // A line colour's pixels in each part where they are enough to count (line_pixels), by
+    // colour: what a part loses, 16 times over, when it shows another colour.
+    std::array<std::array<int, 16>, kMostParts> line_weight{};
+    std::array<int, 16> color_total{};
+    std::array<int, 16> color_line_weight{};
+    int all_pixels = 0;
+    int all_line_weight = 0;
+    for (int part = 0; part < part_count; ++part) {
+      all_pixels += totals[static_cast<size_t>(part)];
+      for (size_t k = 0; k < colors; ++k) {
+        const int here = compact[static_cast<size_t>(part)][k];
+        const int weight = compact_lines[k] && here >= line_pixels ? here : 0;
+        line_weight[static_cast<size_t>(part)][k] = weight;
+        color_total[k] += here;
+        color_line_weight[k] += weight;
+        all_line_weight += weight;
+      }
+    }
+    // For every mask, the counts and line weights of its parts by colour, each from the mask
+    // without its lowest part: a symbol then weighs its colours without a walk over its parts.
+    constexpr size_t kMostMasks = size_t{1} << kMostParts;
+    const auto masks = static_cast<size_t>(1U << part_count);
+    std::array<std::array<int, 16>, kMostMasks> mask_counts;
+    std::array<std::array<int, 16>, kMostMasks> mask_weights;
+    for (size_t k = 0; k < colors; ++k) {
+      mask_counts[0][k] = 0;
+      mask_weights[0][k] = 0;
+    }
+    for (size_t mask = 1; mask < masks; ++mask) {
+      const size_t lowest = static_cast<size_t>(std::countr_zero(mask));
+      const size_t rest = mask & (mask - 1);
+      for (size_t k = 0; k < colors; ++k) {
+        mask_counts[mask][k] = mask_counts[rest][k] + compact[lowest][k];
+        mask_weights[mask][k] = mask_weights[rest][k] + line_weight[lowest][k];
+      }
+    }
+    // HalfColor over the colours present, as their index: they come in the same order, so ties
+    // go the same way.
     auto half_color = [&](const std::array<int, 16>& counts) {
       int most = -1;
       int line = -1;
@@ -346,39 +383,31 @@ BlockChoice MosaicCell(const ShownPalette& palette, const PartCounts& parts, con
           line = static_cast<int>(k);
         }
       }
-      const int chosen = line >= 0 ? line : most;
-      return chosen < 0 ? -1 : int{present[static_cast<size_t>(chosen)]};
+      return line >= 0 ? line : most;
     };
     for (const Mosaic::Symbol& symbol : mosaic.symbols) {
       const uint8_t mask = symbol.mask;
-      std::array<int, 16> in_ink{};
+      const std::array<int, 16>& in_ink = mask_counts[mask];
       std::array<int, 16> in_paper{};
-      for (int part = 0; part < part_count; ++part) {
-        auto& side = (mask >> part) & 1U ? in_ink : in_paper;
-        const auto& here = compact[static_cast<size_t>(part)];
-        for (size_t k = 0; k < colors; ++k) side[k] += here[k];
-      }
+      for (size_t k = 0; k < colors; ++k) in_paper[k] = color_total[k] - in_ink[k];
       int ink = half_color(in_ink);
       int paper = half_color(in_paper);
-      if (ink < 0) ink = paper < 0 ? 0 : paper;
+      if (ink < 0) ink = paper;
       if (paper < 0) paper = ink;
-      int cost = 0;
-      for (int part = 0; part < part_count; ++part) {
-        const int shown = (mask >> part) & 1U ? ink : paper;
-        const auto& here = compact[static_cast<size_t>(part)];
-        cost += totals[static_cast<size_t>(part)] -
-                parts[static_cast<size_t>(part)][static_cast<size_t>(shown)];
-        for (size_t k = 0; k < colors; ++k) {
-          if (compact_lines[k] && present[k] != shown && here[k] >= line_pixels) {
-            cost += 16 * here[k];  // a line lost weighs far more than a fill's edge
-          }
-        }
-      }
+      if (ink < 0) continue;  // no pixels at all: not with two colours present
+      const auto ink_k = static_cast<size_t>(ink);
+      const auto paper_k = static_cast<size_t>(paper);
+      // Every pixel not in the colour its part shows, and a line lost weighs far more than a
+      // fill's edge.
+      const int kept = in_ink[ink_k] + in_paper[paper_k];
+      const int lines_kept =
+          mask_weights[mask][ink_k] + (color_line_weight[paper_k] - mask_weights[mask][paper_k]);
+      const int cost = (all_pixels - kept) + 16 * (all_line_weight - lines_kept);
       if (best_cost < 0 || cost < best_cost) {
         best_cost = cost;
         best_mask = mask;
-        best_ink = ink;
-        best_paper = paper;
+        best_ink = present[ink_k];
+        best_paper = present[paper_k];
       }
     }
   }
