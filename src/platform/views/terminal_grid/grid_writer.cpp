@@ -196,7 +196,8 @@ void GridWriter::SendCell(std::string& out, int column, int row, const Look& loo
   if (column != cursor_column_ || row != cursor_row_) out += seq::MoveCursor(column, row);
   // The cell before had this very look: the colours it set are the ones wanted.
   if (&look != colors_set_for_) {
-    std::string parameters;
+    std::string& parameters = parameters_;
+    parameters.clear();
     auto change = [&](const std::string& wanted, std::string& current) {
       if (wanted.empty() || wanted == current) return;
       if (!parameters.empty()) parameters += ';';

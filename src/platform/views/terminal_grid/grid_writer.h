@@ -90,6 +90,7 @@ class GridWriter {
   int cursor_row_ = 0;
   // The look whose colours were set last, while one update runs; null: none yet.
   const Look* colors_set_for_ = nullptr;
+  std::string parameters_;  // the Sgr parameters of a cell, kept to be filled again
 };
 
 }  // namespace murvex
