@@ -18,7 +18,8 @@
 //                    last byte, the bytes of a tick of the units digit and of the minute (seen
 //                    only when --seconds spans a minute)
 //   --watch          a steady drive and one that changes every second (a tmpfs the bench fills):
-//                    CPU and wakeups a second of the program and of its asker, the bytes sent
+//                    CPU and wakeups a second of the program and of its children (the drive's
+//                    asker, the headless watch's writer), the processes it starts, the bytes sent
 //                    per changed second for each way of showing, the delay from the change to
 //                    the changed legend on the terminal, and the cost of a headless rewrite
 // Nothing here is a test: the figures vary with the machine, and nothing is asserted.
@@ -27,19 +28,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/probe/terminal_probe.h"
+#include "fork_count.h"
 #include "platform/screen/picture_area.h"
+#include "platform/terminal/terminal_probe.h"
 #include "process_cpu.h"
 #include "support/piped_process.h"
 #include "support/private_mounts.h"
@@ -317,6 +324,24 @@ Row MeasureNone(const Options& options) {
   return row;
 }
 
+// The children of `pid` that run (of any of its threads): for the program, the asker and the
+// headless watch's writer (the start's free-space child may linger as a zombie).
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> running;
+  std::error_code failed;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", failed)) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t child = -1; children >> child;) {
+      std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+      std::string id, name, state;
+      stat >> id >> name >> state;
+      if (state != "Z") running.push_back(child);
+    }
+  }
+  return running;
+}
+
 // A part of the picture, where the window shows it.
 struct Region {
   int x, y, width, height;
@@ -364,6 +389,13 @@ Row MeasureWindow(const Options& options, const std::string& display, const std:
     row.note = "cannot reach the X server " + display;
     return row;
   }
+  // As on a desktop with no session bus: whatever the run leaves behind (a bus started for it)
+  // is adopted here, and counted.
+  program.unset_environment.insert(program.unset_environment.end(),
+                                   {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"});
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const std::vector<pid_t> before = ChildrenOf(getpid());
+  int left = 0;
   for (int i = 0; i < options.runs; ++i) {
     const auto start = Clock::now();
     PtyProcess run(program);
@@ -378,7 +410,15 @@ Row MeasureWindow(const Options& options, const std::string& display, const std:
       return row;
     }
     row.start_ms.push_back(*start_ms);
+    for (const pid_t pid : ChildrenOf(getpid())) {
+      if (std::find(before.begin(), before.end(), pid) != before.end()) continue;
+      ++left;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
   }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  row.note = std::to_string(left) + " processes left by " + std::to_string(options.runs) + " runs";
 
   PtyProcess run(program);
   auto window = x.WaitForWindowOf(run.Pid(), kPatience);
@@ -406,8 +446,13 @@ Row MeasureWindow(const Options& options, const std::string& display, const std:
   return row;
 }
 
-// One run of `argv` with standard input and output at /dev/null, in milliseconds; -1 on failure.
-double TimedRun(const std::vector<std::string>& arguments) {
+// One run of `argv` with standard input and output at /dev/null: its time from start to exit in
+// milliseconds (-1 on failure) and the minor page faults of it and of the children it collected.
+struct TimedResult {
+  double ms = -1;
+  long faults = -1;
+};
+TimedResult TimedRun(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   std::vector<std::string> texts = arguments;
   for (std::string& text : texts) argv.push_back(text.data());
@@ -420,31 +465,106 @@ double TimedRun(const std::vector<std::string>& arguments) {
   pid_t child = 0;
   const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return -1;
+  if (failed != 0) return {};
   int status = 0;
-  waitpid(child, &status, 0);
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
   const double ms = MsSince(start);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return TimedResult{.ms = ms, .faults = usage.ru_minflt};
+}
+
+// A run of MURVEX against a run of its floor (df, or the bench's minimal C program), one after
+// the other, pair by pair.
+struct Pair {
+  std::string name;
+  std::vector<std::string> murvex, floor;
+  std::vector<double> murvex_ms, floor_ms, ratio, murvex_faults, floor_faults;
+};
+
+Pair PairOf(std::string name, std::vector<std::string> murvex, std::vector<std::string> floor) {
+  Pair pair;
+  pair.name = std::move(name);
+  pair.murvex = std::move(murvex);
+  pair.floor = std::move(floor);
+  return pair;
+}
+
+void MeasurePair(const Options& options, Pair& pair) {
+  // Once each first, so that neither pays for a cold cache.
+  TimedRun(pair.murvex);
+  TimedRun(pair.floor);
+  for (int i = 0; i < options.pairs; ++i) {
+    const TimedResult murvex = TimedRun(pair.murvex);
+    const TimedResult floor = TimedRun(pair.floor);
+    if (murvex.ms < 0 || floor.ms <= 0) continue;
+    pair.murvex_ms.push_back(murvex.ms);
+    pair.floor_ms.push_back(floor.ms);
+    pair.ratio.push_back(murvex.ms / floor.ms);
+    pair.murvex_faults.push_back(static_cast<double>(murvex.faults));
+    pair.floor_faults.push_back(static_cast<double>(floor.faults));
+  }
+}
+
+long FileBytes(const std::string& path) {
+  struct stat found {};
+  return stat(path.c_str(), &found) == 0 ? static_cast<long>(found.st_size) : -1;
 }
 
 struct Headless {
-  std::vector<double> murvex_ms, df_ms, ratio;
+  std::vector<Pair> pairs;
+  long murvex_png_bytes = -1, floor_png_bytes = -1;
 };
 
+// The headless run and `--drives` against df, and --snapshot against the floor program that
+// writes one palette PNG of the same size.
 Headless MeasureHeadless(const Options& options) {
   Headless result;
-  // Once each first, so that neither pays for a cold cache.
-  TimedRun({options.binary, "--display=none"});
-  TimedRun({"df", "-B1", "."});
-  for (int i = 0; i < options.pairs; ++i) {
-    const double murvex = TimedRun({options.binary, "--display=none"});
-    const double df = TimedRun({"df", "-B1", "."});
-    if (murvex < 0 || df <= 0) continue;
-    result.murvex_ms.push_back(murvex);
-    result.df_ms.push_back(df);
-    result.ratio.push_back(murvex / df);
-  }
+  const std::string folder =
+      std::filesystem::temp_directory_path() / ("murvex-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string murvex_png = folder + "/murvex.png";
+  const std::string floor_png = folder + "/floor.png";
+  result.pairs = {
+      PairOf("murvex --display=none  /  df -B1 .", {options.binary, "--display=none"},
+             {"df", "-B1", "."}),
+      PairOf("floor program (statvfs)  /  df -B1 .", {MURVEX_FLOOR_BINARY}, {"df", "-B1", "."}),
+      PairOf("murvex --drives  /  df -B1", {options.binary, "--drives"}, {"df", "-B1"}),
+      PairOf("murvex --drives --json  /  df -B1", {options.binary, "--drives", "--json"},
+             {"df", "-B1"}),
+      PairOf("--display=none --snapshot  /  floor with PNG",
+             {options.binary, "--display=none", "--snapshot=" + murvex_png},
+             {MURVEX_FLOOR_BINARY, floor_png})};
+  for (Pair& pair : result.pairs) MeasurePair(options, pair);
+  result.murvex_png_bytes = FileBytes(murvex_png);
+  result.floor_png_bytes = FileBytes(floor_png);
+  std::filesystem::remove_all(folder);
   return result;
+}
+
+void PrintHeadless(const Headless& headless) {
+  std::printf(
+      "headless runs, pair by pair (median / min / max; page faults: median, with the "
+      "children each collected)\n");
+  std::printf("  %-46s %-22s %-22s %-22s %s\n", "murvex  /  floor", "murvex ms", "floor ms",
+              "ratio", "faults");
+  for (const Pair& pair : headless.pairs) {
+    if (pair.ratio.empty()) {
+      std::printf("  %-46s (no run succeeded)\n", pair.name.c_str());
+      continue;
+    }
+    char murvex[48], floor[48], ratio[48];
+    std::snprintf(murvex, sizeof murvex, "%.2f / %.2f / %.2f", Quantile(pair.murvex_ms, 0.5),
+                  Quantile(pair.murvex_ms, 0), Quantile(pair.murvex_ms, 1));
+    std::snprintf(floor, sizeof floor, "%.2f / %.2f / %.2f", Quantile(pair.floor_ms, 0.5),
+                  Quantile(pair.floor_ms, 0), Quantile(pair.floor_ms, 1));
+    std::snprintf(ratio, sizeof ratio, "%.2f / %.2f / %.2f x", Quantile(pair.ratio, 0.5),
+                  Quantile(pair.ratio, 0), Quantile(pair.ratio, 1));
+    std::printf("  %-46s %-22s %-22s %-22s %.0f / %.0f\n", pair.name.c_str(), murvex, floor, ratio,
+                Quantile(pair.murvex_faults, 0.5), Quantile(pair.floor_faults, 0.5));
+  }
+  std::printf("  snapshot PNG: murvex %ld B, floor %ld B\n\n", headless.murvex_png_bytes,
+              headless.floor_png_bytes);
 }
 
 // x=$(murvex --display=none --drive=A:STUCK a): until the captured output ends, in milliseconds.
@@ -565,7 +685,7 @@ PixelRow MeasurePixels(const Options& options, const PixelKind& kind) {
 // --watch, on a tmpfs of the bench's own.
 struct WatchRow {
   std::string display;
-  double steady_cpu_percent = -1;  // the program and its asker together
+  double steady_cpu_percent = -1;  // the program and its children together
   double steady_wakeups_per_s = -1;
   double asker_steady_cpu_percent = -1;
   double changing_cpu_percent = -1;
@@ -573,22 +693,9 @@ struct WatchRow {
   double steady_bytes_per_s = -1;    // what the clock alone sends
   double changing_bytes_per_s = -1;  // the clock and the changed chart
   std::vector<double> delay_ms;      // from the write to the changed legend on the screen
+  int steady_forks = -1;             // processes started in as many seconds steady, traced
   std::string note;
 };
-
-// The asker: the program's child that runs (the start's free-space child may linger as a zombie).
-pid_t ChildOf(pid_t pid) {
-  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                         "/children");
-  pid_t child = -1;
-  while (children >> child) {
-    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-    std::string id, name, state;
-    stat >> id >> name >> state;
-    if (state != "Z") return child;
-  }
-  return -1;
-}
 
 // A second's worth of change: 64 KiB more on the drive.
 void Grow(const std::string& folder, int step) {
@@ -608,10 +715,9 @@ struct Cost {
   double asker_cpu = 0;
 };
 Cost CostNow(pid_t pid) {
-  const pid_t asker = ChildOf(pid);
-  return Cost{.cpu = CpuSeconds(pid),
-              .switches = ContextSwitches(pid),
-              .asker_cpu = asker > 0 ? CpuSeconds(asker) : 0};
+  double children_cpu = 0;
+  for (const pid_t child : ChildrenOf(pid)) children_cpu += std::max(0.0, CpuSeconds(child));
+  return Cost{.cpu = CpuSeconds(pid), .switches = ContextSwitches(pid), .asker_cpu = children_cpu};
 }
 
 // `legend_row`: the 1-based terminal row that shows the free space; 0 for a picture (its change
@@ -701,6 +807,8 @@ WatchRow MeasureWatchHeadless(const Options& options, double& file_bytes) {
   row.steady_wakeups_per_s = static_cast<double>(after.switches - before.switches) / seconds;
   struct stat found {};
   if (stat(file.c_str(), &found) == 0) file_bytes = static_cast<double>(found.st_size);
+  // Traced apart from the CPU's seconds, which the tracing would add to.
+  row.steady_forks = ForksDuring(run.Pid(), std::chrono::seconds(options.seconds));
   before = CostNow(run.Pid());
   start = Clock::now();
   for (int step = 0; step < options.seconds; ++step) {
@@ -722,7 +830,7 @@ WatchRow MeasureWatchHeadless(const Options& options, double& file_bytes) {
 void PrintWatchTable(const std::vector<WatchRow>& rows, double file_bytes, const Options& options) {
   std::printf("\nMURVEX --watch (%d s steady, then %d s with 64 KiB more each second)\n\n",
               options.seconds, options.seconds);
-  std::printf("%-40s %-26s %-20s %-22s %-17s\n", "display", "steady: CPU (asker), wk/s",
+  std::printf("%-40s %-26s %-20s %-22s %-17s\n", "display", "steady: CPU (children), wk/s",
               "changing: CPU, wk/s", "bytes/s: steady, chg", "change to screen");
   for (const WatchRow& row : rows) {
     char steady[64] = "-";
@@ -744,6 +852,12 @@ void PrintWatchTable(const std::vector<WatchRow>& rows, double file_bytes, const
                 MedianMax(row.delay_ms, "ms").c_str(), row.note.c_str());
   }
   if (file_bytes >= 0) std::printf("headless snapshot file: %.0f B a rewrite\n", file_bytes);
+  for (const WatchRow& row : rows) {
+    if (row.steady_forks >= 0) {
+      std::printf("%s: %d processes started in %d s steady\n", row.display.c_str(),
+                  row.steady_forks, options.seconds);
+    }
+  }
 }
 
 void MeasureAndPrintWatch(const Options& options) {
@@ -789,19 +903,7 @@ void PrintReport(const Headless& headless, const std::vector<Row>& rows,
                  const std::string& stuck, const Options& options) {
   std::printf("MURVEX costs (%d starts per display, %d s waiting, %d clock ticks, %d pairs)\n\n",
               options.runs, options.seconds, options.ticks, options.pairs);
-  std::printf("headless run, pair by pair (median / min / max of %zu pairs)\n",
-              headless.ratio.size());
-  if (!headless.ratio.empty()) {
-    std::printf("  murvex --display=none </dev/null   %.2f / %.2f / %.2f ms\n",
-                Quantile(headless.murvex_ms, 0.5), Quantile(headless.murvex_ms, 0),
-                Quantile(headless.murvex_ms, 1));
-    std::printf("  df -B1 .                           %.2f / %.2f / %.2f ms\n",
-                Quantile(headless.df_ms, 0.5), Quantile(headless.df_ms, 0),
-                Quantile(headless.df_ms, 1));
-    std::printf("  ratio                              %.2f / %.2f / %.2f x\n\n",
-                Quantile(headless.ratio, 0.5), Quantile(headless.ratio, 0),
-                Quantile(headless.ratio, 1));
-  }
+  PrintHeadless(headless);
   std::printf("%-34s %-22s %-11s %-10s %-10s %-21s\n", "display", "start to complete chart",
               "wakeups/s", "CPU", "peak RSS", "window clock delay");
   std::printf("%-34s %-22s %-11s %-10s %-10s %-21s\n", "", "median / max", "waiting", "waiting", "",

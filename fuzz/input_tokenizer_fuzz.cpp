@@ -2,7 +2,9 @@
 // tokenizer and through both readers of it. Beyond the sanitizers' checks: every byte comes out in
 // exactly one token, in the order and with the time it came; nothing is held past its time; and
 // the keys are the same whether the key decoder reads all the input or the probe's reply reader
-// reads it first, hands on what it typed, and the key decoder reads that and then the rest.
+// reads it first, hands on what it typed, and the key decoder reads that and then the rest,
+// unless the probe dropped a reply that the key decoder alone would read as keys. While replies
+// are awaited, what is not dropped comes out in order, and no reply passes its bound.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +14,8 @@
 #include <vector>
 
 #include "platform/keyboard/key_decoder.h"
-#include "platform/probe/terminal_replies.h"
-#include "platform/terminal_input/input_tokenizer.h"
+#include "platform/terminal/terminal_replies.h"
+#include "platform/terminal_codes/input_tokenizer.h"
 
 namespace {
 
@@ -60,6 +62,49 @@ void CheckTokens(const std::vector<Piece>& pieces) {
   take();
   Require(!tokenizer.Pending());
   Require(output == input && output_ms == input_ms);
+}
+
+// While replies are awaited: what comes out is the input less what was dropped, in order, and no
+// reply is longer than its bound.
+void CheckAwaitedTokens(const std::vector<Piece>& pieces) {
+  murvex::InputTokenizer tokenizer;
+  tokenizer.AwaitReplies(true);
+  std::string input;
+  std::string output;
+  std::vector<murvex::Token> tokens;
+  for (const Piece& piece : pieces) {
+    tokenizer.Feed(piece.bytes, piece.at_ms, tokens);
+    input += piece.bytes;
+  }
+  tokenizer.Flush(tokens);
+  tokens.push_back(tokenizer.TakeIncomplete());
+  for (const murvex::Token& token : tokens) {
+    Require(token.bytes.size() <= murvex::kLongestReply);
+    output += token.bytes;
+  }
+  size_t at = 0;
+  for (char byte : output) {
+    while (at < input.size() && input[at] != byte) ++at;
+    Require(at < input.size());
+    ++at;
+  }
+}
+
+// Whether the probe may have read a reply otherwise than the key decoder alone: a string begun
+// (dropped when long or unended, released at once when another sequence cuts it), a private
+// control sequence (held until the probe's deadline), or one as long as no key's.
+bool MayDropAReply(const std::vector<Piece>& pieces) {
+  std::string input;
+  for (const Piece& piece : pieces) input += piece.bytes;
+  for (size_t i = 0; i + 1 < input.size(); ++i) {
+    if (input[i] != '\x1b') continue;
+    const char kind = input[i + 1];
+    if (kind == 'P' || kind == '_' || kind == ']') return true;
+    if (kind != '[') continue;
+    if (input.size() - i >= 32) return true;
+    if (i + 2 < input.size() && input[i + 2] >= '<' && input[i + 2] <= '?') return true;
+  }
+  return false;
 }
 
 std::string KeysAlone(const std::vector<Piece>& pieces) {
@@ -142,6 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     i += length;
   }
   CheckTokens(pieces);
-  Require(KeysAfterTheProbe(pieces, sentinels, rounds) == KeysAlone(pieces));
+  CheckAwaitedTokens(pieces);
+  const std::string after_the_probe = KeysAfterTheProbe(pieces, sentinels, rounds);
+  if (!MayDropAReply(pieces)) Require(after_the_probe == KeysAlone(pieces));
   return 0;
 }

@@ -1,7 +1,9 @@
 // Any text as the mount table, through the drive table. Devices come from the text itself (a
 // source under /dev/ gets one of a few device numbers from its name), so the run touches no real
 // file. Beyond the sanitizers' checks: D and E are at most two mount points of block devices,
-// never "/", and the fixed drives stay where they are.
+// never "/", and the fixed drives stay where they are. The same text as /proc/self/mountinfo, for
+// --all: the mount points chosen are the table's own, one for each device, none of the devices
+// taken.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/drives/drive_table.h"
+#include "platform/drives/other_mounts.h"
 
 namespace {
 
@@ -43,5 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const murvex::DriveTable table = murvex::BuildDriveTable({}, entries, "/work");
   Require(table.paths[0] == "/work" && table.paths[3] == "/");
   Require(table.paths[1].empty() && table.paths[2].empty());
+
+  const std::vector<murvex::MountInfoEntry> lines = murvex::ParseMountInfo(text);
+  const std::vector<dev_t> taken = {lines.empty() ? dev_t{0} : lines.front().device};
+  const std::vector<std::string> chosen = murvex::OtherMountPoints(lines, taken);
+  std::vector<dev_t> devices;
+  for (const std::string& mount_point : chosen) {
+    dev_t device = 0;
+    Require(murvex::DeviceMountedOn(lines, mount_point, device));
+    Require(device != taken.front());
+    for (dev_t other : devices) Require(other != device);
+    devices.push_back(device);
+  }
   return 0;
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/probe/terminal_replies.h"
+#include "platform/terminal/terminal_replies.h"
 
 namespace {
 

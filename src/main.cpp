@@ -17,6 +17,7 @@
 #include "platform/dos/command_tail.h"
 #include "platform/drives/drive_listing.h"
 #include "platform/drives/drive_table.h"
+#include "platform/multiplexer/open_multiplexer.h"
 #include "platform/options/platform_options.h"
 #include "platform/options/usage_text.h"
 #include "platform/posix/posix_host.h"
@@ -28,6 +29,8 @@
 #include "platform/snapshot/snapshot_watch.h"
 #include "platform/startup/run_program.h"
 #include "platform/streams/standard_streams.h"
+#include "platform/terminal/terminal_environment.h"
+#include "platform/terminal/terminal_profile.h"
 #include "platform/view_choice/view_choice.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -42,21 +45,21 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 namespace {
 
-// For a malformed option, as for a usage error of any command.
-constexpr int kUsageExitCode = 2;
-// For a failure of the platform itself; the program's own ends are 0 and 1.
-constexpr int kFailureExitCode = 1;
-
 // --help, --version and --drives: the text, then 0, or 3 when it could not be written; a closed
 // pipe ends the program as it ends other tools.
 int PrintText(std::string_view text) {
   using namespace murvex;
   std::string why =
       StandardStreamWasClosed(STDOUT_FILENO) ? kClosedAtStart : WriteFully(STDOUT_FILENO, text);
-  if (why.empty()) return 0;
-  if (why == BrokenPipeText()) EndByBrokenPipe();
-  WriteFully(STDERR_FILENO, "murvex: cannot write standard output: " + why + "\n");
-  return kWriteFailedExitCode;
+  const RunEnd end{.reader_gone = why == BrokenPipeText(), .output_not_written = !why.empty()};
+  if (end.reader_gone) EndByBrokenPipe();
+  if (end.output_not_written)
+    WriteFully(STDERR_FILENO, "murvex: cannot write standard output: " + why + "\n");
+  return ExitStatus(end);
+}
+
+bool TerminalPlacesCharacters(murvex::Host& host) {
+  return murvex::ProfileFromEnvironment(murvex::ReadTerminalEnvironment(host)).places_characters;
 }
 
 // --display=none --watch --snapshot=FILE: the file is the display, replaced whole each time the
@@ -67,16 +70,16 @@ int RunHeadlessWatch(const murvex::PlatformOptions& options, murvex::PosixHost& 
   if (!why.empty()) {
     host.WriteError("murvex: --watch cannot keep the snapshot " + Printable(options.snapshot_path) +
                     ": " + Printable(why));
-    return kWriteFailedExitCode;
+    return ExitStatus(RunEnd{.snapshot_not_written = true});
   }
-  TerminalSession session(STDOUT_FILENO);
+  TerminalSession session(STDOUT_FILENO, TerminalPlacesCharacters(host));
   SnapshotWatch file(host, options.snapshot_path);
   ProgramSetup setup{.command_tail = BuildCommandTail(options.parameter_words),
                      .close_hook = &file,
                      .watch = true};
-  const int exit_code = RunProgram(host, file, setup, RunMainSequence);
+  const RunEnd end = RunProgram(host, file, setup, RunMainSequence);
   session.Restore();
-  return exit_code;
+  return ExitStatus(end);
 }
 
 int Run(const murvex::PlatformOptions& options) {
@@ -89,15 +92,21 @@ int Run(const murvex::PlatformOptions& options) {
           : STDOUT_FILENO;
   PosixHost host(BuildDriveTableLater(options.drive_mappings), output_fd);
   if (options.list_drives) {
-    return PrintText(options.json ? DriveListingJson(host.Drives(), host)
-                                  : DriveListing(host.Drives(), host));
+    std::vector<MountInfoEntry> mounts;
+    if (options.all_file_systems) mounts = ParseMountInfo(ReadWholeFile("/proc/self/mountinfo"));
+    const std::vector<MountInfoEntry>* others = options.all_file_systems ? &mounts : nullptr;
+    return PrintText(options.json
+                         ? DriveListingJson(host.Drives(), host, others)
+                         : DriveListing(host.Drives(), host,
+                                        {.exact_bytes = options.bytes, .other_mounts = others}));
   }
   if (options.watch && options.display == DisplayChoice::None)
     return RunHeadlessWatch(options, host);
-  TerminalSession session(output_fd);
+  TerminalSession session(output_fd, TerminalPlacesCharacters(host));
   std::string why;
+  const std::unique_ptr<Multiplexer> multiplexer = OpenMultiplexer(ReadTerminalEnvironment(host));
   std::unique_ptr<ScreenView> view =
-      MakeScreenView(options.display, host, why, options.terminal_graphics);
+      MakeScreenView(options.display, host, *multiplexer, why, options.terminal_graphics);
   if (!why.empty()) host.WriteError("murvex: " + Printable(why));
   if (view && view->ShowsOnTheTerminal() && !options.snapshot_path.empty() &&
       SnapshotGoesToTerminal(options.snapshot_path, output_fd)) {
@@ -111,21 +120,20 @@ int Run(const murvex::PlatformOptions& options) {
   ProgramSetup setup{.command_tail = BuildCommandTail(options.parameter_words),
                      .close_hook = snapshot ? &*snapshot : nullptr,
                      .watch = options.watch};
-  int exit_code = RunProgram(host, view ? *view : no_view, setup, RunMainSequence);
+  RunEnd end = RunProgram(host, view ? *view : no_view, setup, RunMainSequence);
   view.reset();
   session.Restore();
   // Not in the foreground, the run drew nothing: its report is the text screen's plain line.
   if (host.DroppedForAnotherJob()) host.WritePlain(PlainTextRows(CurrentTextScreen()));
   // The terminal is the person's again before any file system is asked to take the image.
-  if (snapshot) exit_code = snapshot->WriteAtTheEnd(exit_code);
+  if (snapshot) end.snapshot_not_written = !snapshot->WriteAtTheEnd();
   // Why a drive was rejected, after the report so that it stays in sight. A drive that could not
   // even be asked is the platform's failure, whatever the program said of it.
   for (const std::string& reason : host.RejectionReasons()) host.WriteError("murvex: " + reason);
-  if (host.CouldNotAskADrive() && (exit_code == 0 || exit_code == kBrokenPipeExitCode)) {
-    exit_code = kFailureExitCode;
-  }
-  if (exit_code == kBrokenPipeExitCode) EndByBrokenPipe();
-  return exit_code;
+  end.drive_not_asked = host.CouldNotAskADrive();
+  const int status = ExitStatus(end);
+  if (status == kBrokenPipeExitCode) EndByBrokenPipe();
+  return status;
 }
 
 }  // namespace
@@ -143,7 +151,7 @@ int main(int argc, char** argv) {
   auto options = murvex::ParsePlatformOptions(arguments, error);
   if (!options) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    return kUsageExitCode;
+    return murvex::kUsageExitCode;
   }
   if (options->show_help) return PrintText(murvex::UsageText());
   if (options->show_version) return PrintText(murvex::VersionText());
@@ -152,6 +160,6 @@ int main(int argc, char** argv) {
   } catch (const std::exception& failure) {
     // The session has handed the terminal back on the way out of Run.
     std::fprintf(stderr, "murvex: %s\n", failure.what());
-    return kFailureExitCode;
+    return murvex::kFailureExitCode;
   }
 }

@@ -1,6 +1,8 @@
 #include "chart/chart_screen.h"
 
 #include "flow/color_scheme.h"
+#include "flow/command_line.h"
+#include "platform/dos/beyond_dos.h"
 #include "platform/graph/graph.h"
 
 namespace murvex {
@@ -19,6 +21,8 @@ void ChooseGraphMode() {
 }
 
 void OpenChartScreen() {
+  // A window says which drive its chart is of, as a person with several open tells them apart.
+  SetGraphCaption(DriveName(static_cast<uint8_t>(DriveNumber & 0xFF)));
   InitGraph(GraphDriver, GraphMode, "C:\\");
   GraphDefaults();
   SetBkColor(Scheme.BackgroundColor);

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "disk/chart_figures.h"
 #include "disk/disk_figures.h"
 
 namespace murvex {

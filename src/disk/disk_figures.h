@@ -1,4 +1,5 @@
-// The drive's size and free space, and every number and text the chart is drawn from.
+// The drive's size and free space, and every number and text the chart is drawn from: the
+// figures' state, which the disk query fills in and the chart figures complete.
 //
 // Counts are unsigned 64-bit: today's drives are far beyond the 2 GiB that 32-bit counts can hold.
 // Beyond 64 bits they follow BytesOfAnswers, as the drive table does.
@@ -32,15 +33,8 @@ struct DiskFigures {
   std::string UsedPercentDigits;
 };
 
-// The figures of the run; complete after ComputeChartFigures.
+// The figures of the run: the drive's counts once QueryDisk has asked, the rest once
+// ComputeChartFigures has worked them out.
 extern DiskFigures Figures;
-
-// Asks for the size and free space of DriveNumber; ends the program for a rejected drive.
-void QueryDisk();
-// Needs TotalBytes of at least 1 and FreeBytes up to TotalBytes, as QueryDisk leaves them; every
-// figure then stays in range: heights within the bar, shares within the whole.
-void ComputeChartFigures();
-// Ends the program with the invalid-drive message, exit code 0.
-[[noreturn]] void ReportInvalidDrive();
 
 }  // namespace murvex

@@ -1,9 +1,10 @@
+#include "disk/disk_query.h"
 #include "disk/disk_figures.h"
 #include "flow/command_line.h"
 #include "platform/console/text_console.h"
+#include "platform/dos/disk_bytes.h"
 #include "platform/dos/dos_services.h"
 #include "platform/run/run_registry.h"
-#include "platform/seams/disk_bytes.h"
 
 namespace murvex {
 

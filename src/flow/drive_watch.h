@@ -16,7 +16,6 @@ struct FreeSample {
 
 struct WatchState {
   bool Watching = false;       // the drive is asked at every beat
-  bool Asked = false;          // a question is out and not yet answered
   int32_t LastAskSecond = -1;  // the clock's second at the last question; -1: none yet
   // The answers of the last 10 seconds, oldest first, and the newest one older than that, from
   // which the change is counted.
@@ -43,7 +42,11 @@ void StartWatch();
 // chart anew when the figures changed, asks again at a new second of the clock, and keeps the
 // watch's line up to date. Does nothing in a run that does not watch.
 void UpdateFigures();
-// Sets WatchLine from History: the rate while the free space moves, empty when it is steady.
+// Sets WatchLine from History: "Drive full" when no space is left; else, while a change lies in
+// the window, its rate in units of 1024 bytes ("Filling at 1.0 MiB/s: full in 42 seconds",
+// "Emptying at 512 B/s"), counted over the change going on alone: the steps that moved the same
+// way as the newest move, without the first when the drive was steady before it; empty when
+// steady.
 void BuildRateLine();
 
 }  // namespace murvex

@@ -6,7 +6,9 @@
 #include "chart/labels.h"
 #include "clock/date_line.h"
 #include "clock/live_clock.h"
+#include "disk/chart_figures.h"
 #include "disk/disk_figures.h"
+#include "disk/disk_query.h"
 #include "flow/color_scheme.h"
 #include "flow/command_line.h"
 #include "flow/drive_watch.h"
@@ -32,6 +34,7 @@ void RunMainSequence() {
   DrawCapacityBars();
   DrawDiskCylinder();
   DrawLabels();
+  TellLabelsPlainly();
   // With --watch the chart is drawn anew as its drive fills or empties, so that a person can follow
   // a copy or a download on it without losing the picture; without, nothing here runs.
   StartWatch();

@@ -4,6 +4,7 @@
 
 #include "flow/color_scheme.h"
 #include "platform/console/text_console.h"
+#include "platform/dos/beyond_dos.h"
 #include "platform/graph/graph.h"
 #include "platform/run/run_registry.h"
 

@@ -65,7 +65,7 @@ TEST(FiguresAgree, TheChartTheTableAndTheJsonShowTheSameCounts) {
     const DriveTable table{{"", "/big", "", "", "", ""}};
     ScriptedHost listed;
     listed.disks[1] = c.answer;
-    EXPECT_EQ(LineOfA(DriveListing(table, listed)),
+    EXPECT_EQ(LineOfA(DriveListing(table, listed, {.exact_bytes = true})),
               (std::vector<std::string>{"A:", "/big", c.total, c.free,
                                         std::to_string(c.used_percent) + "%", "-"}));
     const auto json = nlohmann::json::parse(DriveListingJson(table, listed));

@@ -26,7 +26,7 @@ class DisplayChoiceOnADesktop : public WindowTest {};
 TEST_F(DisplayChoiceOnADesktop, AutoTakesTheWindowWhereADesktopIsReachable) {
   PtyProcess run(OnTheDesktop());
   XWindowClient x(server.Display());
-  EXPECT_TRUE(x.WaitForWindow("MURVEX", kPatience).has_value()) << "no window came";
+  EXPECT_TRUE(x.WaitForWindow(ChartWindowTitle(), kPatience).has_value()) << "no window came";
   ASSERT_TRUE(run.WaitForRawMode(kPatience));
   run.Pump(milliseconds(300));
   EXPECT_FALSE(run.Screen().AlternateScreen()) << "the terminal showed the chart as well";
@@ -101,7 +101,7 @@ TEST_F(DisplayChoiceOnADesktop, AnXDesktopWithoutWaylandSaysNothingOnStandardErr
   options.separate_errors = true;
   PtyProcess run(options);
   XWindowClient x(server.Display());
-  ASSERT_TRUE(x.WaitForWindow("MURVEX", kPatience).has_value()) << "no window came";
+  ASSERT_TRUE(x.WaitForWindow(ChartWindowTitle(), kPatience).has_value()) << "no window came";
   ASSERT_TRUE(run.WaitForRawMode(kPatience));
   run.Send("x");
   auto status = run.WaitForExit(kPatience);

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "support/piped_process.h"
 #include "support/private_mounts.h"
@@ -82,6 +84,59 @@ INSTANTIATE_TEST_SUITE_P(
                    "cannot ask: Too many open files", 1},
         ReasonCase{"ProcessesUsedUp", "/", "ulimit -u 1;", true,
                    "cannot ask: Resource temporarily unavailable", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Drives the chart cannot take for want of a mapping or of capacity: the program's line, and the
+// reason on standard error; with a snapshot asked for, no file and exit 3.
+struct UntakenCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool snapshot;
+  std::string reason;
+  int exit_code;
+};
+
+class UntakenDrive : public ::testing::TestWithParam<UntakenCase> {};
+
+TEST_P(UntakenDrive, SaysWhyAndAMissingSnapshotIsNoSuccess) {
+  const UntakenCase& c = GetParam();
+  const fs::path picture =
+      fs::path(::testing::TempDir()) / ("murvex-untaken-" + std::to_string(getpid()) + ".png");
+  fs::remove(picture);
+  std::vector<std::string> arguments = {"--display=none"};
+  if (c.snapshot) arguments.push_back("--snapshot=" + picture.string());
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  PipedResult run = RunPiped(arguments);
+  ASSERT_TRUE(run.status.has_value()) << "did not end";
+  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = c.exit_code})) << run.errors;
+  EXPECT_NE(run.output.find("Invalid drive given as parameter"), std::string::npos) << run.output;
+  EXPECT_NE(run.errors.find("murvex: " + c.reason + "\n"), std::string::npos) << run.errors;
+  EXPECT_FALSE(fs::exists(picture));
+  if (c.snapshot) {
+    EXPECT_NE(run.errors.find("murvex: no snapshot written to " + picture.string() +
+                              ": the chart was not shown\n"),
+              std::string::npos)
+        << run.errors;
+  }
+  fs::remove(picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, UntakenDrive,
+    ::testing::Values(
+        UntakenCase{"Unmapped", {"b"}, false, "B: no drive mapped; --drive=B:PATH maps one", 0},
+        UntakenCase{
+            "UnmappedWithSnapshot", {"b"}, true, "B: no drive mapped; --drive=B:PATH maps one", 3},
+        UntakenCase{"NoCapacity",
+                    {"--drive=A:/proc", "a"},
+                    false,
+                    "A: /proc: a file system of zero capacity",
+                    0},
+        UntakenCase{"NoCapacityWithSnapshot",
+                    {"--drive=A:/proc", "a"},
+                    true,
+                    "A: /proc: a file system of zero capacity",
+                    3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

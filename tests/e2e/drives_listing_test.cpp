@@ -3,8 +3,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <tuple>
@@ -45,7 +48,10 @@ TEST(DrivesListing, ReportsExactlyWhatStatvfsSaysOfAMappedTmpfs) {
   const uint64_t free = uint64_t{status.f_frsize} * status.f_bavail;
   ASSERT_EQ(capacity, 12u << 20);
 
-  PipedResult run = RunPiped({"--drive=d:" + disk.Path(), "--drives"});
+  const std::string used_percent =
+      std::to_string(((capacity - free) * 100 + capacity / 2) / capacity) + "%";
+
+  PipedResult run = RunPiped({"--drive", "d:" + disk.Path(), "--drives", "--bytes"});
   ASSERT_TRUE(run.status.has_value());
   EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0}));
   std::vector<std::string> line = LineOf(run.output, "D:");
@@ -53,11 +59,67 @@ TEST(DrivesListing, ReportsExactlyWhatStatvfsSaysOfAMappedTmpfs) {
   EXPECT_EQ(line[1], disk.Path());
   EXPECT_EQ(line[2], std::to_string(capacity));
   EXPECT_EQ(line[3], std::to_string(free));
-  EXPECT_EQ(line[4], std::to_string(((capacity - free) * 100 + capacity / 2) / capacity) + "%");
+  EXPECT_EQ(line[4], used_percent);
   // tmpfs keeps nothing back for root.
   EXPECT_EQ(line[5], "0");
   EXPECT_EQ(LineOf(run.output, "C:").at(1), "/");
   EXPECT_EQ(LineOf(run.output, "A:"), (std::vector<std::string>{"A:", "-"}));
+
+  // For people: the same figures in units of 1024, "12 MiB" and "9.0 MiB", as disk tools print.
+  PipedResult readable = RunPiped({"--drive=d:" + disk.Path(), "--drives"});
+  ASSERT_TRUE(readable.status.has_value());
+  EXPECT_EQ(*readable.status, (ExitStatus{.exited = true, .code = 0}));
+  EXPECT_NE(readable.output.find("(1 KiB = 1024 bytes)\n"), std::string::npos) << readable.output;
+  EXPECT_EQ(LineOf(readable.output, "D:"),
+            (std::vector<std::string>{"D:", disk.Path(), "12", "MiB", "9.0", "MiB", used_percent,
+                                      "0", "B"}))
+      << readable.output;
+}
+
+// --all next to the mount table of a namespace of the test's own: a tmpfs and a bind mount of a
+// folder of it (one file system, listed once, by its shorter mount point), a bind mount of the
+// file system of "/" (a drive's, not listed again) and a proc file system (no blocks, not listed).
+TEST(DrivesListing, AllListsEveryOtherFileSystemOnce) {
+  PrivateMount disk("tmpfs", "size=6m");
+  if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to list: " << disk.Error();
+  ASSERT_TRUE(std::filesystem::create_directory(disk.Path() + "/inner"));
+  BindMount inner(disk.Path() + "/inner", "/tmp/murvex-mount-bound-folder-XXXXXX");
+  ASSERT_EQ(inner.Error(), "");
+  BindMount root("/", "/tmp/murvex-mount-XXXXXX");
+  ASSERT_EQ(root.Error(), "");
+  PrivateMount processes("proc", "");
+  ASSERT_EQ(processes.Error(), "");
+
+  PipedResult run = RunPiped({"--drives", "--all", "--json"});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0}));
+  auto rows = nlohmann::json::parse(run.output, nullptr, false);
+  ASSERT_FALSE(rows.is_discarded()) << run.output;
+  std::vector<std::string> mounts;
+  for (const auto& row : rows) {
+    if (row["kind"] == "mount") mounts.push_back(row["path"].get<std::string>());
+  }
+  auto listed = [&](const std::string& path) {
+    return std::count(mounts.begin(), mounts.end(), path);
+  };
+  EXPECT_EQ(listed(disk.Path()), 1) << run.output;
+  EXPECT_EQ(listed(inner.Path()), 0) << run.output;
+  EXPECT_EQ(listed(root.Path()), 0) << run.output;
+  EXPECT_EQ(listed(processes.Path()), 0) << run.output;
+  for (const auto& row : rows) {
+    if (row["path"] == disk.Path()) {
+      EXPECT_EQ(row["capacity"], 6u << 20);
+    }
+  }
+  // No file system twice: every mount point listed differs.
+  std::sort(mounts.begin(), mounts.end());
+  EXPECT_EQ(std::adjacent_find(mounts.begin(), mounts.end()), mounts.end()) << run.output;
+
+  // The table shows the same row with its drive column empty.
+  PipedResult table = RunPiped({"--drives", "--all"});
+  ASSERT_TRUE(table.status.has_value());
+  EXPECT_NE(table.output.find("\n         " + disk.Path() + "  "), std::string::npos)
+      << table.output;
 }
 
 // The same drive as JSON, through a folder whose name has control characters, a quote and a byte
@@ -209,6 +271,53 @@ TEST(DrivesListing, AStuckDriveIsUnreadableAndHoldsNothingOfTheCaller) {
   EXPECT_TRUE(drives[1]["mount_point"].is_null());
   EXPECT_TRUE(drives[1]["reserved"].is_null());
   EXPECT_TRUE(drives[3]["readable"].get<bool>()) << "the root still answers";
+}
+
+// Drives whose mounts never answer are asked side by side, each mount once: every question has
+// reached its mount before the first is given up on, and a path given for two drives is asked
+// once. The mounts count what they were asked.
+TEST(DrivesListing, StuckDrivesAreAskedSideBySideEachOnce) {
+  std::vector<std::unique_ptr<StuckMount>> stuck;
+  for (int i = 0; i < 3; ++i) {
+    stuck.push_back(std::make_unique<StuckMount>());
+    if (!stuck.back()->Error().empty()) {
+      GTEST_SKIP() << "no stuck mount to try: " << stuck.back()->Error();
+    }
+  }
+  auto run = std::async(std::launch::async, [&] {
+    return RunPiped(
+        {"--drive=A:" + stuck[0]->Path(), "--drive=B:" + stuck[1]->Path(),
+         "--drive=D:" + stuck[2]->Path(), "--drive=E:" + stuck[0]->Path(), "--drives", "--json"},
+        {}, std::chrono::seconds(60));
+  });
+  for (const auto& mount : stuck) {
+    ASSERT_TRUE(mount->WaitForMoreThan(0, std::chrono::seconds(30))) << mount->Path();
+  }
+  int given_up = 0;
+  for (const auto& mount : stuck) given_up += mount->GivenUp();
+  EXPECT_EQ(given_up, 0) << "a drive was given up on before the last was asked";
+  PipedResult result = run.get();
+  ASSERT_TRUE(result.status.has_value()) << "hung with the mounts";
+  EXPECT_EQ(*result.status, (ExitStatus{.exited = true, .code = 0}));
+  for (const auto& mount : stuck) EXPECT_EQ(mount->Questions(), 1) << mount->Path();
+  auto drives = nlohmann::json::parse(result.output, nullptr, false);
+  ASSERT_FALSE(drives.is_discarded()) << result.output;
+  ASSERT_EQ(drives.size(), 6u) << result.output;
+  for (int drive : {1, 2, 4, 5}) EXPECT_FALSE(drives[drive]["readable"].get<bool>()) << drive;
+  EXPECT_TRUE(drives[3]["readable"].get<bool>()) << "the root still answers";
+}
+
+// A file system of no capacity is one the chart does not take: the listing says so, and tells
+// its mount.
+TEST(DrivesListing, AFileSystemOfNoCapacityIsNotReadable) {
+  PipedResult run = RunPiped({"--drives", "--json", "--drive=A:/proc"});
+  ASSERT_TRUE(run.status.has_value());
+  auto drives = nlohmann::json::parse(run.output, nullptr, false);
+  ASSERT_FALSE(drives.is_discarded()) << run.output;
+  ASSERT_EQ(drives.size(), 6u) << run.output;
+  EXPECT_FALSE(drives[1]["readable"].get<bool>());
+  EXPECT_TRUE(drives[1]["capacity"].is_null());
+  EXPECT_EQ(drives[1]["type"], "proc");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Output that cannot be written is said on standard error and ends with exit status 3; standard
 // streams closed at the start are no files of the program's.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@ struct FailedOutputCase {
   std::vector<std::string> arguments;
   Stream output;
   const char* reason;
+  std::string then = "";  // what standard error says after it
 };
 
 class FailedOutput : public ::testing::TestWithParam<FailedOutputCase> {};
@@ -32,7 +34,8 @@ TEST_P(FailedOutput, IsToldOnStandardErrorWithExitThree) {
                              Streams{.output = c.output});
   ASSERT_TRUE(run.status.has_value()) << "did not end";
   EXPECT_EQ(*run.status, kExit3) << Describe(*run.status);
-  EXPECT_EQ(run.errors, std::string("murvex: cannot write standard output: ") + c.reason + "\n");
+  EXPECT_EQ(run.errors,
+            std::string("murvex: cannot write standard output: ") + c.reason + "\n" + c.then);
 }
 
 constexpr char kFull[] = "No space left on device";
@@ -48,9 +51,31 @@ INSTANTIATE_TEST_SUITE_P(
         FailedOutputCase{"HelpToNothing", {"--help"}, Stream::Closed, kClosed},
         FailedOutputCase{"DrivesToNothing", {"--drives"}, Stream::Closed, kClosed},
         FailedOutputCase{"ReportToNothing", {"--display=none"}, Stream::Closed, kClosed},
-        FailedOutputCase{
-            "InvalidDriveToNothing", {"--display=none", "b:"}, Stream::Closed, kClosed}),
+        FailedOutputCase{"InvalidDriveToNothing",
+                         {"--display=none", "b:"},
+                         Stream::Closed,
+                         kClosed,
+                         "murvex: B: no drive mapped; --drive=B:PATH maps one\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A pipe that is full and that nobody reads holds up no end: the report is dropped after 2 s,
+// said on standard error, with exit status 3.
+TEST(FullPipe, HoldsUpNoEndAndIsTold) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK), 0);
+  const std::string filler(4096, 'x');
+  while (write(pipe_fds[1], filler.data(), filler.size()) > 0) {
+  }
+  const std::string target =
+      "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(pipe_fds[1]);
+  PipedResult run = RunPiped({"-c", "exec \"$0\" --display=none >\"$1\"", MURVEX_BINARY, target},
+                             "x", std::chrono::seconds(20), "/bin/sh");
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+  ASSERT_TRUE(run.status.has_value()) << "did not end";
+  EXPECT_EQ(*run.status, kExit3) << Describe(*run.status);
+  EXPECT_EQ(run.errors, "murvex: cannot write standard output: nothing read it within 2 s\n");
+}
 
 // A reader that went away (`murvex --drives | head -0`) ends every output alike: silently, by
 // SIGPIPE, as other tools end (status 141 in a shell).

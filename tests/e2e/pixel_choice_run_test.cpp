@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/probe/terminal_probe.h"
+#include "platform/terminal/terminal_probe.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 #include "support/piped_process.h"
 #include "support/png_reading.h"

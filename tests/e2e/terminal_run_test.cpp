@@ -1,8 +1,12 @@
 // The built program in a real pseudo-terminal, as a person at a terminal meets it.
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+
+#include <cstdint>
 #include <regex>
 
+#include "platform/terminal_codes/terminal_sequences.h"
 #include "support/pty_process.h"
 
 namespace murvex::testing {
@@ -54,7 +58,8 @@ TEST(TerminalRun, UnmappedDriveABlinksTheInvalidDriveMessage) {
   EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << Describe(*status);
   const VtermScreen& screen = run.Screen();
   EXPECT_EQ(screen.Text(20, 10, 32), "Invalid drive given as parameter") << screen.Dump();
-  EXPECT_EQ(screen.RowText(11), "");
+  // Standard error, on the same terminal, says why, below the program's line.
+  EXPECT_EQ(screen.RowText(11), "murvex: A: no drive mapped; --drive=A:PATH maps one");
   for (int column : {20, 36, 51}) {
     EXPECT_TRUE(screen.Blinks(column, 10)) << "column " << column;
     EXPECT_EQ(screen.Foreground(column, 10), 7) << "column " << column;
@@ -264,6 +269,34 @@ TEST(TerminalRun, TerminalRepliesNeverEndTheChart) {
   ExpectHandedBack(run);
 }
 
+// A terminal whose answers to the probe are too long or never ended, before its DA1: they are
+// dropped, never read as keys, and the chart stays up until a key is typed.
+TEST(TerminalRun, OverlongRepliesToTheProbeAreNoKeys) {
+  const std::string esc = "\x1b";
+  const std::string da1 = esc + "[?62;c";
+  for (const std::string& before : {
+           esc + "P" + std::string(5000, 'x') + esc + "\\",            // a DCS of 5,000 bytes
+           esc + "P1$r" + std::string(20000, '1') + "m" + esc + "\\",  // a DECRQSS of 20 KB
+           esc + "P>|xterm(1)",                                        // XTVERSION never ended
+           esc + "[6;99999999999999;99999999999999t",                  // a window report too long
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(before.substr(0, 12)));
+    PtyOptions options;
+    options.arguments = {"--display=terminal", "--terminal-graphics=blocks"};
+    options.answers = {{std::string(seq::kPrimaryAttributesQuery), before + da1}};
+    PtyProcess run(options);
+    ASSERT_EQ(run.StartError(), "");
+    ASSERT_TRUE(run.WaitForText("Current Time:", kPatience)) << run.Screen().Dump();
+    ASSERT_TRUE(ClockChanges(run, 2)) << "the chart ended:\n" << run.Screen().Dump();
+    EXPECT_TRUE(run.Running());
+    run.Send("x");
+    auto status = run.WaitForExit(kPatience);
+    ASSERT_TRUE(status.has_value()) << "the key did not end the chart";
+    EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0}));
+    ExpectHandedBack(run);
+  }
+}
+
 // A terminal that changes its size is drawn again in full: the date line, which never changes by
 // itself, comes back on the blanked screen.
 TEST(TerminalRun, ResizedTerminalIsDrawnAgain) {
@@ -282,8 +315,8 @@ TEST(TerminalRun, ResizedTerminalIsDrawnAgain) {
 
 // Each kind of terminal, with the display left to the program: what it shows, and that nothing is
 // sent that it cannot take. A dumb terminal gets no escape sequence at all, but plain lines: the
-// reason for no chart, the prompt before its key, the report. The Linux console gets no bright
-// background. The report's text stands on black wherever colours are sent.
+// reason for no chart, the prompt before its key, the chart's figures, the report. The Linux
+// console gets no bright background. The report's text stands on black wherever colours are sent.
 TEST(TerminalRun, EachTerminalGetsOnlyWhatItCanShow) {
   struct Case {
     const char* term;
@@ -322,6 +355,17 @@ TEST(TerminalRun, EachTerminalGetsOnlyWhatItCanShow) {
     const std::string& bytes = run.Output();
     if (!c.sequences) {
       EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << ::testing::PrintToString(bytes);
+      // The figures, in the chart's words, between the notice and the report.
+      struct statvfs drive {};
+      ASSERT_EQ(statvfs(".", &drive), 0);
+      const std::string total =
+          "Total Disk Space is: " + std::to_string(uint64_t{drive.f_frsize} * drive.f_blocks) +
+          " bytes\r\nUsed Space: +[0-9]+ bytes\r\nFree Space: +[0-9]+ bytes\r\n"
+          "Free [0-9]+%\r\nUsed [0-9]+%\r\nCurrent Date: [A-Za-z]+, [A-Za-z]+ [0-9]+, [0-9]+\r\n";
+      std::smatch figures;
+      EXPECT_TRUE(std::regex_search(bytes, figures, std::regex(total)))
+          << ::testing::PrintToString(bytes);
+      EXPECT_LT(static_cast<size_t>(figures.position(0)), bytes.find("You were in MURVEX"));
       EXPECT_TRUE(run.Screen().Contains("You were in MURVEX for  0 hours,  0 minutes,"))
           << run.Screen().Dump();
     } else {

@@ -283,6 +283,82 @@ TEST(HeadlessWatch, AMountThatStopsAnsweringIsGivenUpOnceAndTheWatchGoesOn) {
   EXPECT_TRUE(DecodePng(Contents(written), last, why)) << "the last picture written: " << why;
 }
 
+// The children of `pid` as /proc shows them: number and state (R, S, D, Z, ...).
+std::vector<std::pair<pid_t, char>> ChildrenOf(pid_t pid) {
+  std::vector<std::pair<pid_t, char>> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream status(entry.path() / "status");
+    pid_t parent = 0;
+    char state = 0;
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("State:")) state = line.at(line.find_first_not_of(" \t", 6));
+      if (line.starts_with("PPid:")) parent = std::stoi(line.substr(5));
+    }
+    if (parent == pid) children.push_back({std::stoi(entry.path().filename()), state});
+  }
+  return children;
+}
+
+// The watch's asker among the children of `pid`: the one that holds its socket and nothing else
+// (the snapshot's writer holds a socket too, with /dev/null as its standard streams).
+pid_t AskerOf(pid_t pid) {
+  for (const auto& [child, state] : ChildrenOf(pid)) {
+    std::error_code error;
+    std::vector<std::string> targets;
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
+      targets.push_back(std::filesystem::read_symlink(fd.path(), error).string());
+    }
+    if (targets.size() == 1 && targets[0].starts_with("socket:")) return child;
+  }
+  return 0;
+}
+
+// The asker killed (as an out-of-memory killer or a hasty person might): a new one takes its
+// place, so the figures keep following the drive; the dead one is collected.
+TEST(HeadlessWatch, AKilledAskerIsReplacedAndTheFiguresFollowTheDrive) {
+  PrivateMount disk("tmpfs", "size=8m");
+  if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to watch: " << disk.Error();
+  const std::string snapshot = disk.Path() + "-chart.png";
+  const std::string errors = disk.Path() + "-errors";
+  const pid_t pid = StartFromAService(
+      {"--drive=A:" + disk.Path(), "--display=none", "--watch", "--snapshot=" + snapshot, "a"},
+      errors);
+  ASSERT_GT(pid, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t asker = 0;
+  while (PatienceLeft(start) && (InodeOf(snapshot) == 0 || (asker = AskerOf(pid)) == 0)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(asker, 0) << "no asker";
+  RgbImage first;
+  std::string why;
+  ASSERT_TRUE(DecodePng(Contents(snapshot), first, why)) << why;
+
+  ASSERT_EQ(kill(asker, SIGKILL), 0);
+  std::ofstream(disk.Path() + "/filler") << std::string(4 << 20, 'x');
+  bool followed = false;
+  while (PatienceLeft(start) && !followed) {
+    RgbImage image;
+    if (DecodePng(Contents(snapshot), image, why))
+      followed = LegendRows(image) != LegendRows(first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(followed) << "the legend never showed the filled drive";
+  const pid_t replacement = AskerOf(pid);
+  EXPECT_NE(replacement, 0) << "no asker after the first was killed";
+  EXPECT_NE(replacement, asker);
+  for (const auto& [child, state] : ChildrenOf(pid)) {
+    EXPECT_NE(state, 'Z') << "child " << child << " was never collected";
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(Contents(errors), "");
+  std::remove(snapshot.c_str());
+  std::remove(errors.c_str());
+}
+
 // A rewrite that fails at once (a full disk) is told once and tried again with each picture: the
 // file comes once there is room.
 TEST(HeadlessWatch, AFullDiskIsToldOnceAndTheNextPictureTriesAgain) {

@@ -24,8 +24,9 @@ TEST_F(WindowKeys, KeyInTheWindowEndsTheChart) {
   PtyProcess run(OnTheDesktop({"--display=window"}));
   ASSERT_EQ(run.StartError(), "");
 
+  // The chart's window: "MURVEX — " and the test's folder, the current drive.
   PipedResult found =
-      XDoTool(server.Display(), {"search", "--sync", "--onlyvisible", "--name", "^MURVEX$"});
+      XDoTool(server.Display(), {"search", "--sync", "--onlyvisible", "--name", "^MURVEX "});
   ASSERT_TRUE(found.status.has_value()) << "no window came";
   std::string window = found.output.substr(0, found.output.find('\n'));
   ASSERT_FALSE(window.empty()) << found.errors;

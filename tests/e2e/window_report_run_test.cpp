@@ -1,15 +1,18 @@
 // Started from a desktop launcher (no terminal on standard input or output), the window that
 // showed the chart shows the text screen at the end, the report or the invalid drive's line, as
 // the PC's text screen showed it, until a key or its closing; standard output gets the text too.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "platform/screen/shown_colors.h"
+#include "support/desktop_test.h"
 #include "support/piped_process.h"
 #include "support/pty_process.h"
 #include "support/x_window.h"
@@ -22,7 +25,8 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr seconds kPatience{10};
-constexpr char kTitle[] = "MURVEX";
+// The current drive's: every run here shows the test's own folder unless it says otherwise.
+const std::string kTitle = ChartWindowTitle();
 
 // The EGA's colours as the window shows them.
 const Rgb kRed = EgaToRgb(4);
@@ -126,7 +130,9 @@ TEST_P(WindowReportFromALauncher, ShowsTheTextScreenUntilAKeyOrTheClose) {
   options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
   PtyProcess run(options);
   XWindowClient x(server.Display());
-  auto window = x.WaitForWindow(kTitle, kPatience);
+  // A drive that cannot be shown leaves the window no drive to name.
+  const std::string title = c.chart_first ? kTitle : std::string("MURVEX");
+  auto window = x.WaitForWindow(title, kPatience);
   ASSERT_TRUE(window.has_value()) << run.Screen().Dump();
   if (c.chart_first) {
     ASSERT_TRUE(x.WaitForPicture(*window, ShowsSomething, kPatience).has_value());
@@ -160,7 +166,7 @@ TEST_P(WindowReportFromALauncher, ShowsTheTextScreenUntilAKeyOrTheClose) {
   auto status = run.WaitForExit(kPatience);
   ASSERT_TRUE(status.has_value()) << "the text screen did not end";
   EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << Describe(*status);
-  EXPECT_FALSE(x.HasWindow(kTitle));
+  EXPECT_FALSE(x.HasWindow(title));
   EXPECT_NE(ReadFile(output).find(c.printed), std::string::npos) << ReadFile(output);
 }
 
@@ -179,6 +185,91 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"InvalidDriveThenClose", "a", false, kInvalidDrive,
                    "Invalid drive given as parameter", true, true}),
     [](const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
+
+// The display lost while the report window shows, the chart already ended by a key: the message
+// says what was showing.
+TEST(WindowReportFromALauncherLosingItsDisplay, SaysTheReportWindowWasShowing) {
+#ifndef MURVEX_WITH_WINDOW
+  GTEST_SKIP() << "built without the window (MURVEX_WITH_WINDOW=OFF)";
+#endif
+  XvfbServer server;
+  if (server.Absent()) GTEST_SKIP() << server.Error();
+  ASSERT_EQ(server.Error(), "");
+  PtyOptions options;
+  options.binary = "/bin/sh";
+  options.arguments = {"-c", "exec \"$0\" --display=window </dev/null >/dev/null", MURVEX_BINARY};
+  options.environment["DISPLAY"] = server.Display();
+  options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
+  options.separate_errors = true;
+  PtyProcess run(options);
+  std::optional<ExitStatus> status;
+  {
+    XWindowClient x(server.Display());
+    auto window = x.WaitForWindow(kTitle, kPatience);
+    ASSERT_TRUE(window.has_value());
+    ASSERT_TRUE(x.WaitForPicture(*window, ShowsSomething, kPatience).has_value());
+    RunPiped({"DISPLAY=" + server.Display(), "xdotool", "windowfocus", "--sync",
+              std::to_string(*window)},
+             {}, kPatience, "/usr/bin/env");
+    RunPiped({"DISPLAY=" + server.Display(), "xdotool", "key", "space"}, {}, kPatience,
+             "/usr/bin/env");
+    ASSERT_TRUE(
+        x.WaitForPicture(
+             *window, [&](const RgbImage& image) { return ShowsOnly(image, kReport); }, kPatience)
+            .has_value());
+  }
+  server.Kill();
+  status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value()) << "lived on without its display";
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 1})) << Describe(*status);
+  EXPECT_NE(run.Errors().find("murvex: the display was lost while it showed the report window"),
+            std::string::npos)
+      << run.Errors();
+}
+
+// A launcher whose standard output is a pipe that is full and that nobody reads: the report
+// window still shows, and closing it ends the program, which says that its output was not
+// written.
+TEST(WindowReportFromALauncherWithAFullPipe, ShowsTheReportAndEndsAtTheClose) {
+#ifndef MURVEX_WITH_WINDOW
+  GTEST_SKIP() << "built without the window (MURVEX_WITH_WINDOW=OFF)";
+#endif
+  XvfbServer server;
+  if (server.Absent()) GTEST_SKIP() << server.Error();
+  ASSERT_EQ(server.Error(), "");
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK), 0);
+  const std::string filler(4096, 'x');
+  while (write(pipe_fds[1], filler.data(), filler.size()) > 0) {
+  }
+  PtyOptions options;
+  options.binary = "/bin/sh";
+  options.arguments = {"-c", "exec \"$0\" --display=window </dev/null >\"$1\"", MURVEX_BINARY,
+                       "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(pipe_fds[1])};
+  options.environment["DISPLAY"] = server.Display();
+  options.unset_environment = {"NO_COLOR", "WAYLAND_DISPLAY"};
+  PtyProcess run(options);
+  XWindowClient x(server.Display());
+  auto window = x.WaitForWindow(kTitle, kPatience);
+  ASSERT_TRUE(window.has_value()) << run.Screen().Dump();
+  ASSERT_TRUE(x.WaitForPicture(*window, ShowsSomething, kPatience).has_value());
+  RunPiped(
+      {"DISPLAY=" + server.Display(), "xdotool", "windowfocus", "--sync", std::to_string(*window)},
+      {}, kPatience, "/usr/bin/env");
+  RunPiped({"DISPLAY=" + server.Display(), "xdotool", "key", "space"}, {}, kPatience,
+           "/usr/bin/env");
+  auto shown = x.WaitForPicture(
+      *window, [&](const RgbImage& image) { return ShowsOnly(image, kReport); }, kPatience);
+  EXPECT_TRUE(shown.has_value()) << "the report window never showed";
+  ASSERT_TRUE(x.RequestClose(*window));
+  auto status = run.WaitForExit(kPatience);
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+  ASSERT_TRUE(status.has_value()) << "did not end after the close";
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 3})) << Describe(*status);
+  EXPECT_NE(run.Screen().Dump().find("cannot write standard output"), std::string::npos)
+      << run.Screen().Dump();
+}
 
 }  // namespace
 }  // namespace murvex::testing

@@ -1,11 +1,15 @@
 // The chart's window on a real X server: what it shows against the --snapshot image, the ways a
 // person ends it (a key in the window, a key in the terminal, the close button), and a resize.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "support/desktop_test.h"
 #include "support/piped_process.h"
@@ -21,7 +25,8 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr seconds kPatience{10};
-constexpr char kTitle[] = "MURVEX";
+// The current drive's: every run here shows the test's own folder unless it says otherwise.
+const std::string kTitle = ChartWindowTitle();
 
 // The clock line may tick between the screenshot and the snapshot taken as the chart closes: the
 // rectangle its erasing reaches is left out of the comparison.
@@ -142,7 +147,7 @@ TEST_F(WindowRun, WatchingShowsTheFiguresOfTheDriveAsItFills) {
   auto run = Start({"--display=window", "--watch", "--drive=A:" + disk.Path(),
                     "--snapshot=" + snapshot_path.string(), "a"});
   XWindowClient x(server.Display());
-  auto window = x.WaitForWindow(kTitle, kPatience);
+  auto window = x.WaitForWindow(ChartWindowTitle("A: " + disk.Path()), kPatience);
   ASSERT_TRUE(window.has_value()) << run->Screen().Dump();
   auto first = x.WaitForPicture(*window, ShowsTheClockLine, kPatience);
   ASSERT_TRUE(first.has_value());
@@ -168,6 +173,18 @@ TEST_F(WindowRun, WatchingShowsTheFiguresOfTheDriveAsItFills) {
     for (int x = 300; x < 640; ++x) closed.push_back(snapshot.At(x, y));
   }
   EXPECT_EQ(legend(*filled), closed);
+}
+
+// The window's title names the drive its chart is of, as --drives names it: the letter and its
+// folder, the folder alone for the current drive (every other test here looks for that).
+TEST_F(WindowRun, TheTitleNamesTheDrive) {
+  auto run = Start({"--display=window", "c"});
+  XWindowClient x(server.Display());
+  auto window = x.WaitForWindow("MURVEX \u2014 C: /", kPatience);
+  ASSERT_TRUE(window.has_value()) << run->Screen().Dump();
+  EXPECT_FALSE(x.HasWindow(kTitle));
+  ASSERT_TRUE(x.RequestClose(*window));
+  ExpectReport(*run);
 }
 
 // What a window manager's close button does ends the chart as a key does.
@@ -225,6 +242,49 @@ TEST_F(WindowRun, WhatLibrariesPrintAsTheWindowStartsStaysOffTheTerminal) {
       EXPECT_EQ(run.Output().find("libGL"), std::string::npos) << run.Output();
     }
   }
+}
+
+// The processes this test program has as children now (those of its threads too).
+std::set<pid_t> ChildrenOfThisProcess() {
+  std::set<pid_t> children;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream list(task.path() / "children");
+    for (pid_t child = 0; list >> child;) children.insert(child);
+  }
+  return children;
+}
+
+// Where the desktop has no session bus, none is started for the window: anything the run leaves
+// behind (libdbus's dbus-launch and dbus-daemon daemonize, and stay) is adopted by this process,
+// which takes in orphans for the run.
+TEST_F(WindowRun, StartsNoSessionBusAndLeavesNoProcess) {
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const std::set<pid_t> before = ChildrenOfThisProcess();
+  PtyOptions options = OnTheDesktop({"--display=window"});
+  options.unset_environment.insert(options.unset_environment.end(),
+                                   {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"});
+  {
+    PtyProcess run(options);
+    XWindowClient x(server.Display());
+    auto window = x.WaitForWindow(kTitle, kPatience);
+    ASSERT_TRUE(window.has_value()) << run.Screen().Dump();
+    ASSERT_TRUE(x.WaitForPicture(*window, ShowsTheClockLine, kPatience).has_value());
+    TypeIntoWindow(*window, "space");
+    ExpectReport(run);
+  }
+  std::set<pid_t> left = ChildrenOfThisProcess();
+  for (const pid_t pid : before) left.erase(pid);
+  std::string names;
+  for (const pid_t pid : left) {
+    std::ifstream command("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(command, name);
+    names += " " + name;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_TRUE(left.empty()) << "left behind:" << names;
 }
 
 TEST_F(WindowRun, KeysTypedInTheTerminalStillCount) {

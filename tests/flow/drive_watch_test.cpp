@@ -134,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
          kTotal,
          kFree - 14577,
          "Filling at "},
-        {"FreeToZero", "", kTotal, kFree, {Watched(kTotal, 0)}, kTotal, 0, "Filling at "},
+        {"FreeToZero", "", kTotal, kFree, {Watched(kTotal, 0)}, kTotal, 0, "Drive full"},
         {"FreeUp", "", kTotal, kFree, {Watched(kTotal, kTotal)}, kTotal, kTotal, "Emptying at "},
-        // Down and back up within the window: no change to tell.
+        // Down and back up within the window: the change going on is the second.
         {"FreeDownAndBackUp",
          "",
          kTotal,
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
          {Watched(kTotal, kFree - 14577), Watched(kTotal, kFree)},
          kTotal,
          kFree,
-         ""},
+         "Emptying at "},
         {"TotalChanged", "", kTotal, kFree, {Watched(2 * kTotal, kFree)}, 2 * kTotal, kFree, ""},
         // The used slice comes round to the front: the divider moves across the side.
         {"DividerMovesMono",
@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
     Views, SteadyDrive,
     ::testing::Values(ViewCase{"Grid",
                                [](ScriptedHost& host) {
-                                 return std::make_unique<TerminalGridView>(host);
+                                 return std::make_unique<TerminalGridView>(host, host.Profile());
                                }},
                       ViewCase{"Kitty",
                                [](ScriptedHost& host) {
@@ -321,6 +321,8 @@ TEST(DriveWatch, ASteadyDriveDrawsOnlyTheClock) {
         << "frame " << i;
   }
 }
+
+constexpr uint64_t kMiB = 1 << 20;
 
 struct RateCase {
   const char* name;
@@ -344,29 +346,50 @@ INSTANTIATE_TEST_SUITE_P(
         {"NoAnswers", {}, ""},
         {"OneAnswer", {{0, 1000}}, ""},
         {"Steady", {{0, 500}, {1000, 500}, {2000, 500}}, ""},
-        {"DownAndBackUp", {{0, 100}, {1000, 50}, {2000, 100}}, ""},
-        {"Filling",
-         {{0, 1000000}, {5000, 999500}, {10000, 999000}},
-         "Filling at 100 bytes per second: full in 2 hours, 46 minutes"},
-        {"Emptying", {{0, 1000}, {5000, 6000}}, "Emptying at 1000 bytes per second"},
-        {"ToZero",
-         {{0, 5000}, {1000, 0}},
-         "Filling at 5000 bytes per second: full in 0 hours, 0 minutes"},
-        {"RoundedToTheNearest",
-         {{0, 10000}, {3000, 9990}},
-         "Filling at 3 bytes per second: full in 0 hours, 49 minutes"},
-        {"SlowerThanAByteASecond",
-         {{0, 100}, {10000, 99}},
-         "Filling at 1 bytes per second: full in 0 hours, 16 minutes"},
+        // Measured from the fill's start, its first (partial) second left out: 2 MiB in 2 s.
+        {"IdleThenFilling",
+         {{0, 100 * kMiB},
+          {1000, 100 * kMiB},
+          {2000, 100 * kMiB},
+          {3000, 100 * kMiB},
+          {4000, 100 * kMiB - kMiB / 2},
+          {5000, 100 * kMiB - 3 * kMiB / 2},
+          {6000, 100 * kMiB - 5 * kMiB / 2}},
+         "Filling at 1.0 MiB/s: full in 1 minute"},
+        {"AFillUnderWayWhenTheWatchStarts",
+         {{0, 10 * kMiB}, {1000, 9 * kMiB}, {2000, 8 * kMiB}},
+         "Filling at 1.0 MiB/s: full in 8 seconds"},
+        {"FillingThenFull", {{0, 2048}, {1000, 1024}, {2000, 0}}, "Drive full"},
+        {"FullAllAlong", {{0, 0}, {1000, 0}}, "Drive full"},
+        {"Emptying", {{0, 1000}, {5000, 6000}}, "Emptying at 1000 B/s"},
+        {"DownAndBackUp", {{0, 100}, {1000, 50}, {2000, 100}}, "Emptying at 50 B/s"},
+        {"FillingThenEmptying",
+         {{0, 1000}, {1000, 900}, {2000, 1000}, {3000, 1100}},
+         "Emptying at 100 B/s"},
+        {"SteadyAfterAFill",
+         {{0, 1000}, {1000, 500}, {2000, 500}},
+         "Filling at 500 B/s: full in 1 second"},
+        {"UnderAMinute", {{0, 50000}, {1000, 49000}}, "Filling at 1000 B/s: full in 49 seconds"},
+        {"ExactlyOneMinute", {{0, 61000}, {1000, 60000}}, "Filling at 1000 B/s: full in 1 minute"},
+        {"Minutes", {{0, 181000}, {1000, 180000}}, "Filling at 1000 B/s: full in 3 minutes"},
+        {"OneHour", {{0, 3601000}, {1000, 3600000}}, "Filling at 1000 B/s: full in 1 hour"},
+        {"AnHourAndAMinute",
+         {{0, 3661000}, {1000, 3660000}},
+         "Filling at 1000 B/s: full in 1 hour, 1 minute"},
+        {"HoursAndMinutes",
+         {{0, 7501000}, {1000, 7500000}},
+         "Filling at 1000 B/s: full in 2 hours, 5 minutes"},
+        {"RoundedToTheNearest", {{0, 10000}, {3000, 9990}}, "Filling at 3 B/s: full in 49 minutes"},
+        {"SlowerThanAByteASecond", {{0, 100}, {10000, 99}}, "Filling at 1 B/s: full in 16 minutes"},
         {"JustUnderAHundredHours",
          {{0, 360009}, {10000, 359999}},
-         "Filling at 1 bytes per second: full in 99 hours, 59 minutes"},
+         "Filling at 1 B/s: full in 99 hours, 59 minutes"},
         {"AHundredHours",
          {{0, 360010}, {10000, 360000}},
-         "Filling at 1 bytes per second: full in more than 99 hours"},
+         "Filling at 1 B/s: full in more than 99 hours"},
         {"ALargeDriveFast",
          {{0, 9000000000000000000}, {10000, 8000000000000000000}},
-         "Filling at 100000000000000000 bytes per second: full in 0 hours, 1 minutes"},
+         "Filling at 89 PiB/s: full in 1 minute"},
     }),
     [](const auto& p) { return std::string(p.param.name); });
 

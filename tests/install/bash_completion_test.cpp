@@ -68,21 +68,28 @@ TEST_P(BashCompletion, ATabCompletesTheWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Completion, BashCompletion,
-    ::testing::Values(CompletionCase{"murvex --disp", "murvex --display="},
-                      CompletionCase{"murvex --display=te", "murvex --display=terminal "},
-                      CompletionCase{"murvex c: --display=n", "murvex c: --display=none "},
-                      CompletionCase{"murvex --ver", "murvex --version "},
-                      CompletionCase{"murvex --te", "murvex --terminal-graphics="},
-                      CompletionCase{"murvex --terminal-graphics=si",
-                                     "murvex --terminal-graphics=sixel "},
-                      CompletionCase{"murvex --j", "murvex --json "},
-                      CompletionCase{"murvex --drive=d", "murvex --drive=d:"},
-                      CompletionCase{"murvex --drive=C:/us", "murvex --drive=C:/usr/"},
-                      CompletionCase{"murvex --snapshot=/et", "murvex --snapshot=/etc/"},
-                      CompletionCase{"murvex C", "murvex C: "},
-                      CompletionCase{"murvex /m", "murvex /m "},
-                      // After a bare -- no word is an option.
-                      CompletionCase{"murvex -- --he", "murvex -- --he"}),
+    ::testing::Values(
+        CompletionCase{"murvex --disp", "murvex --display="},
+        CompletionCase{"murvex --display=te", "murvex --display=terminal "},
+        CompletionCase{"murvex c: --display=n", "murvex c: --display=none "},
+        CompletionCase{"murvex --ver", "murvex --version "},
+        CompletionCase{"murvex --te", "murvex --terminal-graphics="},
+        CompletionCase{"murvex --terminal-graphics=si", "murvex --terminal-graphics=sixel "},
+        CompletionCase{"murvex --j", "murvex --json "},
+        CompletionCase{"murvex --drive=d", "murvex --drive=d:"},
+        CompletionCase{"murvex --drive=C:/us", "murvex --drive=C:/usr/"},
+        CompletionCase{"murvex --snapshot=/et", "murvex --snapshot=/etc/"},
+        CompletionCase{"murvex --b", "murvex --bytes "},
+        CompletionCase{"murvex --al", "murvex --all "},
+        // A value as the next word.
+        CompletionCase{"murvex --display n", "murvex --display none "},
+        CompletionCase{"murvex --terminal-graphics bl", "murvex --terminal-graphics blocks "},
+        CompletionCase{"murvex --drive d", "murvex --drive d:"},
+        CompletionCase{"murvex --drive C:/us", "murvex --drive C:/usr/"},
+        CompletionCase{"murvex --snapshot /et", "murvex --snapshot /etc/"},
+        CompletionCase{"murvex C", "murvex C: "}, CompletionCase{"murvex /m", "murvex /m "},
+        // After a bare -- no word is an option.
+        CompletionCase{"murvex -- --he", "murvex -- --he"}),
     [](const auto& param_info) { return "Case" + std::to_string(param_info.index); });
 
 // Where more than one word fits, a second Tab lists them.

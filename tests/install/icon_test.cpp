@@ -122,7 +122,7 @@ TEST_F(WindowIcon, IsTheLaunchersIcon) {
 
   PtyProcess run(OnTheDesktop({"--display=window"}));
   XWindowClient x(server.Display());
-  auto window = x.WaitForWindow("MURVEX", std::chrono::seconds(10));
+  auto window = x.WaitForWindow(ChartWindowTitle(), std::chrono::seconds(10));
   ASSERT_TRUE(window.has_value()) << run.Screen().Dump();
   auto icon = x.IconOf(*window);
   ASSERT_TRUE(icon.has_value()) << "the window has no icon";

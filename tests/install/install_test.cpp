@@ -15,6 +15,7 @@
 #include "support/desktop_test.h"
 #include "support/piped_process.h"
 #include "support/pty_process.h"
+#include "support/terminal_emulator.h"
 #include "support/x_window.h"
 #include "support/xvfb_server.h"
 
@@ -70,9 +71,6 @@ std::string ReadFile(const std::string& path) {
 const std::map<std::string, unsigned> kProgramFiles = {
     {"bin/murvex", 0755},
     {"share/bash-completion/completions/murvex", 0644},
-    {"share/doc/murvex/changelog.Debian.gz", 0644},
-    {"share/doc/murvex/copyright", 0644},
-    {"share/lintian/overrides/murvex", 0644},
     {"share/man/man1/murvex.1.gz", 0644},
 };
 // The window's, where the build has one: the module (Debian's shared objects are not executable),
@@ -81,15 +79,12 @@ const std::map<std::string, unsigned> kWindowFiles = {
 #ifdef MURVEX_WITH_WINDOW
     {MURVEX_WINDOW_MODULE_DIR "/murvex-window.so", 0644},
     {"share/applications/murvex.desktop", 0644},
-    {"share/doc/murvex-window/changelog.Debian.gz", 0644},
-    {"share/doc/murvex-window/copyright", 0644},
     {"share/icons/hicolor/16x16/apps/murvex.png", 0644},
     {"share/icons/hicolor/32x32/apps/murvex.png", 0644},
     {"share/icons/hicolor/48x48/apps/murvex.png", 0644},
     {"share/icons/hicolor/64x64/apps/murvex.png", 0644},
     {"share/icons/hicolor/128x128/apps/murvex.png", 0644},
     {"share/icons/hicolor/256x256/apps/murvex.png", 0644},
-    {"share/lintian/overrides/murvex-window", 0644},
 #endif
 };
 
@@ -131,23 +126,44 @@ TEST(Install, LaysOutEveryFileWithItsMode) {
   EXPECT_EQ(ReadFile(prefix.Path() + "/share/applications/murvex.desktop"),
             ReadFile(MURVEX_SOURCE_DIR "/data/murvex.desktop"));
 #endif
-  // Debian's own files: the copyright as written, the changelog as gzip keeps it, for each package.
-  for (const char* package : {"murvex", "murvex-window"}) {
-    const std::string doc = prefix.Path() + "/share/doc/" + package;
-    if (!fs::exists(doc)) continue;  // a build without the window has no murvex-window
-    EXPECT_EQ(ReadFile(doc + "/copyright"), ReadFile(MURVEX_SOURCE_DIR "/data/copyright"));
-    PipedResult changelog = RunTool(GZIP_COMMAND, {"-dc", doc + "/changelog.Debian.gz"});
-    ASSERT_TRUE(Succeeded(changelog));
-    EXPECT_EQ(changelog.output, ReadFile(MURVEX_SOURCE_DIR "/data/changelog.Debian"));
-  }
 }
 
-// The changelog's newest entry names the version the packages carry, as dpkg reads it.
-TEST(Install, ChangelogNamesThePackagesVersion) {
-  std::istringstream lines(ReadFile(MURVEX_SOURCE_DIR "/data/changelog.Debian"));
+// The changelog's newest entry names the program's version, which the packages carry as it is
+// (they are of Debian's native format, without a Debian revision).
+TEST(Install, ChangelogNamesTheProgramsVersion) {
+  std::istringstream lines(ReadFile(MURVEX_SOURCE_DIR "/debian/changelog"));
   std::string first;
   std::getline(lines, first);
   EXPECT_TRUE(first.starts_with(std::string("murvex (") + MURVEX_PACKAGE_VERSION + ") ")) << first;
+}
+
+// The licence text of debian/copyright's Expat paragraph: its lines without the leading space,
+// "." for an empty line.
+std::string CopyrightLicenceText(const std::string& copyright) {
+  std::istringstream lines(copyright);
+  std::string text;
+  bool inside = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with(" ")) {
+      inside = line == "License: Expat";  // the Files paragraph's field has no text below it
+      continue;
+    }
+    if (inside) text += (line == " ." ? "" : line.substr(1)) + "\n";
+  }
+  return text;
+}
+
+// The licence Debian is told of is the one the source carries, word for word.
+TEST(Install, DebianCopyrightCarriesTheLicence) {
+  const std::string licence = ReadFile(MURVEX_SOURCE_DIR "/LICENSE");
+  const size_t permission = licence.find("Permission is hereby granted");
+  ASSERT_NE(permission, std::string::npos) << licence;
+  const std::string copyright = ReadFile(MURVEX_SOURCE_DIR "/debian/copyright");
+  EXPECT_EQ(CopyrightLicenceText(copyright), licence.substr(permission));
+  EXPECT_NE(licence.find("Copyright 2026 the MURVEX authors\n"), std::string::npos) << licence;
+  EXPECT_NE(copyright.find("\nCopyright: 2026 the MURVEX authors\nLicense: Expat\n"),
+            std::string::npos)
+      << copyright;
 }
 
 // The launcher's entry: valid for the desktop's own checker, and it opens the window.
@@ -202,88 +218,147 @@ std::map<std::string, unsigned> PackagedFiles(const std::string& deb) {
   return files;
 }
 
+// What dh adds to each package: Debian's copyright and the changelog, and the lintian overrides
+// of debian/.
+const std::map<std::string, unsigned> kProgramPackageFiles = {
+    {"share/doc/murvex/changelog.gz", 0644},
+    {"share/doc/murvex/copyright", 0644},
+};
+const std::map<std::string, unsigned> kWindowPackageFiles = {
+    {"share/doc/murvex-window/changelog.gz", 0644},
+    {"share/doc/murvex-window/copyright", 0644},
+    {"share/lintian/overrides/murvex-window", 0644},
+};
+
+std::map<std::string, unsigned> Joined(std::map<std::string, unsigned> files,
+                                       const std::map<std::string, unsigned>& more) {
+  files.insert(more.begin(), more.end());
+  return files;
+}
+
+// The packages as `dpkg-buildpackage -us -uc -b` makes them from this source, with the window
+// and the program's own C++ runtime (debian/rules' build, whatever this build's options). CTest
+// builds them once before these tests (tests/install/build_debian_packages, in a copy of the
+// source), and again only when a source file changes.
 class DebianPackage : public ::testing::Test {
  protected:
   void SetUp() override {
 #ifdef MURVEX_SANITIZED
-    // Packing checks files and fields, not memory, and takes twice as long with the sanitizer's
-    // binaries.
-    GTEST_SKIP() << "the packages are made and checked once, in the plain build";
+    // The packages are built by debian/rules, not by this build: nothing of them is this build's.
+    GTEST_SKIP() << "the packages are built and checked once, in the plain build";
 #endif
-    if (std::string(DPKG_DEB_COMMAND).empty() || std::string(DPKG_SHLIBDEPS_COMMAND).empty()) {
-      GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed to make the packages";
+#ifndef MURVEX_WITH_WINDOW
+    GTEST_SKIP() << "the packages hold the window: they are built where the window is";
+#endif
+    if (std::string(DPKG_BUILDPACKAGE_COMMAND).empty() || std::string(DH_COMMAND).empty()) {
+      GTEST_SKIP() << "dpkg-buildpackage and debhelper are needed to build the packages "
+                      "(scripts/setup --for-tests installs them)";
     }
-    ASSERT_FALSE(out.Path().empty());
-    PipedResult pack = RunTool(
-        CPACK_COMMAND,
-        {"-G", "DEB", "--config", MURVEX_BUILD_DIR "/CPackBuiltConfig.cmake", "-B", out.Path()});
-    ASSERT_TRUE(Succeeded(pack));
     PipedResult arch = RunTool(DPKG_COMMAND, {"--print-architecture"});
     ASSERT_TRUE(Succeeded(arch));
     architecture = arch.output.substr(0, arch.output.find('\n'));
+    for (const char* name : {"murvex", "murvex-window"}) {
+      ASSERT_TRUE(fs::exists(Deb(name)))
+          << Deb(name) << " is missing: ctest builds it first (DebianPackagesBuilt)";
+    }
   }
   // The file apt-get install takes: NAME_VERSION_ARCH.deb.
   std::string Deb(const std::string& name) const {
-    return out.Path() + "/" + name + "_" + MURVEX_PACKAGE_VERSION + "_" + architecture + ".deb";
+    return std::string(MURVEX_PACKAGES_DIR "/") + name + "_" + MURVEX_PACKAGE_VERSION + "_" +
+           architecture + ".deb";
   }
 
-  TemporaryFolder out;
   std::string architecture;
 };
 
 TEST_F(DebianPackage, HoldsTheInstalledFilesAndDependsOnWhatTheProgramLinks) {
   const std::string deb = Deb("murvex");
-  ASSERT_TRUE(fs::exists(deb)) << deb;
   EXPECT_EQ(Field(deb, "Package"), "murvex");
   EXPECT_EQ(Field(deb, "Version"), MURVEX_PACKAGE_VERSION);
   EXPECT_EQ(Field(deb, "Architecture"), architecture);
-  EXPECT_EQ(Describe(PackagedFiles(deb)), Describe(kProgramFiles));
-  // Worked out from the binary: the C runtime and libpng, each with a version, and the C++
-  // runtime where the program does not carry its own; the window's libraries are not the
-  // program's.
+  EXPECT_EQ(Describe(PackagedFiles(deb)), Describe(Joined(kProgramFiles, kProgramPackageFiles)));
+  // Worked out from the binary: the C runtime, and libpng, which the program loads when it makes
+  // an image; not the C++ runtime, which the program carries, nor the window's libraries.
   const std::string depends = Field(deb, "Depends");
   for (const char* library : {"libc6 (>= ", "libpng16-16 (>= "}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   }
-#ifdef MURVEX_CXX_RUNTIME_LINKED_IN
   EXPECT_EQ(depends.find("libstdc++"), std::string::npos) << depends;
-#else
-  EXPECT_NE(depends.find("libstdc++6 (>= "), std::string::npos) << depends;
-#endif
   EXPECT_EQ(depends.find("sdl"), std::string::npos) << depends;
-#ifdef MURVEX_WITH_WINDOW
   EXPECT_EQ(Field(deb, "Recommends"), "murvex-window");
-#else
-  EXPECT_EQ(Field(deb, "Recommends"), "");
-#endif
 }
 
-// What Debian's own checker says of the packages: no error and no warning (its notes, tagged I:,
-// are advice); an override is allowed only with its reason in the overrides file.
-TEST_F(DebianPackage, LintianFindsNoErrorAndNoWarning) {
+// What Debian's own checker says of the packages, with its notes and its pedantic advice: no
+// error, no warning, no hardening missing, and no override left that no longer fits.
+TEST_F(DebianPackage, LintianFindsNoErrorNoWarningAndNoMissingHardening) {
   if (std::string(LINTIAN_COMMAND).empty()) GTEST_SKIP() << "lintian is not installed";
-  std::vector<std::string> arguments = {"--tag-display-limit", "0", Deb("murvex")};
-#ifdef MURVEX_WITH_WINDOW
-  arguments.push_back(Deb("murvex-window"));
-#endif
-  PipedResult check = RunTool(LINTIAN_COMMAND, arguments);
+  PipedResult check = RunTool(LINTIAN_COMMAND, {"-I", "--pedantic", "--tag-display-limit", "0",
+                                                Deb("murvex"), Deb("murvex-window")});
   ASSERT_TRUE(check.status.has_value()) << check.errors;
   std::istringstream lines(check.output);
   std::string findings;
   for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("E: ") || line.starts_with("W: ")) findings += line + "\n";
+    if (line.starts_with("E: ") || line.starts_with("W: ") ||
+        line.find(" hardening-no-") != std::string::npos ||
+        line.find(" unused-override ") != std::string::npos) {
+      findings += line + "\n";
+    }
   }
-  EXPECT_EQ(findings, "");
+  EXPECT_EQ(findings, "") << check.output;
   // lintian ends with 2 when it could not check a package at all.
   EXPECT_NE(check.status->code, 2) << check.output << check.errors;
 }
 
-#ifdef MURVEX_WITH_WINDOW
+// hardening-check (devscripts) on the program and the window module as installed: PIE for the
+// program, the stack protector, read-only relocations and immediate binding for both, and fortified
+// calls in the program. Left out: the control-flow protection, which Debian 12's C runtime start
+// files lack, so that no program linked with them has it; and fortify in the module, whose only
+// copies are into SDL's surfaces, of a size no compiler can know, so that it has no call to
+// protect (the check would also fail a module with no copy at all).
+TEST_F(DebianPackage, TheBinariesAreHardened) {
+  if (std::string(HARDENING_CHECK_COMMAND).empty()) {
+    GTEST_SKIP() << "hardening-check is not installed (devscripts)";
+  }
+  TemporaryFolder root;
+  for (const char* name : {"murvex", "murvex-window"}) {
+    ASSERT_TRUE(Succeeded(RunTool(DPKG_DEB_COMMAND, {"--extract", Deb(name), root.Path()})));
+  }
+  PipedResult program =
+      RunTool(HARDENING_CHECK_COMMAND, {"--nocfprotection", root.Path() + "/usr/bin/murvex"});
+  EXPECT_TRUE(Succeeded(program));
+  EXPECT_NE(program.output.find("Fortify Source functions: yes"), std::string::npos)
+      << program.output;
+  PipedResult module =
+      RunTool(HARDENING_CHECK_COMMAND,
+              {"--nocfprotection", "--nofortify",
+               root.Path() + "/usr/" MURVEX_WINDOW_MODULE_DIR "/murvex-window.so"});
+  EXPECT_TRUE(Succeeded(module));
+  for (const char* line :
+       {"Stack protected: yes", "Read-only relocations: yes", "Immediate binding: yes"}) {
+    EXPECT_NE(module.output.find(line), std::string::npos) << line << " in " << module.output;
+  }
+}
+
+// The autopkgtest (debian/tests), run on the unpacked program as it runs on the installed one.
+TEST_F(DebianPackage, TheAutopkgtestPassesOnTheUnpackedProgram) {
+  for (const char* tool : {"jq", "pngcheck"}) {
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+  }
+  TemporaryFolder root, work;
+  ASSERT_TRUE(Succeeded(RunTool(DPKG_DEB_COMMAND, {"--extract", Deb("murvex"), root.Path()})));
+  const char* path = std::getenv("PATH");
+  PipedResult test = RunTool(
+      "/usr/bin/env", {"PATH=" + root.Path() + "/usr/bin:" + (path != nullptr ? path : "/usr/bin"),
+                       "AUTOPKGTEST_TMP=" + work.Path(), "sh", "-c",
+                       "cd \"$0\" && exec debian/tests/installed-program", MURVEX_SOURCE_DIR});
+  EXPECT_TRUE(Succeeded(test));
+  EXPECT_EQ(test.output.find("FAIL"), std::string::npos) << test.output;
+}
+
 TEST_F(DebianPackage, TheWindowIsAPackageOfItsOwnThatNeedsSdl) {
   const std::string deb = Deb("murvex-window");
-  ASSERT_TRUE(fs::exists(deb)) << deb;
   EXPECT_EQ(Field(deb, "Package"), "murvex-window");
-  EXPECT_EQ(Describe(PackagedFiles(deb)), Describe(kWindowFiles));
+  EXPECT_EQ(Describe(PackagedFiles(deb)), Describe(Joined(kWindowFiles, kWindowPackageFiles)));
   const std::string depends = Field(deb, "Depends");
   EXPECT_TRUE(depends.starts_with(std::string("murvex (= ") + MURVEX_PACKAGE_VERSION + "), "))
       << depends;
@@ -315,14 +390,13 @@ TEST_F(DebianPackage, TheUnpackedFilesRunAndOpenTheWindow) {
   options.separate_errors = true;
   PtyProcess run(options);
   XWindowClient x(server.Display());
-  auto window = x.WaitForWindow("MURVEX", seconds(10));
+  auto window = x.WaitForWindow(ChartWindowTitle(), seconds(10));
   ASSERT_TRUE(window.has_value()) << run.Errors();
   ASSERT_TRUE(x.RequestClose(*window));
   auto status = run.WaitForExit(seconds(10));
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 0})) << run.Errors();
 }
-#endif
 
 }  // namespace
 }  // namespace murvex::testing

@@ -1,5 +1,7 @@
 #include "support/desktop_test.h"
 
+#include <filesystem>
+
 #include <utility>
 
 namespace murvex::testing {
@@ -7,6 +9,10 @@ namespace murvex::testing {
 void XServerTest::SetUp() {
   if (server.Absent()) GTEST_SKIP() << server.Error();
   ASSERT_EQ(server.Error(), "");
+}
+
+std::string ChartWindowTitle(const std::string& shown) {
+  return "MURVEX \u2014 " + (shown.empty() ? std::filesystem::current_path().string() : shown);
 }
 
 PtyOptions OnTheDesktop(const XvfbServer& server, std::vector<std::string> arguments) {

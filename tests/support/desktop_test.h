@@ -17,6 +17,10 @@ namespace murvex::testing {
 // of the caller's desktop (a Wayland compositor) or colour wishes (NO_COLOR) comes along.
 PtyOptions OnTheDesktop(const XvfbServer& server, std::vector<std::string> arguments = {});
 
+// The title of the chart's window: "MURVEX — " and what the chart is of ("C: /"); by default the
+// current drive, which is the test's own folder, where the program runs.
+std::string ChartWindowTitle(const std::string& shown = {});
+
 // Skips the test where Xvfb is not installed, the one thing a machine may lack; fails it where
 // the server is there but does not start.
 class XServerTest : public ::testing::Test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/probe/terminal_replies.h"
+#include "platform/terminal/terminal_replies.h"
 #include "support/rgb_image.h"
 
 namespace murvex::testing {

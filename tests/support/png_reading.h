@@ -1,4 +1,6 @@
-// PNG images read back by libpng itself, as RGB, for comparing what MURVEX wrote.
+// PNG images read back by libpng itself, as RGB, for comparing what MURVEX wrote. libpng's simple
+// reading expands any colour type: a palette image (the snapshot, kitty's pictures) comes back
+// as the RGB of each pixel's entry.
 #pragma once
 
 #include <string>

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace murvex::testing {
@@ -27,16 +28,24 @@ std::string PrivateMountsUnavailable() {
   return why;
 }
 
-bool PrivateMount::MakeDirectory() {
+bool PrivateMount::MakeDirectory(std::string name_template) {
   error_ = PrivateMountsUnavailable();
   if (!error_.empty()) return false;
-  char name[] = "/tmp/murvex-mount-XXXXXX";
-  if (mkdtemp(name) == nullptr) {
+  if (mkdtemp(name_template.data()) == nullptr) {
     error_ = std::string("mkdtemp: ") + std::strerror(errno);
     return false;
   }
-  path_ = name;
+  path_ = name_template;
   return true;
+}
+
+BindMount::BindMount(const std::string& source, std::string name_template) {
+  if (!MakeDirectory(std::move(name_template))) return;
+  if (mount(source.c_str(), path_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    error_ = "bind mount " + source + ": " + std::strerror(errno);
+    return;
+  }
+  mounted_ = true;
 }
 
 PrivateMount::PrivateMount(const std::string& type, const std::string& options) {
@@ -135,6 +144,7 @@ void StuckMount::Serve() {
     }
     fuse_in_header header{};
     std::memcpy(&header, request.data(), sizeof header);
+    if (header.opcode == FUSE_INTERRUPT) ++given_up_;
     if (header.opcode != FUSE_INIT) {
       // What the kernel sends on its own (an asker given up on, an inode let go) asks nothing.
       if (header.opcode != FUSE_INTERRUPT && header.opcode != FUSE_FORGET &&

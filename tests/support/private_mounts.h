@@ -28,10 +28,17 @@ class PrivateMount {
 
  protected:
   PrivateMount() = default;
-  bool MakeDirectory();
+  bool MakeDirectory(std::string name_template = "/tmp/murvex-mount-XXXXXX");
   std::string error_;
   std::string path_;
   bool mounted_ = false;
+};
+
+// `source` (a folder) mounted again on a fresh directory made from `name_template` (mkdtemp's
+// "...XXXXXX"), for as long as the object lives.
+class BindMount : public PrivateMount {
+ public:
+  BindMount(const std::string& source, std::string name_template);
 };
 
 // A FUSE file system whose server never answers: every question about it waits, as on a network
@@ -57,6 +64,8 @@ class StuckMount : public PrivateMount {
   // How many questions (statfs, lookups: what a caller asks, not the kernel's own handshake,
   // interrupts and forgets) the server has taken so far: each leaves its caller stuck.
   int Questions() const { return questions_.load(); }
+  // How many of them their askers have given up on (the kernel tells the server of a killed one).
+  int GivenUp() const { return given_up_.load(); }
   // Waits until more than `count` questions have come, or `patience` has passed; true if they came.
   bool WaitForMoreThan(int count, std::chrono::milliseconds patience) const;
 
@@ -64,6 +73,7 @@ class StuckMount : public PrivateMount {
   void Serve();
   void Abort();
   std::atomic<int> questions_{0};
+  std::atomic<int> given_up_{0};
   int fuse_fd_ = -1;
   std::string connection_;  // the connection's number in the FUSE control file system
   int stop_[2] = {-1, -1};

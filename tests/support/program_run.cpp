@@ -14,11 +14,12 @@ ProgramResult RunMurvex(ScriptedHost& host, const std::string& tail, ScreenView*
   std::optional<SnapshotOnClose> snapshot;
   if (!snapshot_path.empty()) snapshot.emplace(host, snapshot_path);
   ProgramResult result;
-  result.exit_code =
+  RunEnd end =
       RunProgram(host, view ? *view : no_view,
                  ProgramSetup{.command_tail = tail, .close_hook = snapshot ? &*snapshot : nullptr},
                  RunMainSequence);
-  if (snapshot) result.exit_code = snapshot->WriteAtTheEnd(result.exit_code);
+  if (snapshot) end.snapshot_not_written = !snapshot->WriteAtTheEnd();
+  result.exit_code = ExitStatus(end);
   result.screen = CurrentTextScreen();
   return result;
 }
@@ -26,9 +27,9 @@ ProgramResult RunMurvex(ScriptedHost& host, const std::string& tail, ScreenView*
 ProgramResult RunMurvexWatching(ScriptedHost& host, const std::string& tail, ScreenView* view) {
   NoScreenView no_view;
   ProgramResult result;
-  result.exit_code = RunProgram(
+  result.exit_code = ExitStatus(RunProgram(
       host, view ? *view : no_view,
-      ProgramSetup{.command_tail = tail, .close_hook = nullptr, .watch = true}, RunMainSequence);
+      ProgramSetup{.command_tail = tail, .close_hook = nullptr, .watch = true}, RunMainSequence));
   result.screen = CurrentTextScreen();
   return result;
 }

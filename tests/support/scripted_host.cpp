@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/characters/utf8.h"
+#include "platform/multiplexer/tmux_multiplexer.h"
 
 namespace murvex::testing {
 
@@ -38,6 +39,19 @@ DriveDetails ScriptedHost::QueryDriveDetails(uint8_t drive) {
   if (auto given = details.find(drive); given != details.end()) found = given->second;
   found.answer = QueryFreeSpace(drive);
   return found;
+}
+
+std::vector<DriveDetails> ScriptedHost::QueryMountDetails(
+    const std::vector<std::string>& mount_points) {
+  std::vector<DriveDetails> told;
+  for (const std::string& mount_point : mount_points) {
+    mount_queries.push_back(mount_point);
+    DriveDetails answer;
+    answer.answer.SectorsPerCluster = kRejectedDrive;
+    if (auto given = mounts.find(mount_point); given != mounts.end()) answer = given->second;
+    told.push_back(answer);
+  }
+  return told;
 }
 
 DiskAnswer ScriptedHost::QueryFreeSpace(uint8_t drive) {
@@ -100,16 +114,16 @@ void ScriptedHost::WriteOutput(std::string_view bytes) {
   }
 }
 
-bool ScriptedHost::InputEnded() { return input_ends_when_keys_run_out && keys.empty(); }
+bool ScriptedHost::InputEnded() const { return input_ends_when_keys_run_out && keys.empty(); }
 
-bool ScriptedHost::TerminalSize(int& columns, int& rows) {
+bool ScriptedHost::TerminalSize(int& columns, int& rows) const {
   if (!terminal_size_known) return false;
   columns = terminal_columns;
   rows = terminal_rows;
   return true;
 }
 
-bool ScriptedHost::TerminalPixelSize(int& width, int& height) {
+bool ScriptedHost::TerminalPixelSize(int& width, int& height) const {
   if (terminal_width_px <= 0 || terminal_height_px <= 0) return false;
   width = terminal_width_px;
   height = terminal_height_px;
@@ -129,12 +143,13 @@ void ScriptedHost::AnswerQuestionsIn(std::string_view bytes) {
 
 bool ScriptedHost::TakeTerminalResized() { return std::exchange(resized, false); }
 
-std::string ScriptedHost::Environment(const char* name) {
+std::string ScriptedHost::Environment(const char* name) const {
+  if (!color_allowed && std::string_view(name) == "NO_COLOR") return "1";
   auto found = environment.find(name);
   return found == environment.end() ? std::string() : found->second;
 }
 
-std::string ScriptedHost::OneCellCharacter(char32_t character) {
+std::string ScriptedHost::OneCellCharacter(char32_t character) const {
   if (character < 0x20 || character == 0x7F || (character >= 0x80 && character < 0xA0)) return {};
   if (!locale_utf8) {
     if (character < 0x80) return std::string(1, static_cast<char>(character));
@@ -145,6 +160,46 @@ std::string ScriptedHost::OneCellCharacter(char32_t character) {
   std::string bytes;
   AppendUtf8(bytes, character);
   return bytes;
+}
+
+namespace {
+
+class FirstUseTmux final : public Multiplexer {
+ public:
+  FirstUseTmux(TmuxServer& server, const std::map<std::string, std::string>& environment)
+      : server_(server), environment_(environment) {}
+  std::string PassThrough(std::string_view sequence) const override {
+    return TmuxPassthrough(sequence);
+  }
+  std::optional<PaneInTerminal> AskPane() override { return Tmux().AskPane(); }
+  void Follow() override { Tmux().Follow(); }
+  void StopFollowing() override { Tmux().StopFollowing(); }
+  int NoticesFd() const override { return tmux_ ? tmux_->NoticesFd() : -1; }
+  MultiplexerNews TakeNews() override { return Tmux().TakeNews(); }
+  bool NoTerminalAttached() const override { return tmux_ && tmux_->NoTerminalAttached(); }
+
+ private:
+  TmuxMultiplexer& Tmux() {
+    if (!tmux_) {
+      auto pane = environment_.find("TMUX_PANE");
+      tmux_.emplace(server_, pane == environment_.end() ? std::string() : pane->second);
+    }
+    return *tmux_;
+  }
+  TmuxServer& server_;
+  const std::map<std::string, std::string>& environment_;
+  std::optional<TmuxMultiplexer> tmux_;
+};
+
+}  // namespace
+
+TerminalProfile ScriptedHost::Profile() {
+  return ProfileFromEnvironment(ReadTerminalEnvironment(*this));
+}
+
+Multiplexer& ScriptedHost::MultiplexerInBetween() {
+  if (!multiplexer_) multiplexer_ = std::make_unique<FirstUseTmux>(tmux_server_, environment);
+  return *multiplexer_;
 }
 
 bool ScriptedHost::AskTmux(const std::vector<std::string>& arguments, std::string& answer) {

@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/multiplexer/tmux_server.h"
 #include "platform/seams/host.h"
+#include "platform/seams/multiplexer.h"
+#include "platform/terminal/terminal_profile.h"
 
 namespace murvex::testing {
 
@@ -34,6 +38,10 @@ class ScriptedHost : public Host {
   std::map<uint8_t, DiskAnswer> disks;  // a drive missing here is rejected
   // What the drive listing learns beyond the answer in `disks`; none where missing here.
   std::map<uint8_t, DriveDetails> details;
+  // --drives --all: the answers for mount points that are no drive (missing: rejected), and the
+  // mount points asked, in order.
+  std::map<std::string, DriveDetails> mounts;
+  std::vector<std::string> mount_queries;
   int rejections_after_queries = -1;  // >= 0: every query after this many is rejected
   // --watch: whether the asker starts, and the answers of the watched drive, one per question in
   // order (the last one repeats), each ready to be taken as soon as it was asked for.
@@ -44,7 +52,7 @@ class ScriptedHost : public Host {
   bool input_is_terminal = false;
   bool input_from_another_terminal = false;  // both terminals, but two of them
   std::string output_failure;  // set: every write of standard output fails for this reason
-  bool color_allowed = true;
+  bool color_allowed = true;   // false: NO_COLOR is set, whatever `environment` says
   int terminal_columns = 80;
   int terminal_rows = 25;
   bool terminal_size_known = true;
@@ -97,43 +105,70 @@ class ScriptedHost : public Host {
   int watch_answers_taken = 0;  // answers handed out (not None)
 
   WallClock ReadWallClock() override;
-  uint64_t MonotonicMs() override { return monotonic_ms; }
+  uint64_t MonotonicMs() const override { return monotonic_ms; }
   DiskAnswer QueryFreeSpace(uint8_t drive) override;
   DriveDetails QueryDriveDetails(uint8_t drive) override;
+  std::vector<DriveDetails> QueryMountDetails(
+      const std::vector<std::string>& mount_points) override;
   bool WatchDrive(uint8_t drive) override;
   void AskWatchedDrive() override;
   WatchedDriveAnswer TakeWatchedDriveAnswer() override;
   size_t ReadInput(char* buffer, size_t capacity, int wait_ms) override;
   // A wait until the next second moves the monotonic clock as a wait without limit does.
   size_t ReadInputUntil(char* buffer, size_t capacity, const InputWait& wait) override;
-  bool InputEnded() override;
-  bool InputIsTerminal() override { return input_is_terminal; }
-  bool InputIsTheOutputsTerminal() override {
+  bool InputEnded() const override;
+  bool InputIsTerminal() const override { return input_is_terminal; }
+  bool InputIsTheOutputsTerminal() const override {
     return input_is_terminal && output_is_terminal && !input_from_another_terminal;
   }
   void WriteOutput(std::string_view bytes) override;
-  std::string OutputFailure() override { return output_write_failed ? output_failure : ""; }
-  bool OutputIsTerminal() override { return output_is_terminal; }
-  bool OutputAddsCarriageReturns() override {
+  std::string OutputFailure() const override { return output_write_failed ? output_failure : ""; }
+  bool OutputIsTerminal() const override { return output_is_terminal; }
+  bool OutputAddsCarriageReturns() const override {
     return output_is_terminal && output_adds_carriage_returns;
   }
-  bool ColorAllowed() override { return color_allowed; }
   void WriteError(std::string_view line) override { errors.emplace_back(line); }
-  bool TerminalSize(int& columns, int& rows) override;
-  bool TerminalPixelSize(int& width, int& height) override;
-  bool InTerminalForeground() override { return in_terminal_foreground; }
+  bool TerminalSize(int& columns, int& rows) const override;
+  bool TerminalPixelSize(int& width, int& height) const override;
+  bool InTerminalForeground() const override { return in_terminal_foreground; }
   bool TakeTerminalResized() override;
   void SetTerminalRestore(std::string_view bytes) override { terminal_restore = bytes; }
-  std::string Environment(const char* name) override;
-  std::string OneCellCharacter(char32_t character) override;
-  bool AskTmux(const std::vector<std::string>& arguments, std::string& answer) override;
-  int StartTmuxWatch(const std::vector<std::string>& arguments) override;
-  bool TakeTmuxNotices(std::string& notices) override;
-  void StopTmuxWatch() override { tmux_watching = false; }
+  std::string Environment(const char* name) const override;
+  std::string OneCellCharacter(char32_t character) const override;
+  // The tmux server, answering from `tmux_answers` and the notices above.
+  bool AskTmux(const std::vector<std::string>& arguments, std::string& answer);
+  int StartTmuxWatch(const std::vector<std::string>& arguments);
+  bool TakeTmuxNotices(std::string& notices);
+  void StopTmuxWatch() { tmux_watching = false; }
+  TmuxServer& Tmux() { return tmux_server_; }
+  // The terminal's profile as the environment set here gives it (its first stage).
+  TerminalProfile Profile();
+  // The multiplexer that may stand in between, as the program opens it from the environment
+  // (TMUX_PANE), over the scripted tmux server; the environment is read at its first use, so
+  // that a fixture may hand it out before the test sets the environment.
+  Multiplexer& MultiplexerInBetween();
 
  private:
   void AnswerQuestionsIn(std::string_view bytes);
   WatchedDriveAnswer pending_answer_;
+  class Server final : public TmuxServer {
+   public:
+    explicit Server(ScriptedHost& host) : host_(host) {}
+    // As the real one, nothing is run where TMUX names no server.
+    bool Ask(const std::vector<std::string>& arguments, std::string& answer) override {
+      return host_.environment.contains("TMUX") && host_.AskTmux(arguments, answer);
+    }
+    int StartWatch(const std::vector<std::string>& arguments) override {
+      return host_.StartTmuxWatch(arguments);
+    }
+    bool TakeNotices(std::string& notices) override { return host_.TakeTmuxNotices(notices); }
+    void StopWatch() override { host_.StopTmuxWatch(); }
+
+   private:
+    ScriptedHost& host_;
+  };
+  Server tmux_server_{*this};
+  std::unique_ptr<Multiplexer> multiplexer_;
 };
 
 // A reading at a time of day (on Wednesday, 7 October 2026 unless changed).

@@ -67,7 +67,7 @@ void OnChartScreen(ScriptedHost& host, const ColorScheme& scheme,
   NoScreenView view;
   Body = &body;
   BodyScheme = &scheme;
-  const int exit_code = RunProgram(host, view, ProgramSetup{}, RunBody);
+  const int exit_code = ExitStatus(RunProgram(host, view, ProgramSetup{}, RunBody));
   Body = nullptr;
   BodyScheme = nullptr;
   EXPECT_EQ(exit_code, 0) << "the chart screen did not open";

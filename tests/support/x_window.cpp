@@ -3,6 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
+
+#include <algorithm>
 
 #include <thread>
 #include <vector>
@@ -12,13 +15,29 @@ namespace murvex::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kPollInterval{20};
+// The search for a window runs again as soon as the root tells of a window's coming, mapping,
+// reparenting or change of size; and at this interval, for a window that comes where the root tells
+// nothing (inside a window manager's frame).
+constexpr std::chrono::milliseconds kPollInterval{10};
 
 // A window that goes away while the test looks at it is no reason to end the test program,
 // which Xlib's own handler would do.
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 std::string TitleOf(Display* display, Window window) {
+  // The desktop's UTF-8 title, where the window has one; else the old one, in Latin-1.
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* utf8 = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 4096,
+                         False, XInternAtom(display, "UTF8_STRING", False), &type, &format, &count,
+                         &after, &utf8) == Success &&
+      utf8 != nullptr) {
+    std::string title(reinterpret_cast<const char*>(utf8), count);
+    XFree(utf8);
+    if (format == 8 && !title.empty()) return title;
+  }
   char* name = nullptr;
   if (XFetchName(display, window, &name) == 0 || name == nullptr) return {};
   std::string title(name);
@@ -111,10 +130,26 @@ std::optional<XWindowClient::WindowId> XWindowClient::WaitForWindowOf(
 std::optional<XWindowClient::WindowId> XWindowClient::WaitFor(
     const std::function<bool(WindowId)>& wanted, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
+  if (display_ == nullptr) return std::nullopt;
+  const Window root = DefaultRootWindow(display_);
+  XSelectInput(display_, root, SubstructureNotifyMask);
+  XFlush(display_);
   while (true) {
-    if (auto window = Find(wanted)) return window;
-    if (Clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(kPollInterval);
+    std::optional<WindowId> window = Find(wanted);
+    const auto now = Clock::now();
+    if (window || now >= deadline) {
+      XSelectInput(display_, root, NoEventMask);
+      return window;
+    }
+    if (XPending(display_) == 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+      pollfd ready{ConnectionNumber(display_), POLLIN, 0};
+      poll(&ready, 1, static_cast<int>(std::min(left, kPollInterval).count()) + 1);
+    }
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+    }
   }
 }
 

@@ -22,7 +22,7 @@ enum class ConsoleOutput {
 ConsoleOutput Output() {
   Host& host = CurrentHost();
   if (!host.OutputIsTerminal()) return ConsoleOutput::AtTheEnd;
-  if (host.Environment("TERM") == "dumb") return ConsoleOutput::Plain;
+  if (!CurrentRuntime().terminal.places_characters) return ConsoleOutput::Plain;
   return ConsoleOutput::Sequences;
 }
 
@@ -32,7 +32,7 @@ bool Mirrored() { return Output() == ConsoleOutput::Sequences; }
 std::string AttributeSequence(uint8_t attribute) {
   std::string parameters = "0";
   if (attribute & 0x80) parameters += ";5";
-  if (CurrentHost().ColorAllowed()) {
+  if (CurrentRuntime().terminal.colors != TerminalColors::None) {
     // The text stands on the PC screen's black, so that it reads on a light terminal too.
     parameters += ";" + seq::PcColorParameter(attribute & 0x0F, /*foreground=*/true) + ";" +
                   seq::PcColorParameter(0, /*foreground=*/false);
@@ -163,6 +163,18 @@ void ShowPlainText() {
     out += line_end;
   }
   Printed = Screen;
+  if (!out.empty()) CurrentHost().WriteOutput(out);
+}
+
+void ShowPlainLines(const std::vector<std::string>& lines) {
+  if (Output() != ConsoleOutput::Plain) return;
+  const std::string_view line_end =
+      CurrentHost().OutputAddsCarriageReturns() ? seq::kLineFeed : seq::kLineEnd;
+  std::string out;
+  for (const std::string& line : lines) {
+    out += line;
+    out += line_end;
+  }
   if (!out.empty()) CurrentHost().WriteOutput(out);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace murvex {
 
@@ -49,6 +50,10 @@ void ResetTextConsole();
 // On a terminal that places no characters, prints the rows whose text is new since the last call
 // or the last clear: the program is about to wait for a key. Nothing elsewhere.
 void ShowPlainText();
+// On a terminal that places no characters, prints `lines` as they are, each a plain line, after
+// what ShowPlainText printed; nothing elsewhere. Not a text screen's: the chart's texts, for a
+// terminal that cannot show the chart.
+void ShowPlainLines(const std::vector<std::string>& lines);
 // Called as the program ends: resets the terminal's attributes, or prints the plain rows.
 void FinishTextConsole();
 // The plain-text form of the screen: every row that holds text, trailing blanks cut, one per line.

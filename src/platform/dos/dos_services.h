@@ -24,22 +24,9 @@ struct CalendarDate {
 };
 
 TimeOfDay GetTime();
-// Not a DOS service: milliseconds of a clock that only runs forward, whatever the time of day
-// does (a clock set back, a change to summer time).
-uint64_t MonotonicMilliseconds();
 CalendarDate GetDate();
 // INT 21h function 36h. drive: 0 = current, 1 = A, ... SectorsPerCluster == kRejectedDrive when
 // the drive cannot be read.
 DiskAnswer GetDiskFreeSpace(uint8_t drive);
-
-// Not DOS services: following a drive while the chart is shown (--watch).
-// True when the run was asked to follow its drive.
-bool WatchRequested();
-// Starts the asker for `drive` (as GetDiskFreeSpace numbers it); false when it cannot start.
-bool WatchDiskFreeSpace(uint8_t drive);
-// Asks the watched drive again, without waiting for the answer.
-void AskWatchedDisk();
-// The answer that has come since, if any.
-WatchedDriveAnswer TakeWatchedDiskAnswer();
 
 }  // namespace murvex

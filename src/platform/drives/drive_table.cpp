@@ -1,7 +1,9 @@
 #include "platform/drives/drive_table.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,8 +51,8 @@ std::vector<std::string_view> Fields(std::string_view line) {
   }
 }
 
-// The whole of a file the kernel makes up as it is read; empty when it cannot be read. Plain
-// reads: a stream would set up the C++ locale machinery for one table in every run.
+}  // namespace
+
 std::string ReadWholeFile(const char* path) {
   std::string text;
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -64,6 +66,34 @@ std::string ReadWholeFile(const char* path) {
   }
   close(fd);
   return text;
+}
+
+namespace {
+
+// /dev, opened for looks beneath it, when the mount table shows it as a file system of the
+// kernel's own (or none mounted there, so that it is the root's); -1 otherwise.
+int DevicesFolderThatCannotHang(const std::vector<MountEntry>& entries) {
+  const MountEntry* devices = nullptr;
+  for (const MountEntry& entry : entries) {
+    if (entry.mount_point == "/dev") devices = &entry;
+  }
+  if (devices != nullptr && devices->type != "devtmpfs" && devices->type != "tmpfs") return -1;
+  return open("/dev", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The block device that `name` names beneath /dev (`dev_fd`), its links followed only as far as
+// they stay in /dev's own file system; none when it is no block device or leads elsewhere.
+std::optional<dev_t> BlockDeviceBeneath(int dev_fd, const std::string& name) {
+  open_how how{};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_XDEV | RESOLVE_NO_MAGICLINKS;
+  const int fd = static_cast<int>(syscall(SYS_openat2, dev_fd, name.c_str(), &how, sizeof how));
+  if (fd < 0) return std::nullopt;
+  struct stat status {};
+  const bool block = fstat(fd, &status) == 0 && S_ISBLK(status.st_mode);
+  close(fd);
+  if (!block) return std::nullopt;
+  return status.st_rdev;
 }
 
 std::string CurrentDirectory() {
@@ -92,16 +122,29 @@ std::vector<MountEntry> ParseMountTable(std::string_view text) {
 
 void FindBlockDevices(std::vector<MountEntry>& entries, int timeout_ms) {
   // Only the sources are looked at, never the mount points: a hung network mount would hang a
-  // look at its mount point. A source may lie on such a mount too (a bind mount's, a FUSE file
-  // system's fsname), so the looks are made in a child, each answer sent as it is had: the
-  // entries before one that hangs keep theirs.
+  // look at its mount point. A source in /dev is looked at here, through /dev without leaving its
+  // file system, which holds nothing that can hang; any other may lie on such a mount (a bind
+  // mount's, a FUSE file system's fsname), so those are looked at in a child, each answer sent as
+  // it is had: the entries before one that hangs keep theirs.
+  const int dev_fd = DevicesFolderThatCannotHang(entries);
+  std::vector<size_t> elsewhere;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const MountEntry& entry = entries[i];
+    if (!entry.source.starts_with("/")) continue;
+    if (dev_fd >= 0 && entry.source.starts_with("/dev/")) {
+      entries[i].device = BlockDeviceBeneath(dev_fd, entry.source.substr(5));
+    } else {
+      elsewhere.push_back(i);
+    }
+  }
+  if (dev_fd >= 0) close(dev_fd);
+  if (elsewhere.empty()) return;
   const ChildAnswer answer = AskInAChildInParts(
       [&](int answer_fd) {
-        for (const MountEntry& entry : entries) {
+        for (const size_t i : elsewhere) {
           struct stat status {};
           uint64_t device = 0;  // none: no block device
-          if (entry.source.starts_with("/") && stat(entry.source.c_str(), &status) == 0 &&
-              S_ISBLK(status.st_mode)) {
+          if (stat(entries[i].source.c_str(), &status) == 0 && S_ISBLK(status.st_mode)) {
             device = status.st_rdev + 1;
           }
           const std::string_view bytes(reinterpret_cast<const char*>(&device), sizeof device);
@@ -110,11 +153,11 @@ void FindBlockDevices(std::vector<MountEntry>& entries, int timeout_ms) {
         return true;
       },
       timeout_ms, true);
-  const size_t answered = std::min(entries.size(), answer.bytes.size() / sizeof(uint64_t));
+  const size_t answered = std::min(elsewhere.size(), answer.bytes.size() / sizeof(uint64_t));
   for (size_t i = 0; i < answered; ++i) {
     uint64_t device = 0;
     std::memcpy(&device, answer.bytes.data() + i * sizeof device, sizeof device);
-    if (device != 0) entries[i].device = static_cast<dev_t>(device - 1);
+    if (device != 0) entries[elsewhere[i]].device = static_cast<dev_t>(device - 1);
   }
 }
 

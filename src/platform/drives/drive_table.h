@@ -35,6 +35,9 @@ struct MountEntry {
 };
 
 std::vector<MountEntry> ParseMountTable(std::string_view text);
+// The whole of a file the kernel makes up as it is read (the mount tables); empty when it cannot
+// be read. Plain reads: a stream would set up the C++ locale machinery for one table in every run.
+std::string ReadWholeFile(const char* path);
 // How long the look at the mount table's sources may take: a source on a file system that does
 // not answer counts as no block device, as the drive query's rule has it.
 inline constexpr int kMountSourceTimeoutMs = 2000;

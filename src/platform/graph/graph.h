@@ -61,6 +61,9 @@ int16_t RegisterBGIdriver(const BgiDriver* driver);
 // Reports the adapter found (VGA when a window or terminal can show the screen, grNotDetected
 // when none can) and its best mode; changes nothing on the screen.
 void DetectGraph(int16_t& driver, int16_t& mode);
+// Not the graphics library's: what the screen is of, for the view to name (a window's title), given
+// to the view as InitGraph opens it; empty: nothing.
+void SetGraphCaption(std::string_view caption);
 // Opens the graphics screen through the run's view. The path is where a driver file would be
 // looked for; it is not used. When the view cannot start, the screen stays closed and the next
 // GraphDefaults reports it.
@@ -85,6 +88,9 @@ void CloseGraph();
 
 // True between a successful InitGraph and CloseGraph: a view is showing the screen.
 bool GraphicsScreenOpen();
+// Not the graphics library's: the open screen is shown to someone (a window, a terminal, a file
+// the watch keeps); false while it is open in memory alone, or closed.
+bool GraphicsScreenSeen();
 
 // The start of a run: closes a view that is still open (without the close hook), then leaves the
 // screen closed and cleared, the palette and drawing state as on a fresh machine.

@@ -18,7 +18,8 @@ namespace {
 constexpr int16_t kInvalidDriver = -4;
 
 struct SessionState {
-  bool open = false;  // between a successful InitGraph and CloseGraph
+  bool open = false;    // between a successful InitGraph and CloseGraph
+  std::string caption;  // SetGraphCaption's
 };
 SessionState Session;
 
@@ -34,6 +35,7 @@ bool Has640x350Mode(int16_t driver, int16_t mode) {
 bool OpenView() {
   ScreenView* view = View();
   std::string why = "no view to show the graphics screen";
+  if (view != nullptr) view->SetCaption(Session.caption);
   if (view != nullptr && view->Open(why)) return true;
   ReportError(why);
   return false;
@@ -55,6 +57,8 @@ void DetectGraph(int16_t& driver, int16_t& mode) {
     mode = 0;
   }
 }
+
+void SetGraphCaption(std::string_view caption) { Session.caption = caption; }
 
 void InitGraph(int16_t& driver, int16_t& mode, std::string_view /*path*/) {
   if (driver == Detect) {
@@ -95,6 +99,11 @@ void CloseGraph() {
 
 bool GraphicsScreenOpen() { return Session.open; }
 
+bool GraphicsScreenSeen() {
+  ScreenView* view = View();
+  return Session.open && view != nullptr && view->ShowsTheScreen();
+}
+
 void EndGraphics() {
   if (Session.open) {
     if (ScreenView* view = View()) view->Close();
@@ -104,6 +113,7 @@ void EndGraphics() {
 
 void ResetGraphics() {
   EndGraphics();
+  Session.caption.clear();
   ClearSurface();
   LoadStandardPalette();
   ResetDrawingState();

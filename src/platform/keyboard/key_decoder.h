@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal_input/input_tokenizer.h"
+#include "platform/terminal_codes/input_tokenizer.h"
 
 namespace murvex {
 

@@ -49,13 +49,29 @@ bool Fail(std::string& error, std::string_view why) {
   return false;
 }
 
-// Takes one word that begins with "--" into `options`; false with `error` when it is unknown or
-// malformed.
-bool TakeOption(std::string_view word, PlatformOptions& options, std::string& error) {
+// The options that take a value, as "--name=value" or as "--name value".
+constexpr std::string_view kValueOptions[] = {"--drive", "--display", "--terminal-graphics",
+                                              "--snapshot"};
+
+// The option of `word` that takes a value when the word is that name alone: the next word is then
+// its value, whatever it looks like, as GNU tools take it.
+bool WantsNextWord(std::string_view word) {
+  for (std::string_view name : kValueOptions) {
+    if (word == name) return true;
+  }
+  return false;
+}
+
+// Takes one option, `word` (beginning with "--"), into `options`; `value` is the word after it for
+// an option given without "=" that takes one (none at the end of the command line). False with
+// `error` when it is unknown or malformed.
+bool TakeOption(std::string_view word, std::optional<std::string_view> next_word,
+                PlatformOptions& options, std::string& error) {
   auto fail = [&](std::string_view why) { return Fail(error, why); };
   for (auto [name, flag] :
        {std::pair{"--help", &options.show_help}, std::pair{"--version", &options.show_version},
         std::pair{"--drives", &options.list_drives}, std::pair{"--json", &options.json},
+        std::pair{"--all", &options.all_file_systems}, std::pair{"--bytes", &options.bytes},
         std::pair{"--watch", &options.watch}}) {
     if (!Names(word, name)) continue;
     // A value where none belongs is a mistake to point out, not one to guess the meaning of.
@@ -64,34 +80,44 @@ bool TakeOption(std::string_view word, PlatformOptions& options, std::string& er
     *flag = true;
     return true;
   }
+  // What the message quotes: the word as given, and the value that followed it, if any.
+  auto given = [&](std::string_view name) {
+    if (word.size() > name.size() || !next_word) return std::string(word);
+    return std::string(word) + " " + std::string(*next_word);
+  };
+  auto value_of = [&](std::string_view name) {
+    return word.size() == name.size() ? next_word : ValueOf(word, name);
+  };
   if (Names(word, "--drive")) {
-    auto value = ValueOf(word, "--drive");
+    auto value = value_of("--drive");
     auto mapping = value ? ParseDrive(*value) : std::nullopt;
-    if (!mapping) return fail("--drive needs L:PATH with L from A to E: " + std::string(word));
+    if (!mapping) return fail("--drive needs L:PATH with L from A to E: " + given("--drive"));
     options.drive_mappings.push_back(*mapping);
     return true;
   }
   if (Names(word, "--display")) {
-    auto value = ValueOf(word, "--display");
+    auto value = value_of("--display");
     auto display = value ? ParseDisplay(*value) : std::nullopt;
     if (!display) {
-      return fail("--display needs auto, window, terminal or none: " + std::string(word));
+      return fail("--display needs auto, window, terminal or none: " + given("--display"));
     }
     options.display = *display;
     return true;
   }
   if (Names(word, "--terminal-graphics")) {
-    auto value = ValueOf(word, "--terminal-graphics");
+    auto value = value_of("--terminal-graphics");
     auto graphics = value ? ParseTerminalGraphics(*value) : std::nullopt;
     if (!graphics) {
-      return fail("--terminal-graphics needs auto, kitty, sixel or blocks: " + std::string(word));
+      return fail("--terminal-graphics needs auto, kitty, sixel or blocks: " +
+                  given("--terminal-graphics"));
     }
     options.terminal_graphics = *graphics;
     return true;
   }
   if (Names(word, "--snapshot")) {
-    auto value = ValueOf(word, "--snapshot");
-    if (!value || value->empty()) return fail("--snapshot needs a file name: " + std::string(word));
+    auto value = value_of("--snapshot");
+    if (!value || value->empty())
+      return fail("--snapshot needs a file name: " + given("--snapshot"));
     options.snapshot_path = std::string(*value);
     return true;
   }
@@ -104,7 +130,8 @@ std::optional<PlatformOptions> ParsePlatformOptions(const std::vector<std::strin
                                                     std::string& error) {
   PlatformOptions options;
   bool options_ended = false;
-  for (const std::string& word : arguments) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
     if (options_ended) {
       options.parameter_words.push_back(word);
     } else if (word == "--") {
@@ -116,13 +143,21 @@ std::optional<PlatformOptions> ParsePlatformOptions(const std::vector<std::strin
     } else if (word.starts_with("--")) {
       // Words beginning with "--" are ours, so a mistyped option is an error rather than a DOS
       // word that is quietly ignored; every other word goes to the program's command line.
-      if (!TakeOption(word, options, error)) return std::nullopt;
+      // Only the word right after an option that takes a value is its value: the DOS words
+      // around it keep their meaning, so "--snapshot a.png" selects no drive A.
+      std::optional<std::string_view> next_word;
+      if (WantsNextWord(word) && i + 1 < arguments.size()) next_word = arguments[++i];
+      if (!TakeOption(word, next_word, options, error)) return std::nullopt;
     } else {
       options.parameter_words.push_back(word);
     }
   }
   if (options.json && !options.list_drives) {
     Fail(error, "--json goes with --drives");
+    return std::nullopt;
+  }
+  if ((options.all_file_systems || options.bytes) && !options.list_drives) {
+    Fail(error, std::string(options.bytes ? "--bytes" : "--all") + " goes with --drives");
     return std::nullopt;
   }
   if (options.watch && options.list_drives) {

@@ -1,6 +1,6 @@
 // The options of the platform layer: every word beginning with "--" up to a bare "--", and "-h"
-// and "-V". They are taken out of the command line before the program reads its parameters; every
-// other word is a parameter.
+// and "-V"; an option that takes a value takes it after "=" or as the next word. They are taken out
+// of the command line before the program reads its parameters; every other word is a parameter.
 #pragma once
 
 #include <optional>
@@ -20,8 +20,10 @@ struct PlatformOptions {
   bool show_help = false;
   bool show_version = false;
   bool list_drives = false;
-  bool json = false;   // --drives as JSON
-  bool watch = false;  // follow the drive: the figures are asked for again once a second
+  bool json = false;              // --drives as JSON
+  bool bytes = false;             // --drives in exact bytes rather than readable units
+  bool all_file_systems = false;  // --drives: a row for every other mounted file system too
+  bool watch = false;             // follow the drive: the figures are asked for again once a second
   DisplayChoice display = DisplayChoice::Auto;
   TerminalGraphics terminal_graphics = TerminalGraphics::Auto;
   std::string snapshot_path;

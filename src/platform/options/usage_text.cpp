@@ -15,13 +15,19 @@ Parameters, read as a DOS command line:
   /m, /M         monochrome: areas told apart by fill patterns
   /w, /W         first ask for a disk to be inserted and wait for a key
 Any other word is ignored, but one beginning with -- is an option; after a
-bare --, every word is a parameter.
+bare --, every word is a parameter. An option that takes a value takes it
+after = or as the next word (--snapshot FILE): only that word is its value.
 
 Options:
   --drive=L:PATH   drive L (A to E) is the file system that holds PATH;
                    repeatable
-  --drives         list the drive table and exit
-  --json           with --drives: the table as JSON, one drive a line
+  --drives         list the drive table and exit: sizes in units of 1024
+                   (KiB, MiB, GiB, ...), rounded up, one decimal below 10
+  --bytes          with --drives: the sizes in exact bytes
+  --all            with --drives: also every other mounted file system that
+                   has blocks, each once, its drive column empty
+  --json           with --drives: the table as JSON, one drive a line, sizes
+                   in bytes
   --display=MODE   where the chart is shown: auto (the default), window,
                    terminal or none
   --terminal-graphics=KIND
@@ -34,7 +40,8 @@ Options:
                    the report then goes to standard error
   --watch          follow the drive: its figures are asked for again once a
                    second and the chart is drawn anew when they change, with
-                   the rate at which the drive fills or empties; with
+                   the rate of the change going on ("Filling at 1.0 MiB/s:
+                   full in 42 seconds", "Emptying at ...", "Drive full"); with
                    --display=none and --snapshot, FILE is replaced each
                    second the picture changes, until a signal or a key
   -h, --help       show this text and exit
@@ -55,12 +62,16 @@ Exit status:
          button, or another program destroying it); "Invalid drive given
          as parameter"; --help, --version, --drives
   1      the graphics screen cannot be opened (the "BGI Error" line), the
-         display was lost while it showed the chart, or a drive could not be
-         asked at all (no descriptor or process to spare; the reason follows)
+         display was lost while it showed the chart or the report window, or
+         a drive could not be asked at all (no descriptor or process to spare;
+         the reason follows)
   2      a malformed or unknown option, or --watch with --drives, or with
-         --display=none and no --snapshot
-  3      output could not be written: the snapshot, or standard output (help,
-         version, drive table, report); with --watch, a snapshot that cannot
+         --display=none and no --snapshot, or --bytes, --all or --json
+         without --drives
+  3      output could not be written: the snapshot (also none for an invalid
+         drive), or standard output (help, version, drive table, report; what
+         a pipe has not taken is dropped after 2 seconds, or as the report
+         window closes); with --watch, a snapshot that cannot
          be replaced whole (-, a device, a FIFO, a socket), or that its file
          system did not take within 2 seconds (the watch then goes on
          without it until a signal or a key)

@@ -77,9 +77,9 @@ bool Encode(const LibPngFunctions& png, const PngPicture& picture,
   if (picture.x_per_unit != 0 && picture.y_per_unit != 0) {
     png.set_pHYs(write, info, picture.x_per_unit, picture.y_per_unit, PNG_RESOLUTION_UNKNOWN);
   }
-  if (picture.smallest) {
+  if (picture.smallest || picture.quick) {
     png.set_filter(write, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png.set_compression_level(write, 6);
+    png.set_compression_level(write, picture.quick ? 3 : 6);
   }
   png.write_info(write, info);
   // libpng takes row pointers to non-const bytes but only reads them when writing.

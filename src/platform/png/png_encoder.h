@@ -27,6 +27,9 @@ struct PngPicture {
   // Small and still quick: no filter, and zlib's level 6 rather than 9, a little larger and
   // quicker for palette pictures of flat areas, whose first one the user waits for.
   bool smallest = false;
+  // Quickest: no filter and zlib's level 3, for a picture made again and again (the snapshot a
+  // watch rewrites): a quarter of level 6's time for a fifth more bytes.
+  bool quick = false;
 
   size_t RowBytes() const;
 };

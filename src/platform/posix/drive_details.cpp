@@ -1,39 +1,22 @@
 #include "platform/posix/drive_details.h"
 
-#include <sys/stat.h>
-#include <sys/statvfs.h>
+#include <fcntl.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
-#include "platform/streams/bounded_child.h"
-#include "platform/streams/standard_streams.h"
+#include "platform/posix/free_space.h"
 
 namespace murvex {
 
 namespace {
-
-// What the child sends: the figures, then the three texts of the mount, each a length and its
-// bytes.
-struct Figures {
-  uint64_t block_size;
-  uint64_t blocks;
-  uint64_t free_blocks;
-  uint64_t available_blocks;
-  uint64_t inodes;
-  uint64_t free_inodes;
-  uint32_t text_lengths[3];
-};
-// A mount's texts longer than this (none is) are cut.
-constexpr uint32_t kLongestText = 4096;
 
 // mountinfo writes a blank, tab, newline and backslash in a field as \ and three octal digits.
 std::string Unescaped(const std::string& field) {
@@ -59,55 +42,85 @@ bool Holds(const std::string& mount_point, const std::string& path) {
          (path.size() == mount_point.size() || path[mount_point.size()] == '/');
 }
 
-std::string ReadAll(const char* file_name) {
-  std::ifstream file(file_name);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
+// The fields of one mountinfo line: the mount's number, its device, its point, and after the
+// "-" its type and source; false for a line of another shape.
+struct MountLine {
+  uint64_t id = 0;
+  dev_t device = 0;
+  std::string mount_point, type, source;
+};
+bool ParseMountLine(const std::string& line, MountLine& out) {
+  // "36 35 98:0 /mnt1 /mnt/parent rw,noatime master:1 - ext3 /dev/root rw,errors=continue"
+  std::istringstream words(line);
+  std::vector<std::string> fields;
+  for (std::string word; words >> word;) fields.push_back(word);
+  const auto separator = std::find(fields.begin(), fields.end(), "-");
+  if (fields.size() < 5 || separator == fields.end() || fields.end() - separator < 3) return false;
+  unsigned major_number = 0, minor_number = 0;
+  if (std::sscanf(fields[2].c_str(), "%u:%u", &major_number, &minor_number) != 2) return false;
+  out.id = std::strtoull(fields[0].c_str(), nullptr, 10);
+  out.device = makedev(major_number, minor_number);
+  out.mount_point = Unescaped(fields[4]);
+  out.type = Unescaped(*(separator + 1));
+  out.source = Unescaped(*(separator + 2));
+  return true;
 }
 
-// In the child: statvfs, and the mount found through the path's device, as one message. The
-// child keeps none of the caller's descriptors, as the free-space service's does, so that one
-// that hangs in a dead mount holds no terminal or pipe of whoever ran the program.
-bool AnswerInChild(const std::string& path, int answer_fd) {
-  struct statvfs status {};
-  if (statvfs(path.c_str(), &status) != 0) return false;
-  DriveDetails mount;
-  struct stat file {};
-  char canonical[PATH_MAX];
-  if (stat(path.c_str(), &file) == 0 && realpath(path.c_str(), canonical) != nullptr) {
-    FindMount(ReadAll("/proc/self/mountinfo"), canonical, file.st_dev, mount);
+// The mount numbered `id` in mountinfo's `text`; false when no line has it.
+bool FindMountById(std::string_view text, uint64_t id, DriveDetails& details) {
+  const std::string wanted = std::to_string(id) + " ";
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.starts_with(wanted)) continue;
+    MountLine mount;
+    if (!ParseMountLine(std::string(line), mount)) return false;
+    details.type = mount.type;
+    details.source = mount.source;
+    details.mount_point = mount.mount_point;
+    return true;
   }
-  std::string texts[3] = {mount.type, mount.source, mount.mount_point};
-  Figures figures{status.f_frsize,
-                  status.f_blocks,
-                  status.f_bfree,
-                  status.f_bavail,
-                  status.f_files,
-                  status.f_ffree,
-                  {}};
-  std::string message;
-  for (size_t i = 0; i < 3; ++i) {
-    texts[i].resize(std::min<size_t>(texts[i].size(), kLongestText));
-    figures.text_lengths[i] = static_cast<uint32_t>(texts[i].size());
-  }
-  message.append(reinterpret_cast<const char*>(&figures), sizeof figures);
-  for (const std::string& text : texts) message += text;
-  return WriteFully(answer_fd, message).empty();
+  return false;
 }
 
-// The figures and the three texts from the child's message; false unless it is whole.
-bool ReadMessage(const std::string& message, Figures& figures, std::string (&texts)[3]) {
-  if (message.size() < sizeof figures) return false;
-  std::memcpy(&figures, message.data(), sizeof figures);
-  size_t at = sizeof figures;
-  for (size_t i = 0; i < 3; ++i) {
-    const size_t length = figures.text_lengths[i];
-    if (length > kLongestText || message.size() - at < length) return false;
-    texts[i] = message.substr(at, length);
-    at += length;
+// The mount table as it is now; empty when it cannot be read. A file the kernel makes up as it is
+// read, which asks no file system.
+std::string MountInfo() {
+  std::string text;
+  const int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[16384];
+  while (true) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    text.append(buffer, static_cast<size_t>(count));
   }
-  return at == message.size();
+  close(fd);
+  return text;
+}
+
+// The listing's details from a look at the drive and the mount table.
+DriveDetails DetailsOf(const DriveLook& look, std::string_view mount_table) {
+  DriveDetails details;
+  details.answer = FreeSpaceOf(look);
+  if (look.outcome != DriveLook::Outcome::kAnswered) return details;
+  details.known = true;
+  const uint64_t reserved_blocks =
+      look.free_blocks > look.available_blocks ? look.free_blocks - look.available_blocks : 0;
+  if (__builtin_mul_overflow(reserved_blocks, look.block_size, &details.reserved_bytes)) {
+    details.reserved_bytes = UINT64_MAX;
+  }
+  details.has_inodes = look.inodes != 0;
+  details.inodes = look.inodes;
+  details.free_inodes = std::min(look.free_inodes, look.inodes);
+  if (!(look.has_mount_id && FindMountById(mount_table, look.mount_id, details)) &&
+      !look.canonical_path.empty()) {
+    FindMount(mount_table, look.canonical_path, look.device, details);
+  }
+  return details;
 }
 
 }  // namespace
@@ -121,16 +134,9 @@ bool FindMount(std::string_view text, const std::string& canonical_path, dev_t d
   std::vector<Line> holding;
   std::istringstream lines{std::string(text)};
   for (std::string line; std::getline(lines, line);) {
-    // "36 35 98:0 /mnt1 /mnt/parent rw,noatime master:1 - ext3 /dev/root rw,errors=continue"
-    std::istringstream words(line);
-    std::vector<std::string> fields;
-    for (std::string word; words >> word;) fields.push_back(word);
-    const auto separator = std::find(fields.begin(), fields.end(), "-");
-    if (fields.size() < 5 || separator == fields.end() || fields.end() - separator < 3) continue;
-    unsigned major_number = 0, minor_number = 0;
-    if (std::sscanf(fields[2].c_str(), "%u:%u", &major_number, &minor_number) != 2) continue;
-    Line found{makedev(major_number, minor_number) == device, Unescaped(fields[4]),
-               Unescaped(*(separator + 1)), Unescaped(*(separator + 2))};
+    MountLine mount;
+    if (!ParseMountLine(line, mount)) continue;
+    Line found{mount.device == device, mount.mount_point, mount.type, mount.source};
     if (Holds(found.mount_point, canonical_path)) holding.push_back(std::move(found));
   }
   const bool any_of_device =
@@ -148,37 +154,17 @@ bool FindMount(std::string_view text, const std::string& canonical_path, dev_t d
 }
 
 DriveDetails QueryDriveDetailsAt(const std::string& path, int timeout_ms) {
-  DriveDetails details;
-  details.answer.SectorsPerCluster = kRejectedDrive;
-  if (path.empty()) return details;
-  // A child that did not answer in time is left to the kernel; one that failed gave no figures:
-  // either way the drive is not known.
-  const ChildAnswer answer = AskInAChildInParts(
-      [&path](int answer_fd) { return AnswerInChild(path, answer_fd); }, timeout_ms,
-      /*let_go_of_descriptors=*/true);
-  Figures figures{};
-  std::string texts[3];
-  if (answer.outcome != ChildAnswer::Outcome::kAnswered ||
-      !ReadMessage(answer.bytes, figures, texts)) {
-    return details;
-  }
-  details.answer = DiskAnswer{.SectorsPerCluster = 1,
-                              .FreeClusters = std::min(figures.available_blocks, figures.blocks),
-                              .BytesPerSector = figures.block_size,
-                              .TotalClusters = figures.blocks};
-  details.known = true;
-  const uint64_t reserved_blocks = figures.free_blocks > figures.available_blocks
-                                       ? figures.free_blocks - figures.available_blocks
-                                       : 0;
-  if (__builtin_mul_overflow(reserved_blocks, figures.block_size, &details.reserved_bytes)) {
-    details.reserved_bytes = UINT64_MAX;
-  }
-  details.has_inodes = figures.inodes != 0;
-  details.inodes = figures.inodes;
-  details.free_inodes = std::min(figures.free_inodes, figures.inodes);
-  details.type = texts[0];
-  details.source = texts[1];
-  details.mount_point = texts[2];
+  return QueryDriveDetailsAt(std::vector<std::string>{path}, timeout_ms).front();
+}
+
+std::vector<DriveDetails> QueryDriveDetailsAt(const std::vector<std::string>& paths, int timeout_ms,
+                                              std::vector<DriveLook>* looks) {
+  std::vector<DriveLook> asked = LookAtDrives(paths, timeout_ms);
+  const std::string mount_table = MountInfo();
+  std::vector<DriveDetails> details;
+  details.reserve(asked.size());
+  for (const DriveLook& look : asked) details.push_back(DetailsOf(look, mount_table));
+  if (looks != nullptr) *looks = std::move(asked);
   return details;
 }
 

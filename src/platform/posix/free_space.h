@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/drive_asker.h"
 #include "platform/seams/host.h"
 
 namespace murvex {
@@ -32,9 +33,7 @@ struct FreeSpaceFailure {
 DiskAnswer QueryFreeSpaceAt(const std::string& path, int timeout_ms = kFreeSpaceTimeoutMs,
                             bool* timed_out = nullptr, FreeSpaceFailure* failure = nullptr);
 
-// The children that answered and are exiting: a descriptor for each that becomes readable when
-// it has ended (for the caller's waits), and their collection once they have.
-std::vector<int> ExitingChildDescriptors();
-void CollectExitedChildren();
+// The same from a look at the drive (see LookAtDrives).
+DiskAnswer FreeSpaceOf(const DriveLook& look, FreeSpaceFailure* failure = nullptr);
 
 }  // namespace murvex

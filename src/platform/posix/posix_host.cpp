@@ -1,5 +1,4 @@
 #include "platform/posix/posix_host.h"
-#include "platform/posix/drive_details.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -8,12 +7,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "platform/characters/printable.h"
+#include "platform/posix/drive_details.h"
 #include "platform/posix/free_space.h"
 #include "platform/posix/terminal_session.h"
 #include "platform/posix/user_locale.h"
@@ -54,7 +55,7 @@ WallClock PosixHost::ReadWallClock() {
                    .Hundredths = static_cast<uint16_t>(now.tv_nsec / 10000000)};
 }
 
-uint64_t PosixHost::MonotonicMs() {
+uint64_t PosixHost::MonotonicMs() const {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
@@ -62,37 +63,52 @@ uint64_t PosixHost::MonotonicMs() {
 
 DiskAnswer PosixHost::QueryFreeSpace(uint8_t drive) {
   if (drive == 4 || drive == 5) FindOtherDrives(drives_);
-  if (drive >= drives_.paths.size()) {
+  if (drive < asked_.size()) asked_[drive] = true;
+  if (drive >= drives_.paths.size() || drives_.paths[drive].empty()) {
     return DiskAnswer{.SectorsPerCluster = kRejectedDrive};
   }
-  // The program asks for a drive's size and then for its free space: both come from one statvfs,
+  // The program asks for a drive's size and then for its free space: both come from one look,
   // so one child asks per drive and run, and the figures come from one moment.
-  if (answered_[drive]) return *answered_[drive];
-  DiskAnswer answer =
-      QueryFreeSpaceAt(drives_.paths[drive], kFreeSpaceTimeoutMs, nullptr, &failures_[drive]);
-  answered_[drive] = answer;
-  return answer;
+  if (!looks_[drive]) {
+    looks_[drive] = LookAtDrives({drives_.paths[drive]}, kFreeSpaceTimeoutMs).front();
+  }
+  return FreeSpaceOf(*looks_[drive]);
 }
 
 std::vector<std::string> PosixHost::RejectionReasons() const {
   std::vector<std::string> reasons;
-  for (size_t drive = 0; drive < failures_.size(); ++drive) {
-    const FreeSpaceFailure& failure = failures_[drive];
-    if (failure.kind == FreeSpaceFailure::Kind::kNone) continue;
+  for (size_t drive = 0; drive < asked_.size(); ++drive) {
+    if (!asked_[drive]) continue;
+    const std::string name = drive == 0 ? std::string("current")
+                             : drive <= 26
+                                 ? std::string(1, static_cast<char>('A' + drive - 1)) + ":"
+                                 : "drive " + std::to_string(drive);
+    if (drive >= drives_.paths.size()) {
+      reasons.push_back(name + " no such drive; the drives are A to E");
+      continue;
+    }
+    if (drives_.paths[drive].empty()) {
+      reasons.push_back(name + " no drive mapped; --drive=" + name + "PATH maps one");
+      continue;
+    }
+    if (!looks_[drive]) continue;
+    const DriveLook& look = *looks_[drive];
     std::string why;
-    switch (failure.kind) {
-      case FreeSpaceFailure::Kind::kRefused:
-        why = std::strerror(failure.error);
+    switch (look.outcome) {
+      case DriveLook::Outcome::kAnswered:
+        if (look.blocks != 0 && look.block_size != 0) continue;
+        why = "a file system of zero capacity";
         break;
-      case FreeSpaceFailure::Kind::kNoAnswer:
+      case DriveLook::Outcome::kRefused:
+        why = std::strerror(look.error);
+        break;
+      case DriveLook::Outcome::kNoAnswer:
         why = "no answer within " + std::to_string(kFreeSpaceTimeoutMs / 1000) + " s";
         break;
-      default:
-        why = std::string("cannot ask: ") + std::strerror(failure.error);
+      case DriveLook::Outcome::kCouldNotAsk:
+        why = std::string("cannot ask: ") + std::strerror(look.error);
         break;
     }
-    const std::string name = drive == 0 ? std::string("current")
-                                        : std::string(1, static_cast<char>('A' + drive - 1)) + ":";
     reasons.push_back(name + " " + Printable(drives_.paths[drive]) + ": " + why);
   }
   return reasons;
@@ -104,25 +120,70 @@ void PosixHost::WritePlain(std::string_view text) {
 }
 
 bool PosixHost::CouldNotAskADrive() const {
-  for (const FreeSpaceFailure& failure : failures_) {
-    if (failure.kind == FreeSpaceFailure::Kind::kCouldNotAsk) return true;
+  for (const std::optional<DriveLook>& look : looks_) {
+    if (look && look->outcome == DriveLook::Outcome::kCouldNotAsk) return true;
   }
   return false;
 }
 
 DriveDetails PosixHost::QueryDriveDetails(uint8_t drive) {
-  if (drive == 4 || drive == 5) FindOtherDrives(drives_);
+  FindOtherDrives(drives_);
   if (drive >= drives_.paths.size()) {
     DriveDetails rejected;
     rejected.answer.SectorsPerCluster = kRejectedDrive;
     return rejected;
   }
-  return QueryDriveDetailsAt(drives_.paths[drive], kFreeSpaceTimeoutMs);
+  // The listing asks every drive: all of them are asked at once, side by side, at the first
+  // question, so that drives that hang cost one timeout together.
+  if (!details_[drive]) {
+    std::vector<std::string> paths;
+    std::vector<size_t> drives;
+    for (size_t number = 0; number < drives_.paths.size(); ++number) {
+      if (details_[number]) continue;
+      paths.push_back(drives_.paths[number]);
+      drives.push_back(number);
+    }
+    std::vector<DriveLook> looks;
+    std::vector<DriveDetails> details = QueryDriveDetailsAt(paths, kFreeSpaceTimeoutMs, &looks);
+    for (size_t i = 0; i < drives.size(); ++i) {
+      details_[drives[i]] = std::move(details[i]);
+      if (!looks_[drives[i]] && !paths[i].empty()) looks_[drives[i]] = looks[i];
+    }
+  }
+  return *details_[drive];
+}
+
+std::string PosixHost::DrivePath(uint8_t drive) {
+  if (drive == 4 || drive == 5) FindOtherDrives(drives_);
+  return drive < drives_.paths.size() ? drives_.paths[drive] : std::string();
+}
+
+std::vector<DriveDetails> PosixHost::QueryMountDetails(
+    const std::vector<std::string>& mount_points) {
+  // With the drives not yet asked, side by side: mounts and drives that hang cost one timeout
+  // together. The drives' answers are kept for the listing's questions after.
+  FindOtherDrives(drives_);
+  std::vector<std::string> paths = mount_points;
+  std::vector<size_t> drives;
+  for (size_t number = 0; number < drives_.paths.size(); ++number) {
+    if (details_[number]) continue;
+    paths.push_back(drives_.paths[number]);
+    drives.push_back(number);
+  }
+  std::vector<DriveLook> looks;
+  std::vector<DriveDetails> details = QueryDriveDetailsAt(paths, kFreeSpaceTimeoutMs, &looks);
+  for (size_t i = 0; i < drives.size(); ++i) {
+    const size_t at = mount_points.size() + i;
+    details_[drives[i]] = std::move(details[at]);
+    if (!looks_[drives[i]] && !paths[at].empty()) looks_[drives[i]] = looks[at];
+  }
+  details.resize(mount_points.size());
+  return details;
 }
 
 bool PosixHost::WatchDrive(uint8_t drive) {
   if (drive == 4 || drive == 5) FindOtherDrives(drives_);
-  return drive < drives_.paths.size() && watcher_.Start(drives_.paths[drive]);
+  return drive < drives_.paths.size() && watcher_.Start(drives_.paths[drive], MonotonicMs());
 }
 
 void PosixHost::AskWatchedDrive() { watcher_.Ask(MonotonicMs()); }
@@ -149,13 +210,17 @@ size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait&
   // The watched drive's answer wakes the same wait as keys and the clock, and the free-space
   // children that are still exiting end it too, to be collected at once.
   CollectExitedChildren();
+  // Output a pipe has not taken yet goes out as it takes it.
+  if (wait.view_fd >= 0) waited_in_a_window_ = true;
   std::vector<pollfd> ready = {{read_input ? STDIN_FILENO : -1, POLLIN, 0},
                                {wait.view_fd, POLLIN, 0},
                                {WakeFd(), POLLIN, 0},
-                               {watcher_.AnswerFd(), POLLIN, 0}};
+                               {watcher_.AnswerFd(), POLLIN, 0},
+                               {pending_output_.empty() ? -1 : output_fd_, POLLOUT, 0}};
   for (const int child : ExitingChildDescriptors()) ready.push_back({child, POLLIN, 0});
   int polled = ppoll(ready.data(), ready.size(), wait_ns < 0 ? nullptr : &timeout, nullptr);
-  if (ready.size() > 4) CollectExitedChildren();
+  if (ready.size() > 5) CollectExitedChildren();
+  if (polled > 0 && ready[4].revents != 0) FlushPendingOutput(0);
   if (polled <= 0) return 0;  // nothing yet, or a signal cut the wait short
   if (ready[2].revents != 0) DrainWake();
   if (!read_input || ready[0].revents == 0) return 0;
@@ -177,9 +242,22 @@ void PosixHost::WriteOutput(std::string_view bytes) {
     output_failure_ = kClosedAtStart;
     return;
   }
+  // A pipe or file (a launcher's, a script's) takes what it can without a wait: one that nobody
+  // reads must hold up neither the window that shows the report nor the end. The rest goes out
+  // as the pipe takes it, during the waits for keys.
+  if (!output_is_terminal_) {
+    if (pending_output_.size() + bytes.size() > kLongestPendingOutput) {
+      output_failure_ = "the reader took too little of it";
+      pending_output_.clear();
+      return;
+    }
+    pending_output_ += bytes;
+    FlushPendingOutput(0);
+    return;
+  }
   // A run that is not the terminal's foreground job draws nothing there and clears nothing: the
   // screen is the shell's, or another program's.
-  const pid_t foreground = output_is_terminal_ ? TerminalGroupThisBatch() : -1;
+  const pid_t foreground = TerminalGroupThisBatch();
   if (foreground != -1 && foreground != own_group_) {
     dropped_for_another_job_ = true;
     return;
@@ -205,14 +283,63 @@ void PosixHost::WriteOutput(std::string_view bytes) {
   }
 }
 
+bool PosixHost::FlushPendingOutput(int wait_ms) const {
+  const uint64_t give_up_ms = MonotonicMs() + static_cast<uint64_t>(std::max(wait_ms, 0));
+  while (!pending_output_.empty() && output_failure_.empty()) {
+    // Writable: a page of the pipe is free, so a write of up to a page does not wait.
+    pollfd ready{output_fd_, POLLOUT, 0};
+    const uint64_t now_ms = MonotonicMs();
+    const int left_ms = now_ms >= give_up_ms ? 0 : static_cast<int>(give_up_ms - now_ms);
+    const int polled = poll(&ready, 1, left_ms);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) {
+      if (stuck_since_ms_ == 0) stuck_since_ms_ = now_ms;
+      return false;
+    }
+    const size_t size = std::min<size_t>(pending_output_.size(), 4096);
+    const ssize_t written = write(output_fd_, pending_output_.data(), size);
+    if (written > 0) {
+      pending_output_.erase(0, static_cast<size_t>(written));
+      stuck_since_ms_ = 0;
+      continue;
+    }
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    output_failure_ = written < 0 ? std::strerror(errno) : "nothing could be written";
+    pending_output_.clear();
+  }
+  stuck_since_ms_ = 0;
+  return output_failure_.empty();
+}
+
+std::string PosixHost::OutputFailure() const {
+  if (!pending_output_.empty()) {
+    // What a reader has not taken within the rule's time, counted from when it stopped taking,
+    // is dropped: the end is not held up. Once a window has shown (the report, while the pipe
+    // could take it), it is dropped as the window closes.
+    const uint64_t now_ms = MonotonicMs();
+    const uint64_t since_ms = stuck_since_ms_ == 0 ? now_ms : stuck_since_ms_;
+    const uint64_t waited_ms = now_ms - since_ms;
+    const int left_ms = waited_in_a_window_ || waited_ms >= kOutputTimeoutMs
+                            ? 0
+                            : static_cast<int>(kOutputTimeoutMs - waited_ms);
+    if (!FlushPendingOutput(left_ms) && output_failure_.empty()) {
+      output_failure_ = waited_in_a_window_ ? "nothing read it before the window closed"
+                                            : "nothing read it within " +
+                                                  std::to_string(kOutputTimeoutMs / 1000) + " s";
+      pending_output_.clear();
+    }
+  }
+  return output_failure_;
+}
+
 // Asked at each line end: the user may have changed the settings while the program ran.
-bool PosixHost::OutputAddsCarriageReturns() {
+bool PosixHost::OutputAddsCarriageReturns() const {
   termios settings{};
   return output_is_terminal_ && tcgetattr(output_fd_, &settings) == 0 &&
          (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
 }
 
-bool PosixHost::InputIsTheOutputsTerminal() {
+bool PosixHost::InputIsTheOutputsTerminal() const {
   if (!input_is_terminal_ || !output_is_terminal_) return false;
   struct stat input {};
   struct stat output {};
@@ -220,16 +347,19 @@ bool PosixHost::InputIsTheOutputsTerminal() {
          input.st_rdev == output.st_rdev;
 }
 
-bool PosixHost::ColorAllowed() { return Environment("NO_COLOR").empty(); }
-
 void PosixHost::WriteError(std::string_view line) {
   std::string text(line);
-  text += '\n';
+  // A terminal that adds no carriage return of its own gets one, as the report's lines do.
+  termios settings{};
+  const bool bare_line_feeds = isatty(STDERR_FILENO) != 0 &&
+                               tcgetattr(STDERR_FILENO, &settings) == 0 &&
+                               ((settings.c_oflag & OPOST) == 0 || (settings.c_oflag & ONLCR) == 0);
+  text += bare_line_feeds ? "\r\n" : "\n";
   // Standard error is where failures are told; there is nowhere to tell its own.
   WriteFully(STDERR_FILENO, text);
 }
 
-bool PosixHost::TerminalSize(int& columns, int& rows) {
+bool PosixHost::TerminalSize(int& columns, int& rows) const {
   if (!output_is_terminal_) return false;
   winsize size{};
   if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
@@ -240,7 +370,7 @@ bool PosixHost::TerminalSize(int& columns, int& rows) {
   return true;
 }
 
-bool PosixHost::TerminalPixelSize(int& width, int& height) {
+bool PosixHost::TerminalPixelSize(int& width, int& height) const {
   if (!output_is_terminal_) return false;
   winsize size{};
   if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0 || size.ws_xpixel == 0 || size.ws_ypixel == 0) {
@@ -251,13 +381,13 @@ bool PosixHost::TerminalPixelSize(int& width, int& height) {
   return true;
 }
 
-bool PosixHost::InTerminalForeground() {
+bool PosixHost::InTerminalForeground() const {
   if (!output_is_terminal_) return false;
   const pid_t foreground = TerminalGroupThisBatch();
   return foreground != -1 && foreground == own_group_;
 }
 
-pid_t PosixHost::TerminalGroupThisBatch() {
+pid_t PosixHost::TerminalGroupThisBatch() const {
   const int stops = TerminalStops();
   if (!terminal_group_known_ || stops != terminal_group_stops_) {
     terminal_group_ = tcgetpgrp(output_fd_);
@@ -271,21 +401,13 @@ bool PosixHost::TakeTerminalResized() { return TakeTerminalResizedFlag(); }
 
 void PosixHost::SetTerminalRestore(std::string_view bytes) { SetTerminalRestoreBytes(bytes); }
 
-std::string PosixHost::Environment(const char* name) {
+std::string PosixHost::Environment(const char* name) const {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);
 }
 
-std::string PosixHost::OneCellCharacter(char32_t character) {
+std::string PosixHost::OneCellCharacter(char32_t character) const {
   return OneCellCharacterInUsersLocale(character);
-}
-
-bool PosixHost::AskTmux(const std::vector<std::string>& arguments, std::string& answer) {
-  return RunTmuxCommand(TmuxSocketOf(Environment("TMUX")), arguments, kTmuxAnswerMs, answer);
-}
-
-int PosixHost::StartTmuxWatch(const std::vector<std::string>& arguments) {
-  return tmux_watch_.Start(TmuxSocketOf(Environment("TMUX")), arguments);
 }
 
 }  // namespace murvex

@@ -193,13 +193,11 @@ void Install(int signal_number, void (*handler)(int), struct sigaction* previous
 
 }  // namespace
 
-TerminalSession::TerminalSession(int output_fd) {
+TerminalSession::TerminalSession(int output_fd, bool places_characters) {
   Session.input_is_terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &Session.found) == 0;
   Session.output_fd = output_fd;
   Session.output_is_terminal = isatty(output_fd);
-  const char* term = std::getenv("TERM");
-  Session.output_takes_sequences =
-      Session.output_is_terminal && (term == nullptr || std::string_view(term) != "dumb");
+  Session.output_takes_sequences = Session.output_is_terminal && places_characters;
   if (Session.input_is_terminal) {
     Session.raw = Session.found;
     Session.raw.c_iflag &=

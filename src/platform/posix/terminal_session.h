@@ -15,7 +15,9 @@ namespace murvex {
 class TerminalSession {
  public:
   // `output_fd`: where the program writes the terminal's bytes (see PosixHost).
-  explicit TerminalSession(int output_fd = 1);
+  // `places_characters`: the terminal takes sequences (its profile says; not TERM=dumb), so that
+  // the hand-back bytes are worth sending.
+  explicit TerminalSession(int output_fd = 1, bool places_characters = true);
   ~TerminalSession() { Restore(); }
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

@@ -3,10 +3,12 @@
 // closes, and how the program ends. It starts nothing: RunProgram fills it in.
 #pragma once
 
+#include "platform/run/exit_status.h"
 #include "platform/seams/host.h"
 #include "platform/seams/input_pump.h"
 #include "platform/seams/screen_close_hook.h"
 #include "platform/seams/screen_view.h"
+#include "platform/terminal/terminal_profile.h"
 
 namespace murvex {
 
@@ -16,13 +18,10 @@ struct Runtime {
   InputPump* input = nullptr;             // null: no input comes (a run without a keyboard)
   ScreenCloseHook* close_hook = nullptr;  // null: nobody keeps the closing screen
   bool watch = false;                     // --watch: the chart follows its drive
+  // What the environment tells of the terminal (the first stage of its profile): enough for the
+  // text screen, which asks the terminal nothing.
+  TerminalProfile terminal = {};
 };
-
-// The exit code of a run whose output could not be written: the snapshot, or standard output.
-inline constexpr int kWriteFailedExitCode = 3;
-// An output whose reader has gone (a closed pipe): the program ends silently, as by SIGPIPE, the
-// way other tools do.
-inline constexpr int kBrokenPipeExitCode = 141;
 
 // The platform state of the current run. Set by RunProgram, read by every platform service.
 Runtime& CurrentRuntime();

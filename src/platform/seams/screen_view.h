@@ -56,11 +56,15 @@ class ScreenView {
   // The terminal reported that it lost the focus: inside a multiplexer, the pane may be hidden.
   virtual void FocusLost() {}
 
-  // True for a view that shows the screen in a desktop window of its own.
-  virtual bool ShowsInAWindow() const { return false; }
-  // True once the person (or another program) closed the window: nothing is to be shown there
-  // any more.
-  virtual bool Dismissed() const { return false; }
+  // What the screen shows ("C: /", "/home/user"), for a view that names it (a window, in its
+  // title); given before Open, and again whenever it changes. Empty: nothing named.
+  virtual void SetCaption(const std::string& caption) { static_cast<void>(caption); }
+
+  // A view that shows the screen in a desktop window of its own: whether it does, and whether
+  // the person (or another program) closed that window, after which nothing is to be shown
+  // there any more.
+  enum class Window { None, Open, Dismissed };
+  virtual Window WindowState() const { return Window::None; }
 };
 
 // Shows nothing: the screen exists in memory only.

@@ -13,17 +13,18 @@ namespace {
 // 480 pixels per unit across, 350 down.
 constexpr uint32_t kPixelsPerUnitX = 480;
 constexpr uint32_t kPixelsPerUnitY = 350;
-constexpr size_t kRgbBytes = 3;
+// Four bits a pixel: the screen's sixteen colours are the image's palette.
+constexpr int kBitsPerPixel = 4;
+constexpr size_t kPaletteEntries = 16;
 
-std::vector<uint8_t> RgbBytes(const Surface& surface) {
-  const ShownPalette palette = ShownPaletteOf(surface);
-  std::vector<uint8_t> bytes(surface.pixels.size() * kRgbBytes);
-  size_t at = 0;
-  for (const uint8_t color : surface.pixels) {
-    const Rgb rgb = palette[color & 15U];
-    bytes[at++] = rgb.r;
-    bytes[at++] = rgb.g;
-    bytes[at++] = rgb.b;
+// Two pixels a byte, the left one in the high bits.
+std::vector<uint8_t> PackedIndices(const Surface& surface) {
+  const size_t row_bytes = static_cast<size_t>(kScreenWidth) / 2;
+  std::vector<uint8_t> bytes(row_bytes * static_cast<size_t>(kScreenHeight));
+  const uint8_t* pixel = surface.pixels.data();
+  for (uint8_t& byte : bytes) {
+    byte = static_cast<uint8_t>(((pixel[0] & 15U) << 4) | (pixel[1] & 15U));
+    pixel += 2;
   }
   return bytes;
 }
@@ -31,16 +32,18 @@ std::vector<uint8_t> RgbBytes(const Surface& surface) {
 }  // namespace
 
 bool EncodePngSnapshot(const Surface& surface, std::string& encoded, std::string& why) {
-  const std::vector<uint8_t> bytes = RgbBytes(surface);
-  PngPicture picture{.kind = PngPicture::Kind::kRgb,
+  const std::vector<uint8_t> bytes = PackedIndices(surface);
+  const ShownPalette shown = ShownPaletteOf(surface);
+  PngPicture picture{.kind = PngPicture::Kind::kPalette,
                      .width = kScreenWidth,
                      .height = kScreenHeight,
-                     .bit_depth = 8,
+                     .bit_depth = kBitsPerPixel,
                      .rows = {},
-                     .palette = {},
+                     .palette = std::vector<Rgb>(shown.begin(), shown.begin() + kPaletteEntries),
                      .x_per_unit = kPixelsPerUnitX,
                      .y_per_unit = kPixelsPerUnitY,
-                     .smallest = false};
+                     .smallest = false,
+                     .quick = true};
   const size_t row_bytes = picture.RowBytes();
   for (size_t y = 0; y < static_cast<size_t>(kScreenHeight); ++y) {
     picture.rows.push_back(bytes.data() + y * row_bytes);

@@ -7,10 +7,11 @@
 
 namespace murvex {
 
-// `surface` as the bytes of a 640 x 350 RGB PNG file, in `encoded`: one image pixel per screen
-// pixel, each in the RGB its palette entry shows, with the screen's pixel aspect (350 : 480, the
-// 4:3 picture) in the pHYs chunk. Where the bytes go is WriteSnapshotFile's business. False, with a
-// one-line reason, when it cannot be made.
+// `surface` as the bytes of a 640 x 350 PNG file of 16 colours, in `encoded`: one image pixel per
+// screen pixel, four bits each, its palette entry's number; the image's palette is the RGB each
+// entry shows. The screen's pixel aspect (350 : 480, the 4:3 picture) is in the pHYs chunk. Where
+// the bytes go is WriteSnapshotFile's business. False, with a one-line reason, when it cannot be
+// made.
 bool EncodePngSnapshot(const Surface& surface, std::string& encoded, std::string& why);
 
 }  // namespace murvex

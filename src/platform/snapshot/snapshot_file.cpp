@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,8 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
+#include "platform/snapshot/local_target.h"
+#include "platform/snapshot/snapshot_writer.h"
 #include "platform/streams/bounded_child.h"
 #include "platform/streams/standard_streams.h"
 
@@ -26,7 +28,8 @@ namespace {
 // How many temporary names are tried before giving up (one is enough unless an old one is left).
 constexpr int kTemporaryNameTries = 100;
 
-// The signals that end the program; in a writing child each removes the temporary file first.
+// The signals that end the program; while a snapshot is written in the program itself, each
+// removes the temporary file first.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // The temporary file that exists now, for a signal handler: its name is whole whenever
@@ -217,9 +220,46 @@ bool Replace(const std::string& path, std::string_view bytes, const struct stat*
   return why.empty();
 }
 
-// stat() of a path that may lie on a file system that does not answer: asked in a child, within
-// the time a snapshot may take. False when it failed or did not answer. The checks before the
-// chart ask of one path twice; the last answer serves both, so that a dead mount costs one wait.
+// In the writer child, before its first piece of work. The program's handlers are not the
+// child's: they would hand back a terminal it does not hold. SIGTERM (the program's end, or a
+// signal to the child) takes the temporary file along; the signals a terminal sends its
+// foreground job are the program's to act on, and the child, which outlives a chart ended by
+// Ctrl-C to write its picture, leaves them to it. A reader gone and a limit on file size are
+// reasons, not the child's end.
+void SetUpTheWriterChild() {
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    sigaction(signal_number, &plain, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction remove {};
+  remove.sa_handler = RemoveTemporaryAndEnd;
+  sigemptyset(&remove.sa_mask);
+  sigaction(SIGTERM, &remove, nullptr);
+  for (const int signal_number : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE, SIGXFSZ}) {
+    signal(signal_number, SIG_IGN);
+  }
+}
+
+// The writer's pieces of work: the path's stat, or empty; the write, empty or "-" and why not.
+std::string LookAt(const std::string& path, std::string_view) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return {};
+  return std::string(reinterpret_cast<const char*>(&status), sizeof status);
+}
+
+std::string WriteThere(const std::string& path, std::string_view bytes) {
+  std::string reason;
+  return WriteSnapshotFile(path, bytes, reason) ? std::string() : "-" + reason;
+}
+
+// stat() of a path that may lie on a file system that does not answer: asked in the writer,
+// within the time a snapshot may take, unless every step of it is local. False when it failed or
+// did not answer. The checks before the chart ask of one path twice; the last answer serves both,
+// so that a dead mount costs one wait.
 struct LastLook {
   std::string path;
   std::optional<struct stat> answer;
@@ -238,14 +278,13 @@ bool StatWithin(const std::string& path, struct stat& found) {
     return last.answer.has_value();
   }
   last = LastLook{.path = path, .answer = {}, .asked = true, .no_answer = false};
-  const ChildAnswer answer = AskInAChild(
-      [&] {
-        struct stat status {};
-        if (stat(path.c_str(), &status) != 0) return std::string();
-        return std::string(reinterpret_cast<const char*>(&status), sizeof status);
-      },
-      // The child keeps the descriptors: /dev/stdout and /dev/fd/N name its own.
-      kSnapshotTimeoutMs, false);
+  // On local file systems alone the look cannot wait: no child for it.
+  if (LiesOnLocalFileSystems(path, true)) {
+    if (stat(path.c_str(), &found) != 0) return false;
+    last.answer = found;
+    return true;
+  }
+  const ChildAnswer answer = TheSnapshotWriter().Ask(LookAt, path, {}, kSnapshotTimeoutMs);
   last.no_answer = answer.outcome == ChildAnswer::Outcome::kTimedOut;
   if (answer.outcome != ChildAnswer::Outcome::kAnswered || answer.bytes.size() != sizeof found) {
     return false;
@@ -253,18 +292,6 @@ bool StatWithin(const std::string& path, struct stat& found) {
   std::memcpy(&found, answer.bytes.data(), sizeof found);
   last.answer = found;
   return true;
-}
-
-// In a writing child: it goes when the program goes (the picture the program wrote last is the
-// one that stays), and a signal that ends it takes its temporary file with it.
-bool EndWithTheProgram(pid_t program) {
-  struct sigaction action {};
-  action.sa_handler = RemoveTemporaryAndEnd;
-  sigemptyset(&action.sa_mask);
-  for (const int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
-  // The program may have gone before the line above.
-  return getppid() == program;
 }
 
 }  // namespace
@@ -304,19 +331,17 @@ std::string NoAnswerWithin(int timeout_ms) {
                                                          : std::to_string(timeout_ms) + " ms");
 }
 
+SnapshotWriter& TheSnapshotWriter() {
+  static SnapshotWriter writer(SetUpTheWriterChild);
+  return writer;
+}
+
+void EndSnapshotWriter() { TheSnapshotWriter().End(); }
+
 bool WriteSnapshotFileWithin(const std::string& path, std::string_view bytes, int timeout_ms,
                              std::string& why, bool* no_answer) {
-  const pid_t program = getpid();
   if (no_answer != nullptr) *no_answer = false;
-  const ChildAnswer answer = AskInAChild(
-      [&] {
-        if (!EndWithTheProgram(program)) return std::string("-") + std::strerror(EINTR);
-        // Past a limit on file size the write fails with a reason instead of ending the child.
-        signal(SIGXFSZ, SIG_IGN);
-        std::string reason;
-        return WriteSnapshotFile(path, bytes, reason) ? std::string() : "-" + reason;
-      },
-      timeout_ms, false);
+  const ChildAnswer answer = TheSnapshotWriter().Ask(WriteThere, path, bytes, timeout_ms);
   switch (answer.outcome) {
     case ChildAnswer::Outcome::kAnswered:
       why = answer.bytes.empty() ? std::string() : answer.bytes.substr(1);
@@ -332,13 +357,32 @@ bool WriteSnapshotFileWithin(const std::string& path, std::string_view bytes, in
   return why.empty();
 }
 
+bool WriteSnapshotFileOnce(const std::string& path, std::string_view bytes, std::string& why) {
+  if (path == kStandardOutputPath || !LiesOnLocalFileSystems(path)) {
+    return WriteSnapshotFileWithin(path, bytes, kSnapshotTimeoutMs, why);
+  }
+  struct sigaction remove {};
+  remove.sa_handler = RemoveTemporaryAndEnd;
+  sigemptyset(&remove.sa_mask);
+  struct sigaction before[std::size(kEndingSignals)] = {};
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    sigaction(kEndingSignals[i], &remove, &before[i]);
+  }
+  const bool written = WriteSnapshotFile(path, bytes, why);
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    sigaction(kEndingSignals[i], &before[i], nullptr);
+  }
+  return written;
+}
+
 bool SnapshotIsStandardOutput(const std::string& path) {
   if (path == kStandardOutputPath) return true;
   struct stat output {};
   struct stat target {};
-  return fstat(STDOUT_FILENO, &output) == 0 && StatWithin(path, target) &&
-         output.st_dev == target.st_dev && output.st_ino == target.st_ino &&
-         !S_ISCHR(target.st_mode);
+  // A character device is no standard output here: the path is not looked at (no child).
+  if (fstat(STDOUT_FILENO, &output) != 0 || S_ISCHR(output.st_mode)) return false;
+  return StatWithin(path, target) && output.st_dev == target.st_dev &&
+         output.st_ino == target.st_ino && !S_ISCHR(target.st_mode);
 }
 
 bool SnapshotPathDidNotAnswer(const std::string& path) {

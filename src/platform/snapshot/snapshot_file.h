@@ -30,18 +30,33 @@ inline constexpr int kSnapshotTimeoutMs = 2000;
 // The reason given for a file system that did not answer within `timeout_ms`.
 std::string NoAnswerWithin(int timeout_ms);
 
-// WriteSnapshotFile in a child process, given up after `timeout_ms` (a mount that does not
+// The run's one writer child, which does all of the snapshot's work on the file system; started
+// when first asked. It holds the program's descriptors (/dev/stdout and /dev/fd/N name its own)
+// until told to let go of them.
+class SnapshotWriter;
+SnapshotWriter& TheSnapshotWriter();
+// Ends the writer child; the next question starts another, with the limits (`ulimit -f`) and
+// descriptors the program has then.
+void EndSnapshotWriter();
+
+// WriteSnapshotFile in the writer child, given up after `timeout_ms` (a mount that does not
 // answer); a temporary file may then stay behind on that mount, and `no_answer`, when given, is
 // set. A limit on file size is a reason ("File too large"), not the end of the child. The child
-// ends with the program: a signal that ends this process (or the child) removes the child's
+// ends with the program: the program's end, or SIGTERM to the child, removes the child's
 // temporary file, so the file keeps the picture written last.
 bool WriteSnapshotFileWithin(const std::string& path, std::string_view bytes, int timeout_ms,
                              std::string& why, bool* no_answer = nullptr);
 
+// The snapshot a run writes once at its end: in this process, with no child, when the path lies
+// on local file systems only and is a regular file or none yet (LiesOnLocalFileSystems), as
+// WriteSnapshotFileWithin otherwise. A signal that ends the program meanwhile removes the
+// temporary file first.
+bool WriteSnapshotFileOnce(const std::string& path, std::string_view bytes, std::string& why);
+
 // True when `path` names standard output: "-", and any name of the file or pipe it is
 // (/dev/stdout, /dev/fd/1, the file it was sent to), a character device such as /dev/null aside.
-// The path is looked at within kSnapshotTimeoutMs: one on a file system that does not answer is
-// neither.
+// The path is looked at within kSnapshotTimeoutMs, unless standard output is a character device:
+// one on a file system that does not answer is neither.
 bool SnapshotIsStandardOutput(const std::string& path);
 
 // True when the checks before the chart looked at `path` and its file system did not answer:

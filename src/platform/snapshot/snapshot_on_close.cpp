@@ -15,19 +15,23 @@ void SnapshotOnClose::ScreenClosing(const Surface& surface) {
 bool SnapshotOnClose::Write() {
   if (!taken_) return true;
   std::string why = why_;
-  if (!failed_ && WriteSnapshotFileWithin(path_, image_, kSnapshotTimeoutMs, why)) return true;
+  // A path whose file system did not answer the look before the chart is not asked again.
+  if (!failed_ && SnapshotPathDidNotAnswer(path_)) why = NoAnswerWithin(kSnapshotTimeoutMs);
+  if (why.empty() && !failed_ && WriteSnapshotFileOnce(path_, image_, why)) return true;
   host_.WriteError("murvex: cannot write the snapshot " + Printable(path_) + ": " + why);
   failed_ = true;
   return false;
 }
 
-int SnapshotOnClose::WriteAtTheEnd(int exit_code) {
-  const bool written = Write();
-  // A report whose reader went away does not hide an image that was not written.
-  if (!written && (exit_code == 0 || exit_code == kBrokenPipeExitCode)) {
-    return kWriteFailedExitCode;
+bool SnapshotOnClose::WriteAtTheEnd() {
+  // A run that never showed the chart (an invalid drive) has no picture to write: a script that
+  // asked for one learns that it is missing.
+  if (!taken_) {
+    host_.WriteError("murvex: no snapshot written to " + Printable(path_) +
+                     ": the chart was not shown");
+    return false;
   }
-  return exit_code;
+  return Write();
 }
 
 }  // namespace murvex

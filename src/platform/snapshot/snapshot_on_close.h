@@ -20,12 +20,13 @@ class SnapshotOnClose final : public ScreenCloseHook {
   // The image could not be made, or (after Write) not be written.
   bool Failed() const override { return failed_; }
 
-  // Writes the image taken at the close, within kSnapshotTimeoutMs; a failure is told on the
-  // host's error output. True when there was nothing to write or all of it went out.
+  // Writes the image taken at the close (WriteSnapshotFileOnce: in the program on a local file
+  // system, else within kSnapshotTimeoutMs); a failure is told on the host's error output. True
+  // when there was nothing to write or all of it went out.
   bool Write();
-  // Write, at the end of a run that ended with `exit_code`: the exit code the program ends with
-  // (kWriteFailedExitCode when the image was not written and nothing worse happened).
-  int WriteAtTheEnd(int exit_code);
+  // Write, at the end of a run: false, told on the host's error output, when the image was not
+  // written or the chart was never shown (an invalid drive), so that there was none to write.
+  bool WriteAtTheEnd();
 
  private:
   Host& host_;

@@ -8,6 +8,7 @@
 #include "platform/characters/printable.h"
 #include "platform/snapshot/png_snapshot.h"
 #include "platform/snapshot/snapshot_file.h"
+#include "platform/snapshot/snapshot_writer.h"
 #include "platform/streams/bounded_child.h"
 
 namespace murvex {
@@ -20,7 +21,8 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string WhyNotReplaceableHere(const std::string& path) {
+// In the writer child.
+std::string WhyNotReplaceableHere(const std::string& path, std::string_view) {
   if (!SnapshotIsReplacedWhole(path)) {
     return "it is no file that can be replaced whole (standard output, a device, a FIFO, a "
            "socket or a directory)";
@@ -37,8 +39,13 @@ std::string WhyNotReplaceableHere(const std::string& path) {
 std::string WhyNotReplaceable(const std::string& path) {
   // A mount that did not answer the first look is not asked again.
   if (SnapshotPathDidNotAnswer(path)) return NoAnswerWithin(kSnapshotTimeoutMs);
-  const ChildAnswer answer =
-      AskInAChild([&] { return WhyNotReplaceableHere(path); }, kSnapshotTimeoutMs, true);
+  SnapshotWriter& writer = TheSnapshotWriter();
+  ChildAnswer answer = writer.Ask(WhyNotReplaceableHere, path, {}, kSnapshotTimeoutMs);
+  // The watch writes only a file replaced whole: the child needs none of the program's
+  // descriptors, and one stuck in a mount that stops answering then holds none of them.
+  if (answer.outcome == ChildAnswer::Outcome::kAnswered && answer.bytes.empty()) {
+    answer = writer.LetGoOfDescriptors(kSnapshotTimeoutMs);
+  }
   switch (answer.outcome) {
     case ChildAnswer::Outcome::kAnswered:
       return answer.bytes;

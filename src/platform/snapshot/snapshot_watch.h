@@ -14,7 +14,8 @@ namespace murvex {
 
 // Why `path` cannot be kept as a file that is replaced whole (standard output, a device, a FIFO,
 // a socket, a directory, a folder where no file can be made, or a file system that does not
-// answer within kSnapshotTimeoutMs); empty when it can. The file system is asked in a child.
+// answer within kSnapshotTimeoutMs); empty when it can, and the writer child then lets go of the
+// program's descriptors. The file system is asked in the writer child.
 std::string WhyNotReplaceable(const std::string& path);
 
 class SnapshotWatch final : public ScreenView, public ScreenCloseHook {

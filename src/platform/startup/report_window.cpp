@@ -11,7 +11,8 @@
 namespace murvex {
 
 bool ReportGoesToTheWindow(Host& host, ScreenView& view) {
-  return view.ShowsInAWindow() && !host.InputIsTerminal() && !host.OutputIsTerminal();
+  return view.WindowState() != ScreenView::Window::None && !host.InputIsTerminal() &&
+         !host.OutputIsTerminal();
 }
 
 bool HeldWindow::Open(std::string& why) {
@@ -24,7 +25,7 @@ void HeldWindow::Refresh(const Surface& surface, const ScreenDelta& changes, std
 }
 
 void ShowTextScreenInWindow(Host& host, ScreenView& window) {
-  if (window.Dismissed()) return;
+  if (window.WindowState() == ScreenView::Window::Dismissed) return;
   std::string why;
   if (!window.Open(why)) return;
   const TextScreen& screen = CurrentTextScreen();
@@ -40,7 +41,7 @@ void ShowTextScreenInWindow(Host& host, ScreenView& window) {
   ScreenChanges changes;
   bool blink_on = true;
   uint64_t phase_started_ms = host.MonotonicMs();
-  while (!window.Dismissed()) {
+  while (window.WindowState() != ScreenView::Window::Dismissed) {
     const Surface& now = blink_on ? *shown : *blinked;
     window.Refresh(now, changes.Take(now), keys);
     if (!keys.empty()) return;

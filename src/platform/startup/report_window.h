@@ -30,8 +30,10 @@ class HeldWindow final : public ScreenView {
     return window_.TakeTypedWhileOpening();
   }
   void FocusRegained() override { window_.FocusRegained(); }
-  bool ShowsInAWindow() const override { return true; }
-  bool Dismissed() const override { return window_.Dismissed(); }
+  Window WindowState() const override {
+    return window_.WindowState() == Window::Dismissed ? Window::Dismissed : Window::Open;
+  }
+  void SetCaption(const std::string& caption) override { window_.SetCaption(caption); }
 
  private:
   ScreenView& window_;

@@ -2,17 +2,19 @@
 
 #include "platform/console/text_console.h"
 #include "platform/dos/command_tail.h"
-#include "platform/events/event_pump.h"
+#include "platform/events/screen_and_input_pump.h"
 #include "platform/graph/graph.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/run/run_registry.h"
 #include "platform/startup/report_window.h"
 #include "platform/streams/standard_streams.h"
+#include "platform/terminal/terminal_environment.h"
 
 namespace murvex {
 
-int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*main_sequence)()) {
-  EventPump pump;
+RunEnd RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup,
+                  void (*main_sequence)()) {
+  ScreenAndInputPump pump;
   // Without a terminal the text screen at the end follows the chart in its window; from a
   // terminal it shows there, as the PC's did.
   const bool report_in_window = ReportGoesToTheWindow(host, view);
@@ -22,7 +24,8 @@ int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*m
                              .view = &shown,
                              .input = &pump,
                              .close_hook = setup.close_hook,
-                             .watch = setup.watch};
+                             .watch = setup.watch,
+                             .terminal = ProfileFromEnvironment(ReadTerminalEnvironment(host))};
   SetCommandTail(setup.command_tail);
   ResetTextConsole();
   ResetKeyboard();
@@ -40,21 +43,18 @@ int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*m
     if (exit_code == 0) ShowTextScreenInWindow(host, view);
     view.Close();
   }
+  RunEnd end{.program_exit = exit_code};
   const std::string output_failure = host.OutputFailure();
   // A reader that went away wants no more, and no complaint.
-  if (output_failure == BrokenPipeText()) {
-    CurrentRuntime() = Runtime{};
-    return kBrokenPipeExitCode;
-  }
-  if (!output_failure.empty())
-    host.WriteError("murvex: cannot write standard output: " + output_failure);
-  const bool close_hook_failed = setup.close_hook != nullptr && setup.close_hook->Failed();
-  // The graphics library's own failure (1) says more than a write that failed with it.
-  if (exit_code == 0 && (!output_failure.empty() || close_hook_failed)) {
-    exit_code = kWriteFailedExitCode;
+  end.reader_gone = output_failure == BrokenPipeText();
+  if (!end.reader_gone) {
+    if (!output_failure.empty())
+      host.WriteError("murvex: cannot write standard output: " + output_failure);
+    end.output_not_written =
+        !output_failure.empty() || (setup.close_hook != nullptr && setup.close_hook->Failed());
   }
   CurrentRuntime() = Runtime{};
-  return exit_code;
+  return end;
 }
 
 }  // namespace murvex

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/run/exit_status.h"
 #include "platform/seams/host.h"
 #include "platform/seams/screen_close_hook.h"
 #include "platform/seams/screen_view.h"
@@ -15,14 +16,14 @@ struct ProgramSetup {
   bool watch = false;                     // --watch
 };
 
-// Runs one whole program on `host`: starts the platform afresh (text screen, keys, the event pump,
-// graphics library), calls `main_sequence`, and returns the exit code it ended with, or
-// kWriteFailedExitCode for an orderly end whose output was not all written (told on standard
-// error), or kBrokenPipeExitCode, untold, when its reader went away. `view` shows the graphics
+// Runs one whole program on `host`: starts the platform afresh (text screen, keys, the
+// screen-and-input pump, graphics library), calls `main_sequence`, and returns how it ended: the
+// exit code it ended with, whether its output was all written (a failure told on standard error)
+// or its reader went away (untold); ExitStatus makes the status of it. `view` shows the graphics
 // screen. Where it is a window and neither standard input nor standard output is a terminal (a
 // launcher started the program), the window stays after the program closes the graphics screen
 // and shows the text screen at the end (the report, the invalid drive's line) until a key or its
 // closing. The program's own modules set their state in the main sequence itself.
-int RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*main_sequence)());
+RunEnd RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup, void (*main_sequence)());
 
 }  // namespace murvex

@@ -44,14 +44,4 @@ std::string KittyCommand(std::string_view keys, std::string_view payload) {
 
 std::string KittyDelete(int id) { return KittyCommand("a=d,d=I,q=2,i=" + std::to_string(id)); }
 
-std::string TmuxPassthrough(std::string_view sequence) {
-  std::string out = "\x1bPtmux;";
-  for (char byte : sequence) {
-    if (byte == '\x1b') out += '\x1b';
-    out += byte;
-  }
-  out += kStringTerminator;
-  return out;
-}
-
 }  // namespace murvex::seq

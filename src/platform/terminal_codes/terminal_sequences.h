@@ -58,8 +58,4 @@ std::string KittyCommand(std::string_view keys, std::string_view payload = {});
 // Deletes kitty image `id` with its placements and its data.
 std::string KittyDelete(int id);
 
-// `sequence` sent through tmux to the terminal outside it: tmux passes a DCS "tmux;" string on
-// (with allow-passthrough on), once every ESC in it is doubled.
-std::string TmuxPassthrough(std::string_view sequence);
-
 }  // namespace murvex::seq

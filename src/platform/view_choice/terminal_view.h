@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "platform/options/platform_options.h"
-#include "platform/probe/terminal_probe.h"
 #include "platform/seams/host.h"
+#include "platform/seams/multiplexer.h"
 #include "platform/seams/screen_view.h"
-#include "platform/view_choice/tmux_session_watch.h"
+#include "platform/terminal/terminal_environment.h"
+#include "platform/terminal/terminal_profile.h"
+#include "platform/view_choice/terminal_kind.h"
 #include "platform/views/terminal_pixels/pixel_picture_view.h"
 
 namespace murvex {
@@ -20,33 +22,15 @@ namespace murvex {
 // dumb or linux (the console), and the program is in the terminal's foreground process group.
 bool PixelsWorthAsking(Host& host);
 
-enum class TerminalKind { Blocks, Kitty, Sixel };
-
-struct TerminalChoice {
-  TerminalKind kind = TerminalKind::Blocks;
-  PixelTerminal terminal;
-  bool operator==(const TerminalChoice&) const = default;
-};
-
-// Sixel where the terminal does not answer for its largest image; one that answers with an error
-// gets what fits its window.
-inline constexpr PixelSize kAssumedSixelLimit{1000, 1000};
-
-// From the terminal's answers: kitty graphics when its query was answered OK; else sixel when one
-// of DA1's parameters after the first (the terminal's class) is 4 and the smallest picture fits
-// the sixel limit; else the grid. No DA1 in time means the grid. Inside tmux the answers that
-// count are the outer terminal's, through the passthrough; without it, the grid. `forced`, when
-// not Auto, is the kind whatever the answers.
-TerminalChoice ChooseTerminalKind(const ProbeAnswer& answer, TerminalGraphics forced);
-
-// The terminal: asks it, as the screen opens, what it can show (see ChooseTerminalKind), and
+// The terminal: asks it, as the screen opens, what it can show (its profile, and from that
+// ChooseTerminalKind), and
 // shows the chart that way. Inside tmux it also listens to tmux's notices about the session:
 // while no terminal is attached it draws nothing, and a terminal that attaches is asked again,
 // the chart then shown whole as that terminal can show it.
 class TerminalView final : public ScreenView {
  public:
-  TerminalView(Host& host, TerminalGraphics forced)
-      : host_(host), forced_(forced), tmux_watch_(host) {}
+  // `multiplexer`: the one that may stand in between (OpenMultiplexer); it outlives the view.
+  TerminalView(Host& host, TerminalGraphics forced, Multiplexer& multiplexer);
 
   bool CanShowGraphics() override;
   bool Open(std::string& why) override;
@@ -62,8 +46,8 @@ class TerminalView final : public ScreenView {
 
  private:
   std::unique_ptr<ScreenView> Choose();
-  // The view for the terminal's answers.
-  std::unique_ptr<ScreenView> ViewFor(const ProbeAnswer& answer);
+  // The view for the terminal's profile.
+  std::unique_ptr<ScreenView> ViewFor(const TerminalProfile& profile);
   // A terminal attached to tmux's session: asks again through tmux and shows the chart whole, of
   // the kind the answers give.
   void AskTheAttachedTerminal();
@@ -77,10 +61,12 @@ class TerminalView final : public ScreenView {
   std::unique_ptr<ScreenView> chosen_;
   PixelPictureView* pixels_ = nullptr;  // `chosen_`, where it shows pixels
   std::vector<TimedBytes> typed_;       // keys typed while the terminal was being asked
-  // The pane tmux told of as the terminal was asked, where it could be asked; its session is
-  // watched while the screen is open.
-  std::optional<TmuxPane> tmux_pane_;
-  TmuxSessionWatch tmux_watch_;
+  TerminalEnvironment environment_;
+  TerminalProfile profile_;  // as the terminal was last asked
+  Multiplexer& multiplexer_;
+  // The multiplexer is in between, and could be asked about the pane as the terminal was asked:
+  // its session is followed while the screen is open.
+  bool follow_ = false;
   bool missed_changes_ = false;  // the last Refresh drew nothing: no terminal was attached
   // The terminal could not be asked while the chart's pane was not shown (as the program
   // started, or as the terminal attached): it is still to be asked.

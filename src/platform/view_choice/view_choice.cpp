@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/terminal/terminal_environment.h"
+#include "platform/terminal/terminal_profile.h"
 #include "platform/view_choice/terminal_view.h"
 #include "platform/views/terminal_grid/terminal_traits.h"
 #include "platform/views/window_loader/window_loader.h"
@@ -38,18 +40,20 @@ std::unique_ptr<ScreenView> ExplicitWindow(Host& host) {
   return std::make_unique<UnavailableView>(kNoWindow + reason);
 }
 
-std::unique_ptr<ScreenView> Automatic(Host& host, std::string& why, TerminalGraphics graphics) {
+std::unique_ptr<ScreenView> Automatic(Host& host, Multiplexer& multiplexer, std::string& why,
+                                      TerminalGraphics graphics) {
   if (DesktopSessionAnnounced(host)) {
     std::string reason;
     if (auto window = MakeWindowView(reason)) return window;
     why = kNoWindow + reason;
   }
-  auto terminal = std::make_unique<TerminalView>(host, graphics);
+  auto terminal = std::make_unique<TerminalView>(host, graphics, multiplexer);
   if (terminal->CanShowGraphics()) return terminal;
   // Someone at a terminal whose output goes elsewhere (murvex | less) would otherwise see
   // nothing and wait for a chart that never comes.
   if (host.InputIsTerminal()) {
-    const std::string unusable = TerminalUnusable(host);
+    const std::string unusable =
+        TerminalUnusable(host, ProfileFromEnvironment(ReadTerminalEnvironment(host)));
     why = (why.empty() ? "no desktop, and " + unusable : why + "; " + unusable + " either") +
           ": the chart is not shown; any key ends it (see --display)";
   }
@@ -62,7 +66,8 @@ bool DesktopSessionAnnounced(Host& host) {
   return !host.Environment("DISPLAY").empty() || !host.Environment("WAYLAND_DISPLAY").empty();
 }
 
-std::unique_ptr<ScreenView> MakeScreenView(DisplayChoice choice, Host& host, std::string& why,
+std::unique_ptr<ScreenView> MakeScreenView(DisplayChoice choice, Host& host,
+                                           Multiplexer& multiplexer, std::string& why,
                                            TerminalGraphics graphics) {
   why.clear();
   switch (choice) {
@@ -70,13 +75,13 @@ std::unique_ptr<ScreenView> MakeScreenView(DisplayChoice choice, Host& host, std
       return ExplicitWindow(host);
     case DisplayChoice::Terminal:
       // Its Open says why when it cannot show the chart.
-      return std::make_unique<TerminalView>(host, graphics);
+      return std::make_unique<TerminalView>(host, graphics, multiplexer);
     case DisplayChoice::None:
       return std::make_unique<NoScreenView>();
     case DisplayChoice::Auto:
       break;
   }
-  return Automatic(host, why, graphics);
+  return Automatic(host, multiplexer, why, graphics);
 }
 
 }  // namespace murvex

@@ -7,6 +7,7 @@
 
 #include "platform/options/platform_options.h"
 #include "platform/seams/host.h"
+#include "platform/seams/multiplexer.h"
 #include "platform/seams/screen_view.h"
 
 namespace murvex {
@@ -20,7 +21,9 @@ namespace murvex {
 //   so that InitGraph fails and reports it; `why` stays empty.
 // - None: the screen exists in memory only.
 // On a terminal, the kind of picture is chosen as it opens (see TerminalView).
-std::unique_ptr<ScreenView> MakeScreenView(DisplayChoice choice, Host& host, std::string& why,
+// `multiplexer`, the one that may stand between the program and the terminal, outlives the view.
+std::unique_ptr<ScreenView> MakeScreenView(DisplayChoice choice, Host& host,
+                                           Multiplexer& multiplexer, std::string& why,
                                            TerminalGraphics graphics = TerminalGraphics::Auto);
 
 // A desktop session is announced: DISPLAY or WAYLAND_DISPLAY is set.

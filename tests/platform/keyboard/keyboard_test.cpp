@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/events/event_pump.h"
+#include "platform/events/screen_and_input_pump.h"
 #include "platform/graph/graph.h"
-#include "platform/probe/terminal_probe.h"
+#include "platform/multiplexer/tmux_multiplexer.h"
 #include "platform/run/run_registry.h"
+#include "platform/terminal/terminal_probe.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 #include "platform/view_choice/terminal_view.h"
 #include "platform/view_choice/view_choice.h"
@@ -32,7 +33,7 @@ class Keyboard : public ::testing::Test {
   }
 
   ScriptedHost host;
-  EventPump pump;
+  ScreenAndInputPump pump;
 };
 
 TEST_F(Keyboard, KeyTestConsumesNothing) {
@@ -157,8 +158,8 @@ class KeyboardOnATerminal : public ::testing::Test {
   }
 
   ScriptedHost host;
-  TerminalView view{host, TerminalGraphics::Auto};
-  EventPump pump;
+  TerminalView view{host, TerminalGraphics::Auto, host.MultiplexerInBetween()};
+  ScreenAndInputPump pump;
 };
 
 struct ProbeKeysCase {
@@ -199,8 +200,11 @@ TEST_P(KeysTypedDuringTheProbe, AreTheKeysTheyWouldBeAfterIt) {
   host.keys = {{.after_reads = 0, .bytes = c.typed_before}};
   host.answers = {{ProbeQuestions(), c.answer}};
   OpenScreen();
+  // Alt+P and its like are keys once the time a reply would take is up, as after the probe.
   std::string keys;
-  while (keys.size() < c.keys.size() && KeyPressed()) keys += ReadKey();
+  for (int look = 0; keys.size() < c.keys.size() && look < 5; ++look) {
+    while (keys.size() < c.keys.size() && KeyPressed()) keys += ReadKey();
+  }
   EXPECT_EQ(keys, c.keys);
   EXPECT_FALSE(KeyPressed());
 }
@@ -244,7 +248,7 @@ TEST_F(KeyboardOnATerminal, AKeyCutOffByTheAskingOfAnAttachedTerminalIsOneKey) {
   const std::string tmux = "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c";
   host.answers = {
       {ProbeQuestions(false), tmux},
-      {seq::TmuxPassthrough(ProbeQuestions()), "\x1b[?1;2c\x1b[?2;0;1000;1000S\x1b[?63;1;2;4c"}};
+      {TmuxPassthrough(ProbeQuestions()), "\x1b[?1;2c\x1b[?2;0;1000;1000S\x1b[?63;1;2;4c"}};
   OpenScreen();
   EXPECT_FALSE(KeyPressed());
 
@@ -252,7 +256,7 @@ TEST_F(KeyboardOnATerminal, AKeyCutOffByTheAskingOfAnAttachedTerminalIsOneKey) {
   host.tmux_answers["list-clients"] = "1 client-9\n0 /dev/pts/2\n";
   host.answers = {
       {ProbeQuestions(false), tmux},
-      {seq::TmuxPassthrough(ProbeQuestions()), "\x1b[?1;2c\x1b_Gi=31;OK\x1b\\\x1b[?62;c\x1b["}};
+      {TmuxPassthrough(ProbeQuestions()), "\x1b[?1;2c\x1b_Gi=31;OK\x1b\\\x1b[?62;c\x1b["}};
   // "q" before the questions; the rest of the cursor key in the read after the asking.
   host.keys = {{.after_reads = host.input_reads, .bytes = "q"},
                {.after_reads = host.input_reads + 4, .bytes = "D"}};

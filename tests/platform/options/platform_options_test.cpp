@@ -24,6 +24,8 @@ std::string Describe(const PlatformOptions& o) {
   if (o.show_version) out << " version";
   if (o.list_drives) out << " drives";
   if (o.json) out << " json";
+  if (o.bytes) out << " bytes";
+  if (o.all_file_systems) out << " all";
   if (o.watch) out << " watch";
   const char* displays[] = {"auto", "window", "terminal", "none"};
   if (o.display != DisplayChoice::Auto) out << " display=" << displays[static_cast<int>(o.display)];
@@ -86,6 +88,26 @@ INSTANTIATE_TEST_SUITE_P(
          {"--snapshot=c.png", "--watch", "--display=none"},
          {},
          "watch display=none snapshot=c.png"},
+        // A value as the next word: only that word is taken, whatever it looks like; the DOS
+        // words around it stay parameters.
+        {"DriveNextWord", {"--drive", "a:/tmp", "a"}, {"a"}, "drive=A:/tmp"},
+        {"DisplayNextWord", {"--display", "none", "/m"}, {"/m"}, "display=none"},
+        {"TerminalGraphicsNextWord", {"--terminal-graphics", "blocks"}, {}, "graphics=blocks"},
+        {"SnapshotNextWord", {"--snapshot", "chart.png", "d:"}, {"d:"}, "snapshot=chart.png"},
+        {"SnapshotNamedLikeADrive", {"--snapshot", "a.png"}, {}, "snapshot=a.png"},
+        {"SnapshotNamedLikeASwitch", {"--snapshot", "/m"}, {}, "snapshot=/m"},
+        {"SnapshotNamedLikeAnOption", {"--snapshot", "--watch"}, {}, "snapshot=--watch"},
+        {"EqualsValueLeavesTheNextWord", {"--snapshot=a.png", "b"}, {"b"}, "snapshot=a.png"},
+        {"AllSpellingsTogether",
+         {"--display", "none", "--snapshot", "c.png", "--drive", "A:/srv", "a"},
+         {"a"},
+         "display=none snapshot=c.png drive=A:/srv"},
+        {"DrivesInBytes", {"--drives", "--bytes"}, {}, "drives bytes"},
+        {"DrivesAll", {"--all", "--drives"}, {}, "drives all"},
+        {"DrivesAllAsJson",
+         {"--drives", "--json", "--all", "--bytes"},
+         {},
+         "drives json bytes all"},
         {"ShortHelp", {"-h"}, {}, "help"},
         {"ShortVersion", {"-V"}, {}, "version"},
         {"DrivesAsJson", {"--json", "--drives"}, {}, "drives json"},
@@ -139,7 +161,15 @@ INSTANTIATE_TEST_SUITE_P(
         {"TerminalGraphicsWithoutValue", {"--terminal-graphics"}, "--terminal-graphics"},
         {"SnapshotWithoutFile", {"--snapshot="}, "--snapshot"},
         {"SnapshotWithoutValue", {"--snapshot"}, "--snapshot"},
+        {"SnapshotNextWordEmpty", {"--snapshot", ""}, "--snapshot needs a file name"},
+        {"DriveNextWordMalformed", {"--drive", "a", "/m"}, "--drive a"},
+        {"DisplayNextWordUnknown", {"--display", "c:"}, "--display c:"},
+        {"TerminalGraphicsNextWordUnknown", {"--terminal-graphics", "/m"}, "graphics /m"},
+        {"DisplayValueIsNotTakenFromAfterDoubleDash", {"--display", "--", "none"}, "--display --"},
         {"HelpWithValue", {"--help=yes"}, "--help=yes"},
+        {"BytesWithValue", {"--drives", "--bytes=1"}, "--bytes=1"},
+        {"AllWithoutDrives", {"--all"}, "--all goes with --drives"},
+        {"BytesWithoutDrives", {"--bytes", "c"}, "--bytes goes with --drives"},
         {"DrivesWithValue", {"--drives=all"}, "--drives=all"},
         {"WatchWithValue", {"--watch=2"}, "--watch=2"},
         {"WatchWithDrives", {"--drives", "--watch"}, "--drives shows no chart"},

@@ -10,8 +10,10 @@
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 
+#include <signal.h>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 
 #include "platform/posix/free_space.h"
 #include "platform/posix/posix_host.h"
@@ -130,6 +132,58 @@ TEST(DriveWatcher, AMountThatNeverAnswersIsGivenUpAtTheTimeoutAndItsChildEnded) 
   EXPECT_TRUE(WIFSIGNALED(status));
   watcher.Ask(5000);
   EXPECT_EQ(watcher.AnswerFd(), -1) << "a drive that stopped answering is not asked again";
+}
+
+// Waits until `pid` has ended, collected or not.
+void WaitForItsEnd(pid_t pid) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < give_up) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    if (text.empty() || text.substr(text.rfind(')') + 2, 1) == "Z") return;
+  }
+  ADD_FAILURE() << pid << " did not end";
+}
+
+// An asker that is killed, with a question out or between questions, is collected and replaced,
+// no sooner than a second after the last one started, and the replacement's figures follow the
+// drive.
+TEST(DriveWatcher, AKilledAskerIsCollectedAndReplacedOnceASecond) {
+  PrivateMount disk("tmpfs", "size=8m");
+  if (!disk.Error().empty()) GTEST_SKIP() << "no tmpfs to watch: " << disk.Error();
+  DriveWatcher watcher;
+  ASSERT_TRUE(watcher.Start(disk.Path(), 0));
+  watcher.Ask(0);
+  const WatchedDriveAnswer first = AnswerOf(watcher, 1);
+  ASSERT_EQ(first.kind, Kind::Answered);
+
+  // Killed between questions: the next question finds it gone.
+  const pid_t killed = watcher.Child();
+  ASSERT_EQ(kill(killed, SIGKILL), 0);
+  WaitForItsEnd(killed);
+  watcher.Ask(500);
+  EXPECT_EQ(waitpid(killed, nullptr, WNOHANG), -1) << "the killed asker was not collected";
+  EXPECT_EQ(watcher.AnswerFd(), -1) << "replaced within a second of its start";
+  std::ofstream(disk.Path() + "/filler") << std::string(1 << 20, 'x');
+  watcher.Ask(1000);
+  const pid_t replacement = watcher.Child();
+  EXPECT_GT(replacement, 0);
+  EXPECT_NE(replacement, killed);
+  const WatchedDriveAnswer filled = AnswerOf(watcher, 1001);
+  ASSERT_EQ(filled.kind, Kind::Answered);
+  EXPECT_EQ(FreeBytes(first) - FreeBytes(filled), 1u << 20);
+
+  // Killed with a question out (stopped first, so that it cannot answer): the answer that
+  // comes is the new asker's.
+  const pid_t stopped = watcher.Child();
+  ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+  watcher.Ask(2500);
+  ASSERT_EQ(kill(stopped, SIGKILL), 0);
+  const WatchedDriveAnswer again = AnswerOf(watcher, 2501);
+  EXPECT_EQ(again.kind, Kind::None) << "the gone asker's place is taken, the question put again";
+  EXPECT_EQ(waitpid(stopped, nullptr, WNOHANG), -1) << "the killed asker was not collected";
+  EXPECT_NE(watcher.Child(), stopped);
+  EXPECT_EQ(AnswerOf(watcher, 2502).kind, Kind::Answered);
 }
 
 TEST(DriveWatcher, TheAnswerEndsTheHostsWaitForInput) {

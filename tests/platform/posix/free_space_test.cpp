@@ -138,24 +138,20 @@ std::string Target(pid_t pid, int fd) {
       .string();
 }
 
-// A child stuck in a dead mount must hold nothing of whoever runs the program: standard input,
-// output and error are /dev/null, and nothing else is open but the pipe for its answer.
+// A child stuck in a dead mount must hold nothing of whoever runs the program: nothing is open
+// in it but the socket for its questions and the path it asks about.
 TEST(FreeSpace, TheQueryChildHoldsNothingOfTheCallers) {
   StuckMount stuck;
   if (!stuck.Error().empty()) GTEST_SKIP() << "no stuck mount to try: " << stuck.Error();
-  ASSERT_NE(Target(getpid(), 1), "/dev/null") << "the test needs its own output to be something";
+  ASSERT_NE(Target(getpid(), 1), "") << "the test needs its own output to be something";
+  const int asked = stuck.Questions();
   auto query = std::async(std::launch::async, [&] { return QueryFreeSpaceAt(stuck.Path()); });
-  // The child is looked at once it has let go of what it inherited.
-  pid_t child = 0;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (child == 0 && std::chrono::steady_clock::now() < give_up) {
-    for (pid_t pid : ChildrenOfThisProcess()) {
-      if (Target(pid, 2) == "/dev/null") child = pid;
-    }
-    if (child == 0) std::this_thread::yield();
-  }
-  ASSERT_NE(child, 0) << "no query child came";
-  for (int fd = 0; fd <= 2; ++fd) EXPECT_EQ(Target(child, fd), "/dev/null") << "descriptor " << fd;
+  // The child is looked at once its question has reached the drive: it has let go of what it
+  // inherited by then.
+  ASSERT_TRUE(stuck.WaitForMoreThan(asked, kPatience)) << "the question never reached the drive";
+  std::vector<pid_t> children = ChildrenOfThisProcess();
+  ASSERT_EQ(children.size(), 1u) << "no query child, or more than one";
+  const pid_t child = children.front();
   std::set<std::string> open;
   std::error_code error;
   for (const auto& entry :
@@ -163,8 +159,14 @@ TEST(FreeSpace, TheQueryChildHoldsNothingOfTheCallers) {
     open.insert(entry.path().filename().string());
   }
   ASSERT_FALSE(error) << error.message();
-  EXPECT_EQ(open, (std::set<std::string>{"0", "1", "2", "3"}));
-  EXPECT_TRUE(Target(child, 3).starts_with("pipe:")) << Target(child, 3);
+  std::multiset<std::string> kinds;
+  for (const std::string& fd : open) {
+    const std::string target = Target(child, std::stoi(fd));
+    kinds.insert(target.starts_with("socket:") ? "socket"
+                 : target == stuck.Path()      ? "path"
+                                               : target);
+  }
+  EXPECT_EQ(kinds, (std::multiset<std::string>{"path", "socket"}));
   EXPECT_TRUE(Rejected(query.get())) << "the stuck drive answered";
 }
 

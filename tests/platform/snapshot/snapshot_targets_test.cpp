@@ -194,10 +194,13 @@ TEST_F(SnapshotTargets, ALimitOnFileSizeIsAReasonAndLeavesNoTemporaryFile) {
     rlimit limited = before;
     limited.rlim_cur = limit;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    // The writer child started next takes the limit, as one started in a limited shell does.
+    EndSnapshotWriter();
     std::string why;
     const bool written =
         WriteSnapshotFileWithin(dir_ / "chart.png", image_, kSnapshotTimeoutMs, why);
     setrlimit(RLIMIT_FSIZE, &before);
+    EndSnapshotWriter();
     EXPECT_FALSE(written);
     EXPECT_EQ(why, "File too large");
     EXPECT_TRUE(fs::is_empty(dir_)) << Names(dir_).front();

@@ -30,6 +30,7 @@ struct PngHeader {
   png_uint_32 x_per_unit = 0, y_per_unit = 0;
   int unit = -1;
   bool has_phys = false;
+  int palette_entries = 0;
 };
 
 bool ReadHeader(const std::string& path, PngHeader& header) {
@@ -49,6 +50,8 @@ bool ReadHeader(const std::string& path, PngHeader& header) {
                &interlace, &compression, &filter);
   header.has_phys =
       png_get_pHYs(png, info, &header.x_per_unit, &header.y_per_unit, &header.unit) != 0;
+  png_colorp palette = nullptr;
+  png_get_PLTE(png, info, &palette, &header.palette_entries);
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
   return true;
@@ -129,16 +132,17 @@ TEST_F(SnapshotTest, MatchesTheDrawingPixelForPixel) {
   EXPECT_TRUE(host.errors.empty());
 }
 
-// 8-bit RGB, and 480 pixels a unit across against 350 down: a pixel 350/480 as wide as high, so
-// the 640 x 350 image shows as 4:3.
-TEST_F(SnapshotTest, IsRgbWithThePixelAspectOfA4To3Picture) {
+// Sixteen colours at 4 bits a pixel, and 480 pixels a unit across against 350 down: a pixel
+// 350/480 as wide as high, so the 640 x 350 image shows as 4:3.
+TEST_F(SnapshotTest, IsAPaletteImageWithThePixelAspectOfA4To3Picture) {
   CloseAndWrite();
   PngHeader header;
   ASSERT_TRUE(ReadHeader(path_, header));
   EXPECT_EQ(header.width, 640U);
   EXPECT_EQ(header.height, 350U);
-  EXPECT_EQ(header.bit_depth, 8);
-  EXPECT_EQ(header.color_type, PNG_COLOR_TYPE_RGB);
+  EXPECT_EQ(header.bit_depth, 4);
+  EXPECT_EQ(header.color_type, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(header.palette_entries, 16);
   ASSERT_TRUE(header.has_phys);
   EXPECT_EQ(header.x_per_unit, 480U);
   EXPECT_EQ(header.y_per_unit, 350U);

@@ -1,8 +1,8 @@
 // Choosing how a terminal shows the chart, from what scripted terminals answer to the probe.
 #include <gtest/gtest.h>
 
-#include "platform/probe/terminal_probe.h"
 #include "platform/screen/screen_changes.h"
+#include "platform/terminal/terminal_probe.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 #include "platform/view_choice/terminal_view.h"
 #include "platform/view_choice/view_choice.h"
@@ -301,11 +301,14 @@ TEST_P(TerminalChoiceCases, ChoosesFromTheAnswers) {
   host.answers = c.answers;
   if (!c.tmux_pane.empty()) host.tmux_answers["display-message"] = c.tmux_pane;
   if (!c.late.empty()) host.keys.push_back({c.late_after_reads, c.late});
-  const ProbeAnswer answer = ProbeTerminal(host);
-  const TerminalChoice choice = ChooseTerminalKind(answer, TerminalGraphics::Auto);
+  const ProbeAnswer answer =
+      ProbeTerminal(host, ReadTerminalEnvironment(host), host.MultiplexerInBetween());
+  const TerminalProfile profile = CompleteProfile(host.Profile(), answer);
+  const TerminalChoice choice =
+      ChooseTerminal(profile, TerminalGraphics::Auto, &host.MultiplexerInBetween());
   EXPECT_EQ(choice.kind, c.kind);
   EXPECT_EQ(choice.terminal.frame_edits, c.frame_edits);
-  EXPECT_EQ(choice.terminal.through_tmux, c.through_tmux);
+  EXPECT_EQ(choice.terminal.multiplexer != nullptr, c.through_tmux);
   EXPECT_EQ(choice.terminal.sixel_limit, c.sixel_limit);
   // No answer is waited for longer than the deadline, twice inside tmux.
   EXPECT_LE(host.monotonic_ms, 2 * kProbeDeadlineMs);
@@ -320,7 +323,7 @@ TEST_P(TerminalChoiceCases, ChoosesFromTheAnswers) {
   const bool tmux_asked = c.environment.contains("TMUX") && c.environment.contains("TMUX_PANE");
   EXPECT_EQ(host.tmux_commands.size(), tmux_asked ? 1u : 0u);
   if (tmux_asked && !c.tmux_pane.empty()) {
-    EXPECT_EQ(choice.terminal.tmux_pane.has_value(), c.through_tmux);
+    EXPECT_EQ(choice.terminal.pane.has_value(), c.through_tmux);
   }
   // tmux said its pane passes nothing on: nothing is asked through it.
   if (c.tmux_pane == kPaneWithoutPassthrough) {
@@ -332,13 +335,14 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalChoiceCases, ::testing::ValuesIn(kCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalChoice, AForcedKindHoldsWhateverTheTerminalSaid) {
-  ProbeAnswer silent;
-  EXPECT_EQ(ChooseTerminalKind(silent, TerminalGraphics::Kitty).kind, TerminalKind::Kitty);
-  EXPECT_EQ(ChooseTerminalKind(silent, TerminalGraphics::Sixel).kind, TerminalKind::Sixel);
-  ProbeAnswer kitty;
+  const TerminalProfile silent;
+  EXPECT_EQ(ChooseTerminalKind(silent, TerminalGraphics::Kitty), TerminalKind::Kitty);
+  EXPECT_EQ(ChooseTerminalKind(silent, TerminalGraphics::Sixel), TerminalKind::Sixel);
+  TerminalProfile kitty;
   kitty.answered = true;
-  kitty.replies.kitty_graphics = true;
-  EXPECT_EQ(ChooseTerminalKind(kitty, TerminalGraphics::Blocks).kind, TerminalKind::Blocks);
+  kitty.kitty_graphics = true;
+  EXPECT_EQ(ChooseTerminalKind(kitty, TerminalGraphics::Blocks), TerminalKind::Blocks);
+  EXPECT_EQ(ChooseTerminalKind(kitty, TerminalGraphics::Auto), TerminalKind::Kitty);
 }
 
 struct AskingCase {
@@ -378,7 +382,7 @@ TEST_P(PixelsAsking, OnlyAForegroundTerminalIsAsked) {
   host.answers = {Reply(kOk + "\x1b[?62;c")};
   EXPECT_EQ(PixelsWorthAsking(host), c.asked);
   std::string why;
-  auto view = MakeScreenView(DisplayChoice::Terminal, host, why);
+  auto view = MakeScreenView(DisplayChoice::Terminal, host, host.MultiplexerInBetween(), why);
   std::string open_why;
   view->Open(open_why);
   EXPECT_EQ(host.output.find(ProbeQuestions()) != std::string::npos, c.asked);
@@ -433,7 +437,7 @@ TEST(TerminalChoice, InBlockModeOnlyTheTerminalsNameIsAsked) {
     host.input_is_terminal = true;
     host.in_terminal_foreground = c.foreground;
     if (!c.reply.empty()) host.answers = {{name_question, c.reply}};
-    TerminalView view(host, TerminalGraphics::Blocks);
+    TerminalView view(host, TerminalGraphics::Blocks, host.MultiplexerInBetween());
     std::string why;
     ASSERT_TRUE(view.Open(why)) << why;
     ScreenChanges changes;
@@ -461,7 +465,7 @@ TEST(TerminalChoice, TheProbeLeavesNothingOnScreen) {
   host.environment["TERM"] = "xterm-256color";
   host.input_is_terminal = true;
   std::string why;
-  auto view = MakeScreenView(DisplayChoice::Terminal, host, why);
+  auto view = MakeScreenView(DisplayChoice::Terminal, host, host.MultiplexerInBetween(), why);
   ASSERT_TRUE(view->Open(why)) << why;
   const size_t alternate = host.output.find(seq::kEnterAlternateScreen);
   const size_t probe = host.output.find(ProbeQuestions());

@@ -5,8 +5,9 @@
 // clients are left only when one came or went.
 #include <gtest/gtest.h>
 
-#include "platform/probe/terminal_probe.h"
+#include "platform/multiplexer/tmux_multiplexer.h"
 #include "platform/screen/screen_changes.h"
+#include "platform/terminal/terminal_probe.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 #include "platform/view_choice/terminal_view.h"
 #include "support/chart_frames.h"
@@ -380,14 +381,14 @@ TEST_P(TerminalViewAttach, ShowsTheChartAsTheAttachedTerminalCan) {
   host.tmux_answers["display-message"] = sequence.pane;
   const auto answer_as = [&](Outer outer) {
     host.answers = {{ProbeQuestions(false), kTmuxVersion + kTmuxDa1},
-                    {seq::TmuxPassthrough(ProbeQuestions()), OuterReply(outer)}};
+                    {TmuxPassthrough(ProbeQuestions()), OuterReply(outer)}};
   };
   answer_as(sequence.first);
-  TerminalView view(host, TerminalGraphics::Auto);
+  TerminalView view(host, TerminalGraphics::Auto, host.MultiplexerInBetween());
   std::string why;
   ASSERT_TRUE(view.Open(why)) << why;
   // tmux hands the questions on only from a pane that is shown, with passthrough on.
-  EXPECT_EQ(host.output.find(seq::TmuxPassthrough(ProbeQuestions())) != std::string::npos,
+  EXPECT_EQ(host.output.find(TmuxPassthrough(ProbeQuestions())) != std::string::npos,
             sequence.pane == kPane);
   EXPECT_EQ(host.tmux_watch_arguments, TmuxWatchArguments("$3"));
   EXPECT_EQ(view.WakeupSource().fd, host.tmux_watch_fd);
@@ -427,7 +428,7 @@ TEST_P(TerminalViewAttach, ShowsTheChartAsTheAttachedTerminalCan) {
       const size_t drawn_at = host.output.find(seq::kClearScreen);
       ASSERT_NE(drawn_at, std::string::npos);
       if (showing == Shown::Kitty) {
-        const size_t erased = host.output.find(seq::TmuxPassthrough(seq::KittyDelete(1)));
+        const size_t erased = host.output.find(TmuxPassthrough(seq::KittyDelete(1)));
         EXPECT_LT(erased, drawn_at);
       }
     }
@@ -446,9 +447,8 @@ TEST_P(TerminalViewAttach, ShowsTheChartAsTheAttachedTerminalCan) {
     // Whatever shows, the hand-back on a signal takes it off and gives the screen back.
     EXPECT_TRUE(host.terminal_restore.ends_with(std::string(seq::kLeaveAlternateScreen) +
                                                 std::string(seq::kShowCursor)));
-    EXPECT_EQ(
-        host.terminal_restore.find(seq::TmuxPassthrough(seq::KittyDelete(1))) != std::string::npos,
-        showing == Shown::Kitty);
+    EXPECT_EQ(host.terminal_restore.find(TmuxPassthrough(seq::KittyDelete(1))) != std::string::npos,
+              showing == Shown::Kitty);
   }
   EXPECT_EQ(view.WakeupSource().fd, host.tmux_watching ? host.tmux_watch_fd : -1);
   host.output.clear();
@@ -469,8 +469,8 @@ TEST(TerminalViewAttachUnasked, WatchesNothing) {
   host.input_is_terminal = true;
   host.environment = {{"TMUX", "/tmp/tmux-0/default,1,3"}, {"TERM", "screen"}};
   host.answers = {{ProbeQuestions(false), kTmuxVersion + kTmuxDa1},
-                  {seq::TmuxPassthrough(ProbeQuestions()), OuterReply(Outer::Kitty)}};
-  TerminalView view(host, TerminalGraphics::Auto);
+                  {TmuxPassthrough(ProbeQuestions()), OuterReply(Outer::Kitty)}};
+  TerminalView view(host, TerminalGraphics::Auto, host.MultiplexerInBetween());
   std::string why;
   ASSERT_TRUE(view.Open(why)) << why;
   EXPECT_TRUE(host.tmux_watch_arguments.empty());

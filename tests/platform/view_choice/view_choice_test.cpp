@@ -27,7 +27,8 @@ TEST_P(AutomaticWithoutADesktop, ChoosesAndSaysWhyWhenNothingShows) {
   host.output_is_terminal = c.output_is_terminal;
   host.input_is_terminal = c.input_is_terminal;
   std::string why = "left over";
-  std::unique_ptr<ScreenView> view = MakeScreenView(DisplayChoice::Auto, host, why);
+  std::unique_ptr<ScreenView> view =
+      MakeScreenView(DisplayChoice::Auto, host, host.MultiplexerInBetween(), why);
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(dynamic_cast<TerminalView*>(view.get()) != nullptr, c.terminal_view);
   EXPECT_EQ(dynamic_cast<NoScreenView*>(view.get()) != nullptr, !c.terminal_view);

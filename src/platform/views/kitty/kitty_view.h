@@ -9,7 +9,8 @@ namespace murvex {
 
 class KittyView final : public PixelPictureView {
  public:
-  KittyView(Host& host, PixelTerminal terminal) : PixelPictureView(host, terminal) {}
+  KittyView(Host& host, PixelTerminal terminal, const TerminalProfile& profile = {})
+      : PixelPictureView(host, terminal, profile) {}
 
   // The ids of the whole picture and of the small image over it.
   static constexpr int kPictureId = 1;

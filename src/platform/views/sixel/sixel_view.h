@@ -9,7 +9,8 @@ namespace murvex {
 
 class SixelView final : public PixelPictureView {
  public:
-  SixelView(Host& host, PixelTerminal terminal) : PixelPictureView(host, terminal) {}
+  SixelView(Host& host, PixelTerminal terminal, const TerminalProfile& profile = {})
+      : PixelPictureView(host, terminal, profile) {}
 
   // The bytes of the whole picture and of a change, as the view sends them.
   std::string DrawWhole(const Surface& surface, const PicturePlacement& placement) override;

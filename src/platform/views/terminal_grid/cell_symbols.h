@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/terminal/terminal_table.h"
+
 namespace murvex {
 
 // Quadrant masks: bit 0 the top left quadrant, 1 the top right, 2 the bottom left, 3 the bottom
@@ -18,15 +20,6 @@ inline constexpr uint8_t kBottomHalf = 0b1100;
 inline constexpr uint8_t kLeftHalf = 0b0101;
 inline constexpr uint8_t kRightHalf = 0b1010;
 inline constexpr uint8_t kWholeCell = 0b1111;
-
-// What the terminal's font holds, or draws itself.
-enum class CellCharacters {
-  HalfBlocks,  // the upper and lower half blocks only
-  Cp437,       // what the PC's own character set holds (the Linux console's font): the four halves
-  Quadrants,   // every quadrant block of Unicode
-  Sextants,    // and the sextants (2 x 3), drawn by the terminal itself
-  Octants,     // and the octants (2 x 4), drawn by the terminal itself
-};
 
 // One way of splitting a cell: 2 parts across and `rows` down, one mask bit for each part, row by
 // row from the top left (bit 0 the top left part, bit 1 the top right, bit 2 the left one of the

@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "platform/seams/host.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 
 namespace murvex {
@@ -34,22 +33,7 @@ int NearestCubeLevel(int channel) {
   return best;
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 }  // namespace
-
-TerminalColors DetectTerminalColors(Host& host) {
-  if (!host.ColorAllowed()) return TerminalColors::None;
-  const std::string colorterm = host.Environment("COLORTERM");
-  const std::string term = host.Environment("TERM");
-  if (colorterm == "truecolor" || colorterm == "24bit" || EndsWith(term, "-direct")) {
-    return TerminalColors::TrueColor;
-  }
-  if (term.find("256col") != std::string::npos) return TerminalColors::Palette256;
-  return TerminalColors::Palette16;
-}
 
 int NearestPalette256(Rgb rgb) {
   const int r = NearestCubeLevel(rgb.r);

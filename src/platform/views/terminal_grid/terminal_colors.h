@@ -4,21 +4,9 @@
 #include <string>
 
 #include "platform/screen/surface.h"
+#include "platform/terminal/terminal_profile.h"
 
 namespace murvex {
-
-class Host;
-
-enum class TerminalColors {
-  TrueColor,   // 24-bit colour, announced by COLORTERM
-  Palette256,  // the xterm 256-colour palette, announced by TERM
-  Palette16,   // the terminal's own 16 ANSI colours
-  None,        // no colour at all: the user asked for none (NO_COLOR)
-};
-
-// From the environment: COLORTERM truecolor or 24bit (or a TERM ending in -direct) gives 24-bit
-// colour, a TERM naming 256 colours the 256-colour palette, anything else the 16 colours.
-TerminalColors DetectTerminalColors(Host& host);
 
 // The Sgr parameter that shows `rgb` as text colour (foreground) or cell colour. `surface` names
 // the colours for the 16-colour palette: a colour shows as the colour number whose entry normally

@@ -19,7 +19,7 @@ std::string HandBackScreen() {
 
 }  // namespace
 
-std::string TerminalGridView::Unusable() { return TerminalUnusable(host_); }
+std::string TerminalGridView::Unusable() { return TerminalUnusable(host_, profile_); }
 
 bool TerminalGridView::CanShowGraphics() { return Unusable().empty(); }
 
@@ -30,13 +30,7 @@ bool TerminalGridView::Open(std::string& why) {
     why = "cannot show the chart on the terminal: " + why;
     return false;
   }
-  TerminalTraits traits = DetectTerminalTraits(host_);
-  if (answered_direct_color_ && traits.colors != TerminalColors::None) {
-    traits.colors = TerminalColors::TrueColor;
-  }
-  if (answered_version_)
-    traits.characters = CharactersDrawnBy(*answered_version_, traits.characters);
-  writer_ = GridWriter(traits, CellAlphabet(host_));
+  writer_ = GridWriter(TraitsOf(profile_), CellAlphabet(host_));
   // A resize noted before the screen opens is answered by the restart below. The flag is taken
   // first, so that a stop and continue after the screen was taken is still seen by Refresh.
   host_.TakeTerminalResized();
@@ -51,20 +45,14 @@ void TerminalGridView::Restart() {
   int columns = 0;
   int rows = 0;
   if (!host_.TerminalSize(columns, rows)) columns = rows = 0;
-  // The cell's shape, where the terminal says its size in pixels.
+  // The cell's shape, by the one rule the pictures' cells follow too.
   int width = 0;
   int height = 0;
-  int cell_width = 0;
-  int cell_height = 0;
-  if (columns > 0 && rows > 0 && host_.TerminalPixelSize(width, height) && width > 0 &&
-      height > 0) {
-    cell_width = width / columns;
-    cell_height = height / rows;
-  } else {
-    cell_width = answered_cell_width_;
-    cell_height = answered_cell_height_;
-  }
-  const GridGeometry geometry = ChartGeometry(columns, rows, cell_width, cell_height);
+  if (!host_.TerminalPixelSize(width, height)) width = height = 0;
+  const std::optional<CellSize> cell =
+      CellSizeOf(columns, rows, {width, height}, profile_.cell_reply, profile_.text_area_reply);
+  const GridGeometry geometry =
+      ChartGeometry(columns, rows, cell ? cell->size.width : 0, cell ? cell->size.height : 0);
   if (geometry != grid_.geometry) grid_ = Grid(geometry);
   writer_.Restart(columns, rows);
   rebuild_all_ = true;

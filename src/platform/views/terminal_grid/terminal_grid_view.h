@@ -20,7 +20,8 @@ class Host;
 
 class TerminalGridView final : public ScreenView {
  public:
-  explicit TerminalGridView(Host& host) : host_(host), writer_(TerminalTraits{}) {}
+  TerminalGridView(Host& host, const TerminalProfile& profile)
+      : host_(host), profile_(profile), writer_(TerminalTraits{}) {}
 
   // Standard output is a terminal that can place characters.
   bool CanShowGraphics() override;
@@ -32,19 +33,6 @@ class TerminalGridView final : public ScreenView {
   // Back to the normal screen, with the cursor shown.
   void Close() override;
   bool ShowsOnTheTerminal() const override { return true; }
-  // The terminal answered, when asked, that it keeps 24-bit colour: the environment may not say.
-  void SetAnsweredDirectColor(bool keeps) { answered_direct_color_ = keeps; }
-  // The name the terminal gave for itself (XTVERSION), when asked: it tells which block symbols
-  // the terminal draws itself (CharactersDrawnBy).
-  void SetAnsweredVersion(std::optional<std::string> version) {
-    answered_version_ = std::move(version);
-  }
-  // The cell's size in pixels as the terminal answered when asked (CSI 16 t), for a terminal that
-  // does not give its size in pixels with its size in cells.
-  void SetAnsweredCellSize(int width, int height) {
-    answered_cell_width_ = width;
-    answered_cell_height_ = height;
-  }
 
  private:
   // Why the terminal cannot show the grid; empty when it can.
@@ -52,6 +40,7 @@ class TerminalGridView final : public ScreenView {
   void Restart();
 
   Host& host_;
+  TerminalProfile profile_;
   GridWriter writer_;
   bool open_ = false;
   bool drawn_ = false;  // the writer has sent a grid since the last restart
@@ -60,10 +49,6 @@ class TerminalGridView final : public ScreenView {
   Grid grid_;
   bool rebuild_all_ = true;  // changes went by unseen (closed): every row is built again
   std::array<bool, 16> line_colors_{};
-  bool answered_direct_color_ = false;
-  std::optional<std::string> answered_version_;
-  int answered_cell_width_ = 0;
-  int answered_cell_height_ = 0;
 };
 
 }  // namespace murvex

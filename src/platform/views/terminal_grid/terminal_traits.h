@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/terminal/terminal_profile.h"
 #include "platform/views/terminal_grid/cell_symbols.h"
 #include "platform/views/terminal_grid/terminal_colors.h"
 
@@ -20,17 +21,11 @@ struct TerminalTraits {
   bool operator==(const TerminalTraits&) const = default;
 };
 
-// From the environment: the Linux console (TERM=linux) holds only the PC's own characters and no
-// bright cell colours; every other terminal the quadrant blocks. The colours: DetectTerminalColors.
-TerminalTraits DetectTerminalTraits(Host& host);
-
-// The characters of a terminal that named itself (XTVERSION, `version`) and that the environment
-// gave `characters`: the finer mosaics where the terminal is known to draw them itself; font
-// fallback draws them from another font, whose blocks do not meet at the cells' edges.
-CellCharacters CharactersDrawnBy(const std::string& version, CellCharacters characters);
+// What the profile says of the terminal's cells.
+TerminalTraits TraitsOf(const TerminalProfile& profile);
 
 // Why the terminal cannot show the grid, naming what says so; empty when it can: standard output
-// is no terminal, or TERM says the terminal places no characters (dumb).
-std::string TerminalUnusable(Host& host);
+// is no terminal, or the terminal places no characters (TERM=dumb).
+std::string TerminalUnusable(Host& host, const TerminalProfile& profile);
 
 }  // namespace murvex

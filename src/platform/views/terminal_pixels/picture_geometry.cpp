@@ -8,34 +8,15 @@ namespace murvex {
 
 namespace {
 
-// A cell of a terminal anyone reads is a few pixels to a few dozen wide; anything else is a
-// terminal that fills the pixel fields with nonsense (or with zeros).
-bool Plausible(const PixelSize& cell) {
-  return cell.width >= 4 && cell.width <= 128 && cell.height >= 6 && cell.height <= 256;
-}
-
 int CeilDiv(long numerator, long denominator) {
   return static_cast<int>((numerator + denominator - 1) / denominator);
 }
 
 }  // namespace
 
-std::optional<PixelSize> CellSizeOf(int columns, int rows, PixelSize window_pixels,
-                                    const TerminalReplies& replies) {
-  if (columns <= 0 || rows <= 0) return std::nullopt;
-  const PixelSize from_window{window_pixels.width / columns, window_pixels.height / rows};
-  if (Plausible(from_window)) return from_window;
-  if (replies.cell_size && Plausible(*replies.cell_size)) return replies.cell_size;
-  if (replies.text_area) {
-    const PixelSize from_area{replies.text_area->width / columns, replies.text_area->height / rows};
-    if (Plausible(from_area)) return from_area;
-  }
-  return std::nullopt;
-}
-
 std::optional<PicturePlacement> PlacePicture(int columns, int rows, PixelSize cell,
                                              PixelSize limit) {
-  if (columns <= 0 || rows <= 1 || !Plausible(cell)) return std::nullopt;
+  if (columns <= 0 || rows <= 1 || !PlausibleCell(cell)) return std::nullopt;
   if (columns > kMostCells || rows > kMostCells) return std::nullopt;
   const int area_width = columns * cell.width;
   const int area_height = (rows - 1) * cell.height;

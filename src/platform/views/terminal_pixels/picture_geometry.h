@@ -7,14 +7,12 @@
 #include <optional>
 #include <vector>
 
-#include "platform/probe/terminal_replies.h"
 #include "platform/screen/pixel_rect.h"
 #include "platform/screen/surface.h"
+#include "platform/terminal/terminal_profile.h"
 
 namespace murvex {
 
-// Below this the chart's 8 x 8 text can no longer be read: the grid shows it better.
-inline constexpr PixelSize kSmallestPicture{320, 240};
 // The largest picture sent, whatever the terminal says of its size: 4096 x 3072 covers the
 // height of a 5K display, and keeps a picture's colours and its encoding to some tens of MB.
 inline constexpr PixelSize kLargestPicture{4096, 4096};
@@ -30,11 +28,6 @@ struct PicturePlacement {
   PixelSize picture;
   bool operator==(const PicturePlacement&) const = default;
 };
-
-// The cell size: TIOCGWINSZ's pixel fields when plausible, else the CSI 16 t reply, else the
-// CSI 14 t reply divided by the cells; nothing when none is known.
-std::optional<PixelSize> CellSizeOf(int columns, int rows, PixelSize window_pixels,
-                                    const TerminalReplies& replies);
 
 // The largest 4:3 picture in a terminal of `columns` x `rows` cells, centred on whole cells and
 // one row short of the bottom so that the terminal never scrolls, and no larger than `limit`

@@ -7,22 +7,22 @@
 namespace murvex {
 
 std::string PixelPictureView::ToTerminal(std::string_view sequence) const {
-  if (terminal_.through_tmux) return seq::TmuxPassthrough(sequence);
+  if (Through()) return terminal_.multiplexer->PassThrough(sequence);
   return std::string(sequence);
 }
 
 std::string PixelPictureView::ToTerminalAt(int column, int row, std::string_view sequence) const {
-  if (terminal_.through_tmux && pane_) {
+  if (Through() && pane_) {
     std::string moved = seq::MoveCursor(pane_->left + column, pane_->top + row);
     moved += sequence;
-    return seq::TmuxPassthrough(moved);
+    return terminal_.multiplexer->PassThrough(moved);
   }
   return seq::MoveCursor(column, row) + ToTerminal(sequence);
 }
 
 void PixelPictureView::AskPane() {
   if (!pane_) return;
-  const std::optional<TmuxPane> now = AskTmuxPane(host_);
+  const std::optional<PaneInTerminal> now = terminal_.multiplexer->AskPane();
   // tmux did not answer in time: what it told last still holds best.
   if (!now) return;
   const bool could_draw = Drawable();
@@ -31,8 +31,8 @@ void PixelPictureView::AskPane() {
   if (moved || (!could_draw && Drawable())) drawn_ = false;
 }
 
-void PixelPictureView::TmuxNoticesCame(std::string_view notices) {
-  if (open_ && TmuxNoticesTellOfAChange(notices)) AskPane();
+void PixelPictureView::PaneMayHaveChanged() {
+  if (open_) AskPane();
 }
 
 void PixelPictureView::TakeScreen() {
@@ -41,25 +41,25 @@ void PixelPictureView::TakeScreen() {
   std::string restore(seq::kStringTerminator);
   restore += EndCutImage();
   restore += EraseImages();
-  if (terminal_.through_tmux) restore += seq::kDisableFocusEvents;
+  if (Through()) restore += seq::kDisableFocusEvents;
   restore += seq::kResetAttributes;
   restore += seq::kLeaveAlternateScreen;
   restore += seq::kShowCursor;
   host_.SetTerminalRestore(restore);
   std::string take = std::string(seq::kEnterAlternateScreen) + std::string(seq::kHideCursor);
   // Only tmux wipes images as focus comes and goes; elsewhere focus reports would be noise.
-  if (terminal_.through_tmux) take += seq::kEnableFocusEvents;
+  if (Through()) take += seq::kEnableFocusEvents;
   host_.WriteOutput(take);
 }
 
 void PixelPictureView::FocusRegained() {
-  if (!terminal_.through_tmux) return;
+  if (!Through()) return;
   AskPane();
   drawn_ = false;
 }
 
 void PixelPictureView::FocusLost() {
-  if (terminal_.through_tmux) AskPane();
+  if (Through()) AskPane();
 }
 
 bool PixelPictureView::Open(std::string& /*why*/) {
@@ -69,7 +69,7 @@ bool PixelPictureView::Open(std::string& /*why*/) {
   TakeScreen();
   open_ = true;
   // Opened again, it keeps what tmux told last.
-  if (terminal_.through_tmux && terminal_.tmux_pane && !pane_) pane_ = terminal_.tmux_pane;
+  if (Through() && terminal_.pane && !pane_) pane_ = terminal_.pane;
   Place();
   return true;
 }
@@ -82,11 +82,9 @@ void PixelPictureView::Place() {
   placement_.reset();
   if (host_.TerminalSize(columns, rows)) {
     if (!host_.TerminalPixelSize(width, height)) width = height = 0;
-    TerminalReplies replies;
-    replies.cell_size = terminal_.cell_size;
-    replies.text_area = terminal_.text_area;
-    if (auto cell = CellSizeOf(columns, rows, {width, height}, replies)) {
-      placement_ = PlacePicture(columns, rows, *cell, terminal_.sixel_limit);
+    if (auto cell =
+            CellSizeOf(columns, rows, {width, height}, terminal_.cell_size, terminal_.text_area)) {
+      placement_ = PlacePicture(columns, rows, cell->size, terminal_.sixel_limit);
     }
   }
   drawn_ = false;
@@ -94,7 +92,7 @@ void PixelPictureView::Place() {
     // Too small for pixels: the grid shows the chart, from scratch after every change of size;
     // it needs no focus reports, and its hand-back does not end them.
     std::string leave = EraseImages();
-    if (terminal_.through_tmux) leave += seq::kDisableFocusEvents;
+    if (Through()) leave += seq::kDisableFocusEvents;
     host_.WriteOutput(leave);
     if (grid_open_) grid_.Close();
     std::string unused;
@@ -155,7 +153,7 @@ void PixelPictureView::Close() {
     return;
   }
   std::string leave = EraseImages();
-  if (terminal_.through_tmux) leave += seq::kDisableFocusEvents;
+  if (Through()) leave += seq::kDisableFocusEvents;
   host_.WriteOutput(leave + std::string(seq::kResetAttributes) +
                     std::string(seq::kLeaveAlternateScreen) + std::string(seq::kShowCursor));
   host_.SetTerminalRestore({});

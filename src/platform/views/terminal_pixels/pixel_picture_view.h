@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/probe/tmux_pane.h"
+#include "platform/seams/multiplexer.h"
 #include "platform/seams/screen_view.h"
 #include "platform/views/terminal_grid/terminal_grid_view.h"
 #include "platform/views/terminal_pixels/picture_geometry.h"
@@ -21,19 +21,21 @@ struct PixelTerminal {
   // The replies that tell the cell size (CSI 16 t, CSI 14 t); the view asks the host first.
   std::optional<PixelSize> cell_size;
   std::optional<PixelSize> text_area;
-  PixelSize sixel_limit;      // the largest sixel image; 0 x 0: none but the window (kitty)
-  bool frame_edits = false;   // kitty: the terminal edits a shown image in place (a=f)
-  bool through_tmux = false;  // every image goes through tmux's passthrough
-  // The pane the program runs in, where tmux could be asked: images are placed in the outer
-  // terminal's cells, and nothing is drawn while the pane is not shown.
-  std::optional<TmuxPane> tmux_pane;
+  PixelSize sixel_limit;     // the largest sixel image; 0 x 0: none but the window (kitty)
+  bool frame_edits = false;  // kitty: the terminal edits a shown image in place (a=f)
+  // Where not null, every image goes through this multiplexer (tmux's passthrough).
+  Multiplexer* multiplexer = nullptr;
+  // The pane the program runs in, where the multiplexer could be asked: images are placed in the
+  // outer terminal's cells, and nothing is drawn while the pane is not shown.
+  std::optional<PaneInTerminal> pane;
   bool operator==(const PixelTerminal&) const = default;
 };
 
 class PixelPictureView : public ScreenView {
  public:
-  PixelPictureView(Host& host, PixelTerminal terminal)
-      : host_(host), terminal_(terminal), grid_(host) {}
+  // `profile`: the terminal's, for the grid that shows the chart while the terminal is too small.
+  PixelPictureView(Host& host, PixelTerminal terminal, const TerminalProfile& profile)
+      : host_(host), terminal_(terminal), grid_(host, profile) {}
 
   bool CanShowGraphics() override { return true; }
   // Takes the alternate screen and hides the cursor; the host hands both back (and ends an image
@@ -47,15 +49,14 @@ class PixelPictureView : public ScreenView {
   // the pane is and whether it shows, as the focus comes and goes.
   void FocusRegained() override;
   void FocusLost() override;
-  // Through tmux, tmux's notices (whole lines of a control-mode client's output, which the owner
-  // of that client reads): tmux is asked about the pane where they tell of a window or pane
-  // chosen, a layout or mode changed.
-  void TmuxNoticesCame(std::string_view notices);
+  // Through a multiplexer, its notices told of a window or pane chosen, a layout or mode changed:
+  // it is asked about the pane again.
+  void PaneMayHaveChanged();
 
   // Where the picture stands now; nothing while the grid shows the chart.
   const std::optional<PicturePlacement>& Placement() const { return placement_; }
-  // The tmux pane as tmux last told it; nothing outside tmux or where tmux cannot be asked.
-  const std::optional<TmuxPane>& Pane() const { return pane_; }
+  // The pane as the multiplexer last told it; nothing outside one or where it cannot be asked.
+  const std::optional<PaneInTerminal>& Pane() const { return pane_; }
 
   // The bytes that draw the whole picture at its place.
   virtual std::string DrawWhole(const Surface& surface, const PicturePlacement& placement) = 0;
@@ -85,7 +86,8 @@ class PixelPictureView : public ScreenView {
   // where it moved or shows again.
   void AskPane();
   // Images can reach the terminal now: outside tmux, or its pane is shown with passthrough on.
-  bool Drawable() const { return !pane_ || (pane_->Shown() && pane_->passthrough); }
+  bool Drawable() const { return !pane_ || (pane_->shown && pane_->passes_images); }
+  bool Through() const { return terminal_.multiplexer != nullptr; }
   // Places the picture in the terminal as it is now: the picture from scratch, or the grid.
   void Place();
 
@@ -97,7 +99,7 @@ class PixelPictureView : public ScreenView {
   std::optional<PicturePlacement> placement_;
   bool drawn_ = false;
   uint64_t drawn_version_ = 0;
-  std::optional<TmuxPane> pane_;
+  std::optional<PaneInTerminal> pane_;
   bool again_at_next_change_ = false;  // through tmux: the whole picture once more
 };
 

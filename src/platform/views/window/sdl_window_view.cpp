@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,6 +130,20 @@ bool Announced(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
+// SDL asks libdbus for the session bus (input methods, the screensaver). Where there is none
+// (none announced, none at its usual place), libdbus would start one of its own, dbus-launch and
+// a dbus-daemon that stay after the program ends, and serve nothing the window uses. Setting any
+// address is dbus-launch's own way to avoid that; this one names no bus.
+void StartNoSessionBus() {
+  if (Announced("DBUS_SESSION_BUS_ADDRESS")) return;
+  if (Announced("XDG_RUNTIME_DIR")) {
+    struct stat bus {};
+    const std::string path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/bus";
+    if (stat(path.c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode)) return;
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 // Starts SDL's video on the driver the user names, or on a desktop the environment announces:
 // Wayland only where WAYLAND_DISPLAY is set (its probe complains on standard error otherwise),
 // then X11 where DISPLAY is.
@@ -165,8 +180,12 @@ constexpr int kDisplayLostExitCode = 1;
   std::exit(kDisplayLostExitCode);
 }
 
+// What the window shows, for the message of a display that goes: the chart, or the report
+// shown in the same window once a key has ended the chart.
+const char* shown_in_the_window = "the chart";
+
 int OnConnectionLost(Display*) {
-  EndWithTheDisplayLost("the display was lost while it showed the chart");
+  EndWithTheDisplayLost(std::string("the display was lost while it showed ") + shown_in_the_window);
 }
 
 // The X window that shows the chart, and whether another client destroyed it (xdotool
@@ -188,8 +207,8 @@ int OnRequestRefused(Display* display, XErrorEvent* error) {
   }
   char text[160] = "";
   XGetErrorText(display, error->error_code, text, sizeof text);
-  EndWithTheDisplayLost("the display refused a request while it showed the chart: " +
-                        std::string(text));
+  EndWithTheDisplayLost(std::string("the display refused a request while it showed ") +
+                        shown_in_the_window + ": " + text);
 }
 
 void TakeXlibErrors() {
@@ -199,6 +218,46 @@ void TakeXlibErrors() {
   XSetErrorHandler(OnRequestRefused);
   // The desktop's own events, so that the window's destruction is seen as it happens.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool OnX11() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "x11") == 0;
+}
+
+// The title as SDL is to be given it. On X11 SDL converts a title to the C library's locale, which
+// the program leaves at "C": one beyond ASCII (the dash, a folder's name) would not reach the
+// desktop, and SDL would lose the memory of the conversion. It gets the title in ASCII there (the
+// dash as "-", any other character as "?"), and NameWindow gives the desktop the UTF-8 one.
+std::string TitleForSdl(const std::string& title) {
+  if (!OnX11()) return title;
+  std::string ascii;
+  for (size_t i = 0; i < title.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(title[i]);
+    if (byte < 0x80) {
+      ascii += title[i];
+    } else if (byte >= 0xC0) {
+      ascii += title.compare(i, 3, "\u2014") == 0 ? '-' : '?';
+    }
+  }
+  return ascii;
+}
+
+// Gives the window its title: through SDL, and on X11 the desktop's UTF-8 names as well.
+void NameWindow(SDL_Window* window, const std::string& title) {
+  SDL_SetWindowTitle(window, TitleForSdl(title).c_str());
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const Window x_window = info.info.x11.window;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"}) {
+    XChangeProperty(display, x_window, XInternAtom(display, name, False), utf8, 8, PropModeReplace,
+                    bytes, static_cast<int>(title.size()));
+  }
+  XFlush(display);
 }
 
 void WatchForDestruction(SDL_Window* window) {
@@ -251,6 +310,7 @@ bool SdlWindowView::Start(std::string& why) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   LibrariesQuiet quiet;
+  StartNoSessionBus();
   if (!StartVideo(why)) return false;
   TakeXlibErrors();
   SDL_Window* probe = SDL_CreateWindow(kTitle, 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
@@ -282,8 +342,19 @@ int ConnectionFd(SDL_Window* window) {
 // count as leaks of this program in a sanitizer build.
 SdlWindowView::~SdlWindowView() { DestroyWindow(); }
 
+void SdlWindowView::SetCaption(const std::string& caption) {
+  title_ = caption.empty() ? std::string(kTitle) : std::string(kTitle) + " \u2014 " + caption;
+  if (window_ != nullptr) NameWindow(window_, title_);
+}
+
 bool SdlWindowView::Open(std::string& why) {
-  if (window_ != nullptr) return true;
+  if (window_ != nullptr) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // Opened again while it stands: the chart has ended and the report takes its place.
+    shown_in_the_window = "the report window";
+#endif
+    return true;
+  }
   if (!started_) {
     why = "cannot show the chart in a window: no desktop";
     return false;
@@ -292,8 +363,8 @@ bool SdlWindowView::Open(std::string& why) {
   const int scale = OpeningScale();
   // Hidden until its surface stands: drawing through GL may make the window anew, and only the
   // final window should ever be seen.
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kLogicalWidth * scale, kLogicalHeight * scale,
+  window_ = SDL_CreateWindow(TitleForSdl(title_).c_str(), SDL_WINDOWPOS_CENTERED,
+                             SDL_WINDOWPOS_CENTERED, kLogicalWidth * scale, kLogicalHeight * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   SDL_Surface* drawing = nullptr;
   if (window_ != nullptr) {
@@ -302,6 +373,8 @@ bool SdlWindowView::Open(std::string& why) {
     SetIcon(window_);
     ChooseFramebuffer();
     drawing = SDL_GetWindowSurface(window_);
+    // On the window that stands now: drawing through GL may have made it anew.
+    NameWindow(window_, title_);
   }
   if (drawing == nullptr) {
     why = SdlError("cannot show the chart in a window");

@@ -1,4 +1,5 @@
-// Shows the graphics screen in a desktop window (SDL2): titled "MURVEX", the picture at 4:3,
+// Shows the graphics screen in a desktop window (SDL2): titled "MURVEX — " and what it shows
+// ("MURVEX — C: /"), the picture at 4:3,
 // scaled by nearest neighbour to fit, letterboxed, resizable, sharp on HiDPI screens.
 #pragma once
 
@@ -27,15 +28,19 @@ class SdlWindowView final : public ScreenView {
 
   bool CanShowGraphics() override { return started_; }
   bool Open(std::string& why) override;
+  // The title: "MURVEX — " and the caption, or "MURVEX" alone without one.
+  void SetCaption(const std::string& caption) override;
   // Shows the surface when it changed or the window needs drawing again, then takes every event
   // the window has (keys, close, expose, resize), those SDL and Xlib already read included, so
   // that a wait on WakeupSource wakes for the next one. Nothing is presented when nothing changed.
   void Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) override;
   void Close() override;
   bool TakesKeys() override { return window_ != nullptr; }
-  bool ShowsInAWindow() const override { return started_; }
-  // Its close button was used, or another program destroyed it, since it last opened.
-  bool Dismissed() const override { return close_reported_; }
+  // Dismissed: its close button was used, or another program destroyed it, since it last opened.
+  Window WindowState() const override {
+    if (!started_) return Window::None;
+    return close_reported_ ? Window::Dismissed : Window::Open;
+  }
   // The desktop connection's descriptor (X11); elsewhere no descriptor and a short interval.
   Wakeup WakeupSource() override;
 
@@ -71,6 +76,7 @@ class SdlWindowView final : public ScreenView {
 
   bool started_ = false;
   SDL_Window* window_ = nullptr;
+  std::string title_ = "MURVEX";
   ScreenDelta pending_;  // what differs from what the window shows
   // The window surface last drawn on, its size, and its picture's columns' and rows' sources.
   SDL_Surface* drawn_on_ = nullptr;

@@ -205,7 +205,7 @@ std::string Sent(const Surface& surface, const Locale& locale, const std::string
   host.environment = {{"TERM", term}};
   host.color_allowed = color;
   Apply(locale, host);
-  TerminalGridView view(host);
+  TerminalGridView view(host, host.Profile());
   std::string why;
   EXPECT_TRUE(view.Open(why)) << why;
   ScreenChanges changes;

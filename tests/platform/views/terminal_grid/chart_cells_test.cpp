@@ -105,8 +105,9 @@ Shown ShowOnTerminal(const Surface& surface, const Size& size, const Font& font 
   host.terminal_width_px = size.cell_width_px * size.columns;
   host.terminal_height_px = size.cell_height_px * size.rows;
   host.locale_utf8 = !font.ascii;
-  TerminalGridView view(host);
-  if (*font.version != '\0') view.SetAnsweredVersion(font.version);
+  TerminalGridView view(host, *font.version != '\0'
+                                  ? NamedProfile(host.Profile(), std::string(font.version))
+                                  : host.Profile());
   std::string why;
   EXPECT_TRUE(view.Open(why)) << why;
   ScreenChanges changes;

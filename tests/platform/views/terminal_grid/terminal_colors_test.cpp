@@ -13,34 +13,6 @@
 namespace murvex::testing {
 namespace {
 
-TEST(TerminalColors, DetectedFromTheEnvironment) {
-  struct Case {
-    const char* colorterm;
-    const char* term;
-    bool color_allowed;
-    TerminalColors expected;
-  };
-  const Case cases[] = {
-      {"truecolor", "xterm-256color", true, TerminalColors::TrueColor},
-      {"24bit", "screen", true, TerminalColors::TrueColor},
-      {"", "xterm-direct", true, TerminalColors::TrueColor},
-      {"", "xterm-256color", true, TerminalColors::Palette256},
-      {"", "tmux-256color", true, TerminalColors::Palette256},
-      {"yes", "screen.xterm-256color", true, TerminalColors::Palette256},
-      {"", "xterm", true, TerminalColors::Palette16},
-      {"", "linux", true, TerminalColors::Palette16},
-      {"", "", true, TerminalColors::Palette16},
-      {"truecolor", "xterm-256color", false, TerminalColors::None},
-  };
-  for (const Case& c : cases) {
-    ScriptedHost host;
-    host.environment = {{"COLORTERM", c.colorterm}, {"TERM", c.term}};
-    host.color_allowed = c.color_allowed;
-    EXPECT_EQ(DetectTerminalColors(host), c.expected)
-        << "COLORTERM=" << c.colorterm << " TERM=" << c.term << " colour " << c.color_allowed;
-  }
-}
-
 class ColorParameterTest : public GraphTest {};
 
 // The EGA colours on a screen whose background (entry 0) shows white, as the standard scheme's.

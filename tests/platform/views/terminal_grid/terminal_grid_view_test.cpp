@@ -107,6 +107,13 @@ class TerminalGridViewTest : public GraphTest {
     view.Refresh(CurrentSurface(), changes.Take(CurrentSurface()), keys);
     EXPECT_EQ(keys, "") << "keys typed on the terminal reach the program through its input";
   }
+  // Opens and shows `other`, a view of a profile that the test set up itself.
+  void Show(TerminalGridView&& other) {
+    std::string why;
+    ASSERT_TRUE(other.Open(why)) << why;
+    std::string keys;
+    other.Refresh(CurrentSurface(), changes.Take(CurrentSurface()), keys);
+  }
   // A little of the chart: its background and the date line.
   static void DrawDateLine() {
     SetBkColor(White);
@@ -114,7 +121,7 @@ class TerminalGridViewTest : public GraphTest {
     OutTextXY(20, 260, "Current Date");
   }
 
-  TerminalGridView view{host};
+  TerminalGridView view{host, host.Profile()};
   ScreenChanges changes;  // as the event pump keeps it
 };
 
@@ -151,7 +158,7 @@ TEST_F(TerminalGridViewTest, RefusesOutputThatCannotShowIt) {
     ScriptedHost other;
     other.output_is_terminal = c.output_is_terminal;
     other.environment = {{"TERM", c.term}};
-    TerminalGridView refusing(other);
+    TerminalGridView refusing(other, other.Profile());
     EXPECT_FALSE(refusing.CanShowGraphics());
     std::string why;
     EXPECT_FALSE(refusing.Open(why));
@@ -281,19 +288,23 @@ TEST_F(TerminalGridViewTest, TheHintFollowsWhatIsDrawnBelowTheTerminal) {
 }
 
 // The chart fills the terminal at 4:3 in the cell's shape: as the window-size call says it, else
-// as the terminal answered, else a cell twice as tall as wide.
+// as the terminal answered its cell size, else its text area divided by the cells (VTE answers
+// only that), else a cell twice as tall as wide.
 TEST_F(TerminalGridViewTest, FillsTheTerminalInTheCellsShape) {
   struct Case {
     const char* name;
-    int width_px, height_px;  // the terminal's, from the window-size call; 0: not said
-    int answered_width, answered_height;
-    int grid_columns;  // centred in 160 columns
+    int width_px, height_px;              // the terminal's, from the window-size call; 0: not said
+    int answered_width, answered_height;  // CSI 16 t; 0: not answered
+    int text_area_width, text_area_height;  // CSI 14 t; 0: not answered
+    int grid_columns;                       // centred in 160 columns
   };
   const Case cases[] = {
-      {"nothing said", 0, 0, 0, 0, 160},
-      {"square cells from the window-size call", 160 * 12, 70 * 12, 0, 0, 92},
-      {"square cells as answered", 0, 0, 12, 12, 92},
-      {"the window-size call before the answer", 160 * 10, 70 * 20, 12, 12, 160},
+      {"nothing said", 0, 0, 0, 0, 0, 0, 160},
+      {"square cells from the window-size call", 160 * 12, 70 * 12, 0, 0, 0, 0, 92},
+      {"square cells as answered", 0, 0, 12, 12, 0, 0, 92},
+      {"the window-size call before the answer", 160 * 10, 70 * 20, 12, 12, 0, 0, 160},
+      {"square cells from the text area", 0, 0, 0, 0, 160 * 12, 70 * 12, 92},
+      {"the cell size before the text area", 0, 0, 10, 20, 160 * 12, 70 * 12, 160},
   };
   for (const Case& c : cases) {
     ScriptedHost other;
@@ -302,8 +313,11 @@ TEST_F(TerminalGridViewTest, FillsTheTerminalInTheCellsShape) {
     other.terminal_rows = 70;
     other.terminal_width_px = c.width_px;
     other.terminal_height_px = c.height_px;
-    TerminalGridView shaped(other);
-    shaped.SetAnsweredCellSize(c.answered_width, c.answered_height);
+    TerminalProfile profile = other.Profile();
+    if (c.answered_width > 0) profile.cell_reply = PixelSize{c.answered_width, c.answered_height};
+    if (c.text_area_width > 0)
+      profile.text_area_reply = PixelSize{c.text_area_width, c.text_area_height};
+    TerminalGridView shaped(other, profile);
     DrawDateLine();
     std::string why;
     ASSERT_TRUE(shaped.Open(why)) << why;
@@ -345,9 +359,7 @@ TEST_F(TerminalGridViewTest, ResizeRedrawsInTheNewPlace) {
 TEST_F(TerminalGridViewTest, AnnouncedTrueColourGetsTheExactColours) {
   host.environment = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
   DrawDateLine();
-  std::string why;
-  ASSERT_TRUE(view.Open(why));
-  Show();
+  Show(TerminalGridView(host, host.Profile()));
   // The background's white, then the text's blue on it, as the EGA palette gives them.
   EXPECT_NE(host.output.find("\x1b[48;2;255;255;255m "), std::string::npos);
   EXPECT_NE(host.output.find("\x1b[38;2;0;0;170mC"), std::string::npos);
@@ -361,9 +373,7 @@ TEST_F(TerminalGridViewTest, WithoutColourShowsShapesAndText) {
   Bar(160, 28, 167, 34);  // upper half of column 21, row 3
   Bar(160, 49, 167, 55);  // lower half of column 21, row 4
   Bar(176, 28, 183, 41);  // all of column 23, row 3
-  std::string why;
-  ASSERT_TRUE(view.Open(why));
-  Show();
+  Show(TerminalGridView(host, host.Profile()));
   const VtermScreen screen = Terminal();
   EXPECT_EQ(screen.Text(4, 19, 12), "Current Date");
   EXPECT_EQ(screen.CellText(21, 3), "▀");
@@ -394,7 +404,7 @@ TEST(TerminalGridOnTheConsole, ShowsWhiteAsWhiteWithThePcCharactersOnly) {
       host.environment = {{"TERM", "linux"}};
       host.terminal_columns = columns;
       host.terminal_rows = rows;
-      TerminalGridView view(host);
+      TerminalGridView view(host, host.Profile());
       std::string why;
       ASSERT_TRUE(view.Open(why)) << why;
       ScreenChanges changes;
@@ -444,7 +454,7 @@ TEST(TerminalGridRun, EachClockTickSendsOnlyTheClockCells) {
   }
   host.clock_readings.push_back(At(10, 16, 0));
   host.keys = {{.after_reads = 30, .bytes = "x"}};
-  TerminalGridView view(host);
+  TerminalGridView view(host, host.Profile());
   const ProgramResult result = RunMurvex(host, "", &view);
   EXPECT_EQ(result.exit_code, 0);
 
@@ -505,8 +515,9 @@ TEST(TerminalGridRun, TheFirstScreenAndEachTickStayWithinTheirBytes) {
     }
     host.clock_readings.push_back(At(10, 16, 0));
     host.keys = {{.after_reads = 24, .bytes = "x"}};
-    TerminalGridView view(host);
-    if (*c.version != '\0') view.SetAnsweredVersion(c.version);
+    TerminalGridView view(host, *c.version != '\0'
+                                    ? NamedProfile(host.Profile(), std::string(c.version))
+                                    : host.Profile());
     ASSERT_EQ(RunMurvex(host, "", &view).exit_code, 0);
     size_t open = 0;
     while (open < host.writes.size() && host.writes[open] != "\x1b[?1049h\x1b[?25l") ++open;

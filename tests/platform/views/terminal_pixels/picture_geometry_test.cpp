@@ -6,34 +6,6 @@
 namespace murvex::testing {
 namespace {
 
-TEST(CellSizeOf, TheKernelFirstThenTheRepliesElseUnknown) {
-  struct Case {
-    const char* name;
-    PixelSize window;
-    std::optional<PixelSize> cell_reply;
-    std::optional<PixelSize> area_reply;
-    std::optional<PixelSize> expected;
-  };
-  const Case cases[] = {
-      {"Kernel", {720, 500}, PixelSize{8, 16}, {}, PixelSize{9, 20}},
-      {"KernelZeroThenCellReply", {0, 0}, PixelSize{8, 16}, PixelSize{800, 400}, PixelSize{8, 16}},
-      {"KernelNonsenseThenCellReply", {80, 25}, PixelSize{8, 16}, {}, PixelSize{8, 16}},
-      {"AreaReplyByTheCells", {0, 0}, {}, PixelSize{720, 500}, PixelSize{9, 20}},
-      {"ImplausibleCellReplyThenArea",
-       {0, 0},
-       PixelSize{1, 1},
-       PixelSize{480, 325},
-       PixelSize{6, 13}},
-      {"NothingKnown", {0, 0}, {}, {}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    TerminalReplies replies;
-    replies.cell_size = c.cell_reply;
-    replies.text_area = c.area_reply;
-    EXPECT_EQ(CellSizeOf(80, 25, c.window, replies), c.expected) << c.name;
-  }
-}
-
 TEST(PlacePicture, LargestFourToThreeCentredOnCellsOneRowShortOfTheBottom) {
   struct Case {
     const char* name;

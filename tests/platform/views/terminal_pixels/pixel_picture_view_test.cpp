@@ -168,7 +168,7 @@ TEST_P(PixelFocus, TheFocusBackSendsTheWholePictureOnlyThroughTmux) {
   murvex::PixelTerminal terminal;
   terminal.cell_size = PixelSize{9, 20};
   terminal.sixel_limit = PixelSize{1000, 1000};
-  terminal.through_tmux = through_tmux;
+  terminal.multiplexer = through_tmux ? &host.MultiplexerInBetween() : nullptr;
   SixelView view(host, terminal);
   const ChartFrames frames = ChartAndTick(true);
   const std::string whole = "\"1;1;1000;750";
@@ -211,7 +211,7 @@ TEST(PixelFocusThroughTmux, TheGridEndsFocusReportsAndThePixelsAskAgain) {
   murvex::PixelTerminal terminal;
   terminal.cell_size = PixelSize{9, 20};
   terminal.sixel_limit = PixelSize{1000, 1000};
-  terminal.through_tmux = true;
+  terminal.multiplexer = &host.MultiplexerInBetween();
   SixelView view(host, terminal);
   const ChartFrames frames = ChartAndTick(true);
   std::string why;

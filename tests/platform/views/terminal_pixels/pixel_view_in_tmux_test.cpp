@@ -4,6 +4,7 @@
 // pane shown again the whole picture; tmux is asked on events only, never on a tick.
 #include <gtest/gtest.h>
 
+#include "platform/multiplexer/tmux_multiplexer.h"
 #include "platform/screen/screen_changes.h"
 #include "platform/terminal_codes/terminal_sequences.h"
 #include "platform/views/kitty/kitty_view.h"
@@ -171,11 +172,12 @@ TYPED_TEST(PixelViewInTmux, FollowsWhatTmuxTellsOnEventsOnly) {
   host.environment["TMUX_PANE"] = "%2";
   murvex::PixelTerminal terminal;
   terminal.cell_size = PixelSize{9, 20};
-  terminal.through_tmux = true;
+  terminal.multiplexer = &host.MultiplexerInBetween();
   terminal.frame_edits = true;
-  terminal.tmux_pane = ParseTmuxPane(kSteps[0].tmux_answer);
+  const std::optional<TmuxPane> first_pane = ParseTmuxPane(kSteps[0].tmux_answer);
+  ASSERT_TRUE(first_pane.has_value());
+  terminal.pane = PaneOf(*first_pane);
   if (std::is_same_v<TypeParam, SixelView>) terminal.sixel_limit = PixelSize{2000, 2000};
-  ASSERT_TRUE(terminal.tmux_pane.has_value());
   TypeParam view(host, terminal);
   const ChartFrames frames = ChartAndTick(false);
   const Surface* screens[2] = {&frames.first, &frames.ticked};
@@ -200,7 +202,7 @@ TYPED_TEST(PixelViewInTmux, FollowsWhatTmuxTellsOnEventsOnly) {
     host.output.clear();
     if (step.focus_lost) view.FocusLost();
     if (step.focus_regained) view.FocusRegained();
-    view.TmuxNoticesCame(step.notices);
+    if (TmuxNoticesTellOfAChange(step.notices)) view.PaneMayHaveChanged();
     std::string keys;
     view.Refresh(*screens[shown], changes.Take(*screens[shown]), keys);
     EXPECT_EQ(host.tmux_commands.size() - asked, static_cast<size_t>(step.questions));
@@ -238,7 +240,7 @@ TEST(PixelViewInTmuxUnasked, MovesTheCursorOutside) {
   murvex::PixelTerminal terminal;
   terminal.cell_size = PixelSize{9, 20};
   terminal.sixel_limit = PixelSize{2000, 2000};
-  terminal.through_tmux = true;
+  terminal.multiplexer = &host.MultiplexerInBetween();
   SixelView view(host, terminal);
   std::string why;
   ASSERT_TRUE(view.Open(why));

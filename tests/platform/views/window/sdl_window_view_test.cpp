@@ -202,6 +202,10 @@ Rgb PixelFor(const Shown& shown, const PixelRect& area, int x, int y) {
 
 TEST_F(SdlWindowViewTest, OpensTitledAtFourToThree) {
   EXPECT_STREQ(SDL_GetWindowTitle(window.Window()), "MURVEX");
+  window.SetCaption("C: /");
+  EXPECT_STREQ(SDL_GetWindowTitle(window.Window()), "MURVEX \u2014 C: /");
+  window.SetCaption("");
+  EXPECT_STREQ(SDL_GetWindowTitle(window.Window()), "MURVEX");
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window.Window(), &width, &height);
