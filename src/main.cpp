@@ -49,12 +49,13 @@ namespace {
 // pipe ends the program as it ends other tools.
 int PrintText(std::string_view text) {
   using namespace murvex;
-  std::string why =
-      StandardStreamWasClosed(STDOUT_FILENO) ? kClosedAtStart : WriteFully(STDOUT_FILENO, text);
-  const RunEnd end{.reader_gone = why == BrokenPipeText(), .output_not_written = !why.empty()};
+  std::string why;
+  const bool written = WriteStandardOutput(text, why);
+  const RunEnd end{.reader_gone = why == BrokenPipeText(), .output_not_written = !written};
   if (end.reader_gone) EndByBrokenPipe();
+  std::string untold;
   if (end.output_not_written)
-    WriteFully(STDERR_FILENO, "murvex: cannot write standard output: " + why + "\n");
+    WriteFully(STDERR_FILENO, "murvex: cannot write standard output: " + why + "\n", untold);
   return ExitStatus(end);
 }
 
@@ -147,10 +148,10 @@ int main(int argc, char** argv) {
   murvex::SetPrintableForUtf8(
       murvex::LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  std::string error;
-  auto options = murvex::ParsePlatformOptions(arguments, error);
+  std::string why;
+  auto options = murvex::ParsePlatformOptions(arguments, why);
   if (!options) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", why.c_str());
     return murvex::kUsageExitCode;
   }
   if (options->show_help) return PrintText(murvex::UsageText());

@@ -148,7 +148,8 @@ void FindBlockDevices(std::vector<MountEntry>& entries, int timeout_ms) {
             device = status.st_rdev + 1;
           }
           const std::string_view bytes(reinterpret_cast<const char*>(&device), sizeof device);
-          if (!WriteFully(answer_fd, bytes).empty()) return false;
+          std::string why;
+          if (!WriteFully(answer_fd, bytes, why)) return false;
         }
         return true;
       },

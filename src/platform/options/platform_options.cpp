@@ -44,8 +44,8 @@ std::optional<DriveMapping> ParseDrive(std::string_view value) {
   return DriveMapping{.letter = letter, .path = std::string(value.substr(2))};
 }
 
-bool Fail(std::string& error, std::string_view why) {
-  error = "murvex: " + Printable(why) + " (see --help)";
+bool Fail(std::string& why, std::string_view reason) {
+  why = "murvex: " + Printable(reason) + " (see --help)";
   return false;
 }
 
@@ -64,10 +64,10 @@ bool WantsNextWord(std::string_view word) {
 
 // Takes one option, `word` (beginning with "--"), into `options`; `value` is the word after it for
 // an option given without "=" that takes one (none at the end of the command line). False with
-// `error` when it is unknown or malformed.
+// `why` when it is unknown or malformed.
 bool TakeOption(std::string_view word, std::optional<std::string_view> next_word,
-                PlatformOptions& options, std::string& error) {
-  auto fail = [&](std::string_view why) { return Fail(error, why); };
+                PlatformOptions& options, std::string& why) {
+  auto fail = [&](std::string_view reason) { return Fail(why, reason); };
   for (auto [name, flag] :
        {std::pair{"--help", &options.show_help}, std::pair{"--version", &options.show_version},
         std::pair{"--drives", &options.list_drives}, std::pair{"--json", &options.json},
@@ -127,7 +127,7 @@ bool TakeOption(std::string_view word, std::optional<std::string_view> next_word
 }  // namespace
 
 std::optional<PlatformOptions> ParsePlatformOptions(const std::vector<std::string>& arguments,
-                                                    std::string& error) {
+                                                    std::string& why) {
   PlatformOptions options;
   bool options_ended = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -147,26 +147,26 @@ std::optional<PlatformOptions> ParsePlatformOptions(const std::vector<std::strin
       // around it keep their meaning, so "--snapshot a.png" selects no drive A.
       std::optional<std::string_view> next_word;
       if (WantsNextWord(word) && i + 1 < arguments.size()) next_word = arguments[++i];
-      if (!TakeOption(word, next_word, options, error)) return std::nullopt;
+      if (!TakeOption(word, next_word, options, why)) return std::nullopt;
     } else {
       options.parameter_words.push_back(word);
     }
   }
   if (options.json && !options.list_drives) {
-    Fail(error, "--json goes with --drives");
+    Fail(why, "--json goes with --drives");
     return std::nullopt;
   }
   if ((options.all_file_systems || options.bytes) && !options.list_drives) {
-    Fail(error, std::string(options.bytes ? "--bytes" : "--all") + " goes with --drives");
+    Fail(why, std::string(options.bytes ? "--bytes" : "--all") + " goes with --drives");
     return std::nullopt;
   }
   if (options.watch && options.list_drives) {
-    Fail(error, "--watch follows the chart's drive; --drives shows no chart");
+    Fail(why, "--watch follows the chart's drive; --drives shows no chart");
     return std::nullopt;
   }
   // Nothing would show the figures it follows.
   if (options.watch && options.display == DisplayChoice::None && options.snapshot_path.empty()) {
-    Fail(error, "--watch with --display=none needs --snapshot=FILE to show the chart in");
+    Fail(why, "--watch with --display=none needs --snapshot=FILE to show the chart in");
     return std::nullopt;
   }
   return options;

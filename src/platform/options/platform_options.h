@@ -32,8 +32,8 @@ struct PlatformOptions {
 };
 
 // Takes the platform's options out of argv[1..]. On an unknown or malformed option returns nothing
-// and sets `error` to a one-line message.
+// and sets `why` to a one-line message.
 std::optional<PlatformOptions> ParsePlatformOptions(const std::vector<std::string>& arguments,
-                                                    std::string& error);
+                                                    std::string& why);
 
 }  // namespace murvex

@@ -115,8 +115,7 @@ std::vector<std::string> PosixHost::RejectionReasons() const {
 }
 
 void PosixHost::WritePlain(std::string_view text) {
-  if (!output_was_closed_ && output_failure_.empty())
-    output_failure_ = WriteFully(output_fd_, text);
+  if (!output_was_closed_ && output_failure_.empty()) WriteFully(output_fd_, text, output_failure_);
 }
 
 bool PosixHost::CouldNotAskADrive() const {
@@ -356,7 +355,8 @@ void PosixHost::WriteError(std::string_view line) {
                                ((settings.c_oflag & OPOST) == 0 || (settings.c_oflag & ONLCR) == 0);
   text += bare_line_feeds ? "\r\n" : "\n";
   // Standard error is where failures are told; there is nowhere to tell its own.
-  WriteFully(STDERR_FILENO, text);
+  std::string untold;
+  WriteFully(STDERR_FILENO, text, untold);
 }
 
 bool PosixHost::TerminalSize(int& columns, int& rows) const {

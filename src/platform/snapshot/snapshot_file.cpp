@@ -140,7 +140,7 @@ bool WriteInto(const std::string& path, std::string_view bytes, std::string& why
       return false;
     }
   }
-  why = WriteFully(fd, bytes);
+  WriteFully(fd, bytes, why);
   if (close(fd) != 0 && why.empty() && errno != EINTR) why = ErrnoText();
   return why.empty();
 }
@@ -189,7 +189,7 @@ bool WriteInPlace(const std::string& path, std::string_view bytes, std::string& 
     why = ErrnoText();
     return false;
   }
-  why = WriteFully(fd, bytes);
+  WriteFully(fd, bytes, why);
   if (close(fd) != 0 && why.empty() && errno != EINTR) why = ErrnoText();
   return why.empty();
 }
@@ -211,7 +211,7 @@ bool Replace(const std::string& path, std::string_view bytes, const struct stat*
     return false;
   }
   if (old != nullptr) TakeOver(fd, *old);
-  why = WriteFully(fd, bytes);
+  WriteFully(fd, bytes, why);
   if (close(fd) != 0 && why.empty()) why = ErrnoText();
   const EndingSignalsHeld held;
   if (why.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) why = ErrnoText();
@@ -299,9 +299,7 @@ bool StatWithin(const std::string& path, struct stat& found) {
 bool WriteSnapshotFile(const std::string& path, std::string_view bytes, std::string& why) {
   why.clear();
   if (path == kStandardOutputPath) {
-    why =
-        StandardStreamWasClosed(STDOUT_FILENO) ? kClosedAtStart : WriteFully(STDOUT_FILENO, bytes);
-    return why.empty();
+    return WriteStandardOutput(bytes, why);
   }
   if (NamesADescriptor(path)) return WriteInto(path, bytes, why);
   struct stat found {};

@@ -114,8 +114,12 @@ void AbandonChild(pid_t child) {
 
 ChildAnswer AskInAChild(const std::function<std::string()>& work, int timeout_ms,
                         bool let_go_of_descriptors) {
-  return AskInAChildInParts([&](int answer_fd) { return WriteFully(answer_fd, work()).empty(); },
-                            timeout_ms, let_go_of_descriptors);
+  return AskInAChildInParts(
+      [&](int answer_fd) {
+        std::string why;
+        return WriteFully(answer_fd, work(), why);
+      },
+      timeout_ms, let_go_of_descriptors);
 }
 
 ChildAnswer AskInAChildInParts(const std::function<bool(int answer_fd)>& work, int timeout_ms,

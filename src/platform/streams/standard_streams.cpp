@@ -43,7 +43,7 @@ void EndByBrokenPipe() {
   _exit(128 + SIGPIPE);
 }
 
-std::string WriteFully(int fd, std::string_view bytes) {
+bool WriteFully(int fd, std::string_view bytes, std::string& why) {
   while (!bytes.empty()) {
     ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
@@ -52,11 +52,25 @@ std::string WriteFully(int fd, std::string_view bytes) {
       poll(&ready, 1, 100);
       continue;
     }
-    if (written < 0) return std::strerror(errno);
-    if (written == 0) return "nothing could be written";
+    if (written < 0) {
+      why = std::strerror(errno);
+      return false;
+    }
+    if (written == 0) {
+      why = "nothing could be written";
+      return false;
+    }
     bytes.remove_prefix(static_cast<size_t>(written));
   }
-  return {};
+  return true;
+}
+
+bool WriteStandardOutput(std::string_view bytes, std::string& why) {
+  if (StandardStreamWasClosed(STDOUT_FILENO)) {
+    why = kClosedAtStart;
+    return false;
+  }
+  return WriteFully(STDOUT_FILENO, bytes, why);
 }
 
 }  // namespace murvex

@@ -22,8 +22,11 @@ std::string BrokenPipeText();
 // Ends the process as SIGPIPE ends other tools: by that signal, silently (status 141).
 [[noreturn]] void EndByBrokenPipe();
 
-// Writes all of `bytes` to `fd`, waiting for a slow reader. Empty when every byte went out,
-// otherwise why not (a full disk, a reader gone away).
-std::string WriteFully(int fd, std::string_view bytes);
+// Writes all of `bytes` to `fd`, waiting for a slow reader. False, with why in `why` (a full
+// disk, a reader gone away), when not every byte went out.
+bool WriteFully(int fd, std::string_view bytes, std::string& why);
+// The same to standard output, which says kClosedAtStart where it was closed when the program
+// started.
+bool WriteStandardOutput(std::string_view bytes, std::string& why);
 
 }  // namespace murvex

@@ -28,23 +28,25 @@ struct Question {
   std::string bytes;  // what the answer carries
 };
 
-bool Answers(int fd) { return WriteFully(fd, "figures").empty(); }
-bool AnswersInParts(int fd) {
-  return WriteFully(fd, "first ").empty() && WriteFully(fd, "second").empty();
+bool Write(int fd, std::string_view bytes) {
+  std::string why;
+  return WriteFully(fd, bytes, why);
 }
+bool Answers(int fd) { return Write(fd, "figures"); }
+bool AnswersInParts(int fd) { return Write(fd, "first ") && Write(fd, "second"); }
 bool AnswersNothing(int) { return true; }
 bool Fails(int fd) {
-  WriteFully(fd, "half");
+  Write(fd, "half");
   return false;
 }
 bool IsKilledHalfWay(int fd) {
-  WriteFully(fd, "half");
+  Write(fd, "half");
   raise(SIGKILL);
   return true;
 }
 // As a child in a dead mount's kernel call: part of the answer, then nothing.
 bool HangsAfterAPart(int fd) {
-  WriteFully(fd, "before the hang");
+  Write(fd, "before the hang");
   while (true) pause();
 }
 class AskedInAChild : public ::testing::TestWithParam<Question> {};
