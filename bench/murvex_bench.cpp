@@ -77,6 +77,7 @@ struct Options {
   int pairs = 20;           // headless runs against df
   bool desktop = false;     // the window on $DISPLAY instead of a private Xvfb
   bool watch_only = false;  // only the --watch figures
+  bool grid_only = false;   // only the character grid's table
 };
 
 struct Row {
@@ -189,6 +190,11 @@ struct GridRow {
   std::string terminal;
   double first_bytes = -1;
   std::vector<double> tick_bytes;
+  // From the start to the clock line on view, each of --runs starts: on the wall clock, and the
+  // program's own processor time by then (what the first screen costs it, without the bench's
+  // reading of the terminal).
+  std::vector<double> start_ms;
+  std::vector<double> cpu_ms;
   std::string note;
 };
 
@@ -201,23 +207,47 @@ std::string GridClockRow(const VtermScreen& screen) {
   return "";
 }
 
-// `sextants`: the terminal names itself kitty, which draws them itself.
-GridRow MeasureGrid(const Options& options, int columns, int rows, bool true_color,
-                    bool sextants = false) {
-  GridRow row;
-  row.terminal = std::to_string(columns) + " x " + std::to_string(rows) +
-                 (true_color ? ", 24-bit colour" : ", 16 colours") + (sextants ? ", sextants" : "");
+// One terminal of the grid table. `sextants`: the terminal names itself kitty, which draws them
+// itself.
+struct GridTerminal {
+  int columns;
+  int rows;
+  bool true_color;
+  bool sextants;
+};
+
+PtyOptions GridProgram(const Options& options, const GridTerminal& terminal) {
   PtyOptions pty = Program(options, "terminal");
-  if (sextants) pty.answers = {{"\x1b[>0q\x1b[c", "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c"}};
+  if (terminal.sextants) pty.answers = {{"\x1b[>0q\x1b[c", "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c"}};
   pty.arguments.push_back("--terminal-graphics=blocks");
-  pty.columns = columns;
-  pty.rows = rows;
-  pty.environment["TERM"] = true_color ? "xterm-256color" : "xterm";
-  if (true_color) pty.environment["COLORTERM"] = "truecolor";
+  pty.columns = terminal.columns;
+  pty.rows = terminal.rows;
+  pty.environment["TERM"] = terminal.true_color ? "xterm-256color" : "xterm";
+  if (terminal.true_color) pty.environment["COLORTERM"] = "truecolor";
+  return pty;
+}
+
+// One start up to the clock line on view: its time and the program's processor time by then.
+// False when the chart did not show.
+bool TimeGridStart(const PtyOptions& pty, GridRow& row) {
+  const auto started = Clock::now();
   PtyProcess run(pty);
   if (!run.WaitUntil([](const VtermScreen& s) { return !GridClockRow(s).empty(); }, kPatience)) {
     row.note = "the chart did not show";
-    return row;
+    return false;
+  }
+  row.start_ms.push_back(MsSince(started));
+  row.cpu_ms.push_back(1000.0 * CpuSeconds(run.Pid()));
+  End(run);
+  return true;
+}
+
+// The bytes of the first screen and of the ticks after it.
+void MeasureGridBytes(const PtyOptions& pty, GridRow& row) {
+  PtyProcess run(pty);
+  if (!run.WaitUntil([](const VtermScreen& s) { return !GridClockRow(s).empty(); }, kPatience)) {
+    row.note = "the chart did not show";
+    return;
   }
   row.first_bytes = static_cast<double>(run.Output().size());
   std::string clock = GridClockRow(run.Screen());
@@ -232,19 +262,52 @@ GridRow MeasureGrid(const Options& options, int columns, int rows, bool true_col
     clock = GridClockRow(run.Screen());
   }
   End(run);
-  return row;
 }
 
 void PrintGridTable(const std::vector<GridRow>& rows) {
   std::printf("\ncharacter grid (--terminal-graphics=blocks)\n");
-  std::printf("%-34s %-20s %-17s\n", "terminal", "first screen", "clock tick");
-  std::printf("%-34s %-20s %-17s\n", "", "", "median / max");
+  std::printf("%-34s %-14s %-17s %-19s %-19s\n", "terminal", "first screen", "clock tick",
+              "start to screen", "CPU to screen");
+  std::printf("%-34s %-14s %-17s %-19s %-19s\n", "", "", "median / max", "median / max",
+              "median / max");
   for (const GridRow& row : rows) {
     char first[32] = "-";
     if (row.first_bytes >= 0) std::snprintf(first, sizeof first, "%.0f B", row.first_bytes);
-    std::printf("%-34s %-20s %-17s %s\n", row.terminal.c_str(), first,
-                MedianMax(row.tick_bytes, "B").c_str(), row.note.c_str());
+    std::printf("%-34s %-14s %-17s %-19s %-19s %s\n", row.terminal.c_str(), first,
+                MedianMax(row.tick_bytes, "B").c_str(), MedianMax(row.start_ms, "ms").c_str(),
+                MedianMax(row.cpu_ms, "ms").c_str(), row.note.c_str());
   }
+}
+
+void MeasureAndPrintGrid(const Options& options) {
+  std::vector<GridTerminal> terminals;
+  for (auto [columns, rows] :
+       {std::pair{80, 24}, std::pair{120, 40}, std::pair{160, 50}, std::pair{240, 70}}) {
+    terminals.push_back({columns, rows, false, false});
+    terminals.push_back({columns, rows, true, false});
+    terminals.push_back({columns, rows, true, true});
+  }
+  std::vector<GridRow> grid_rows(terminals.size());
+  for (size_t i = 0; i < terminals.size(); ++i) {
+    const GridTerminal& terminal = terminals[i];
+    grid_rows[i].terminal = std::to_string(terminal.columns) + " x " +
+                            std::to_string(terminal.rows) +
+                            (terminal.true_color ? ", 24-bit colour" : ", 16 colours") +
+                            (terminal.sextants ? ", sextants" : "");
+  }
+  // The starts go round the terminals in turn, so that the machine's drift (its load, its
+  // clock) falls on every size alike.
+  for (int start = 0; start < options.runs; ++start) {
+    for (size_t i = 0; i < terminals.size(); ++i) {
+      if (grid_rows[i].note.empty())
+        TimeGridStart(GridProgram(options, terminals[i]), grid_rows[i]);
+    }
+  }
+  for (size_t i = 0; i < terminals.size(); ++i) {
+    if (grid_rows[i].note.empty())
+      MeasureGridBytes(GridProgram(options, terminals[i]), grid_rows[i]);
+  }
+  PrintGridTable(grid_rows);
 }
 
 Row MeasureNone(const Options& options) {
@@ -885,15 +948,21 @@ int Run(int argc, char** argv) {
       options.desktop = true;
     } else if (argument == "--watch-only") {
       options.watch_only = true;
+    } else if (argument == "--grid-only") {
+      options.grid_only = true;
     } else {
       std::fprintf(stderr,
                    "usage: murvex_bench [--binary=PATH] [--runs=N] [--seconds=S] [--ticks=N] "
-                   "[--pairs=N] [--desktop] [--watch-only]\n");
+                   "[--pairs=N] [--desktop] [--watch-only] [--grid-only]\n");
       return 2;
     }
   }
   if (options.watch_only) {
     MeasureAndPrintWatch(options);
+    return 0;
+  }
+  if (options.grid_only) {
+    MeasureAndPrintGrid(options);
     return 0;
   }
   const Headless headless = MeasureHeadless(options);
@@ -925,15 +994,7 @@ int Run(int argc, char** argv) {
   std::vector<PixelRow> pixel_rows;
   for (const PixelKind& kind : kPixelKinds) pixel_rows.push_back(MeasurePixels(options, kind));
   PrintPixelTable(pixel_rows, options);
-  std::vector<GridRow> grid_rows;
-  for (auto [columns, grid_lines] :
-       {std::pair{80, 24}, std::pair{120, 40}, std::pair{160, 50}, std::pair{240, 70}}) {
-    for (bool true_color : {false, true}) {
-      grid_rows.push_back(MeasureGrid(options, columns, grid_lines, true_color));
-    }
-    grid_rows.push_back(MeasureGrid(options, columns, grid_lines, true, true));
-  }
-  PrintGridTable(grid_rows);
+  MeasureAndPrintGrid(options);
   MeasureAndPrintWatch(options);
   return 0;
 }

@@ -22,6 +22,7 @@ void FillSpan(int y, int left, int right) {
   left = std::max(left, 0);
   right = std::min(right, kScreenWidth - 1);
   if (left > right) return;
+  MarkFillPattern(Drawing.fill_pattern);
   const uint8_t row = PatternOf(Drawing.fill_pattern)[static_cast<size_t>(Mod8(y))];
   // The row's eight colours, from the left edge of the span on; then repeated along it.
   std::array<uint8_t, 8> cycle{};

@@ -134,6 +134,11 @@ void MarkGlyph(const GlyphMark& mark) {
   ++State.screen.version;
 }
 
+void MarkFillPattern(uint8_t pattern) {
+  if (!GraphicsScreenOpen() || pattern >= 16) return;
+  State.screen.fill_patterns = static_cast<uint16_t>(State.screen.fill_patterns | (1U << pattern));
+}
+
 void SetPaletteEntry(int entry, uint8_t ega_value) {
   auto& slot = State.screen.palette[static_cast<size_t>(entry & 15)];
   if (slot == ega_value) return;
@@ -148,6 +153,7 @@ void ClearSurface() {
     State.blank = true;
   }
   State.screen.glyphs.clear();
+  State.screen.fill_patterns = 0;
   ++State.screen.version;
 }
 

@@ -22,6 +22,8 @@ void PutGlyphPixel(int x, int y, uint8_t color);
 // Records a character drawn with its whole cell on the screen; replaces a record at the same
 // corner.
 void MarkGlyph(const GlyphMark& mark);
+// Records that a fill laid pattern `pattern` (numbers of 16 and more are not kept).
+void MarkFillPattern(uint8_t pattern);
 void SetPaletteEntry(int entry, uint8_t ega_value);
 
 // For the screen's own life, regardless of whether it is open: every pixel colour 0, no records.

@@ -199,6 +199,7 @@ size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait&
   // A job in the background gets no keys: its terminal counts as an input that has ended, so a
   // key wait ends at once instead of stopping the job.
   if (!input_ended_ && !TerminalKeysForUs()) input_ended_ = true;
+  terminal_group_known_ = false;  // the writes after the wait are another batch
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   const int64_t wait_ns = InputWaitNs(wait, now.tv_nsec);
@@ -255,7 +256,8 @@ void PosixHost::WriteOutput(std::string_view bytes) {
   }
   // A run that is not the terminal's foreground job draws nothing there and clears nothing: the
   // screen is the shell's, or another program's.
-  if (AnotherJobHasTheTerminal(output_fd_)) {
+  const pid_t foreground = TerminalGroupThisBatch();
+  if (foreground != -1 && foreground != own_group_) {
     dropped_for_another_job_ = true;
     return;
   }
@@ -381,8 +383,18 @@ bool PosixHost::TerminalPixelSize(int& width, int& height) const {
 
 bool PosixHost::InTerminalForeground() const {
   if (!output_is_terminal_) return false;
-  const pid_t foreground = tcgetpgrp(output_fd_);
-  return foreground != -1 && foreground == getpgrp();
+  const pid_t foreground = TerminalGroupThisBatch();
+  return foreground != -1 && foreground == own_group_;
+}
+
+pid_t PosixHost::TerminalGroupThisBatch() const {
+  const int stops = TerminalStops();
+  if (!terminal_group_known_ || stops != terminal_group_stops_) {
+    terminal_group_ = tcgetpgrp(output_fd_);
+    terminal_group_stops_ = stops;
+    terminal_group_known_ = true;
+  }
+  return terminal_group_;
 }
 
 bool PosixHost::TakeTerminalResized() { return TakeTerminalResizedFlag(); }

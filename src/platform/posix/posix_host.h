@@ -108,6 +108,15 @@ class PosixHost final : public Host {
   bool waited_in_a_window_ = false;  // a wait for keys watched a window's events
   // Writes what the pipe takes, waiting at most `wait_ms` for it; false while some is left.
   bool FlushPendingOutput(int wait_ms) const;
+  // The terminal's foreground process group, as asked at the first question since the program
+  // last waited for input or was stopped: a batch of writes asks once. The terminal changes
+  // hands while the program waits or is stopped (a shell's fg and bg continue it, which ends a
+  // wait); a job brought to the foreground mid-batch draws from the next one.
+  pid_t TerminalGroupThisBatch() const;
+  mutable bool terminal_group_known_ = false;
+  mutable pid_t terminal_group_ = -1;
+  mutable int terminal_group_stops_ = 0;  // TerminalStops() when it was asked
+  pid_t own_group_ = getpgrp();           // fixed once the program runs
 };
 
 }  // namespace murvex

@@ -34,10 +34,17 @@ struct Surface {
   std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};  // colour numbers, row by row
   std::array<uint8_t, 16> palette{};                           // 6-bit EGA values
   std::vector<GlyphMark> glyphs;
+  // The fill patterns laid on the screen since it was last cleared: bit n for pattern number n
+  // (fill_pattern_rows.h). A view that draws patterns its own way looks for these only.
+  uint16_t fill_patterns = 0;
   // Grows with every change of pixels, palette or glyphs, so a view can tell whether to redraw.
   uint64_t version = 0;
 
   uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * kScreenWidth + x]; }
 };
+
+inline bool HasFillPattern(const Surface& surface, uint8_t pattern) {
+  return pattern < 16 && ((surface.fill_patterns >> pattern) & 1U) != 0;
+}
 
 }  // namespace murvex

@@ -17,6 +17,9 @@ CellAlphabet::CellAlphabet(Host& host) : any_(false) {
   for (char32_t character = 0x20; character < 0x7F; ++character) ask(character);
   for (int code = 0; code < 256; ++code) ask(Cp437ToUnicode(static_cast<uint8_t>(code)));
   for (char32_t character : CandidateSymbols()) ask(character);
+  for (const auto& [character, bytes] : bytes_) {
+    if (character < ascii_.size()) ascii_[character] = bytes;
+  }
 }
 
 bool CellAlphabet::Has(char32_t character) const {
@@ -26,6 +29,10 @@ bool CellAlphabet::Has(char32_t character) const {
 void CellAlphabet::Append(std::string& out, char32_t character) const {
   if (any_) {
     AppendUtf8(out, character);
+    return;
+  }
+  if (character < ascii_.size() && !ascii_[character].empty()) {
+    out += ascii_[character];
     return;
   }
   auto found = bytes_.find(character);

@@ -2,6 +2,7 @@
 // (Host::OneCellCharacter), asked once for every character the grid can use.
 #pragma once
 
+#include <array>
 #include <string>
 #include <unordered_map>
 
@@ -24,6 +25,9 @@ class CellAlphabet {
  private:
   bool any_ = true;  // every character, in UTF-8
   std::unordered_map<char32_t, std::string> bytes_;
+  // The bytes of the characters below 128 as bytes_ has them, looked up without a hash: most cells
+  // of a grid are blanks.
+  std::array<std::string, 128> ascii_{};
 };
 
 }  // namespace murvex

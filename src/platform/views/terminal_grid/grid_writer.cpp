@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/terminal_codes/terminal_sequences.h"
@@ -37,6 +38,31 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
   if (!line.empty()) lines.push_back(line);
   return lines;
 }
+
+// A cell's look follows from the cell alone while the palette stands: cells alike are looked up
+// once an update, not each (a large grid's first screen holds a few hundred kinds of cell in
+// thousands).
+struct CellCase {
+  uint64_t colors_and_kind;
+  char32_t character;
+  bool operator==(const CellCase&) const = default;
+};
+
+CellCase CaseOf(const GridCell& cell) {
+  auto rgb = [](Rgb color) {
+    return uint64_t{color.r} << 16 | uint64_t{color.g} << 8 | uint64_t{color.b};
+  };
+  return CellCase{.colors_and_kind = rgb(cell.ink) | rgb(cell.paper) << 24 |
+                                     uint64_t{cell.mask} << 48 | uint64_t{cell.rows} << 56 |
+                                     uint64_t{static_cast<uint8_t>(cell.kind)} << 62,
+                  .character = cell.character};
+}
+
+struct CellCaseHash {
+  size_t operator()(const CellCase& key) const {
+    return std::hash<uint64_t>{}(key.colors_and_kind * 31 + key.character);
+  }
+};
 
 }  // namespace
 
@@ -168,23 +194,28 @@ GridWriter::Look GridWriter::LookOf(const GridCell& cell, const Grid& grid,
 
 void GridWriter::SendCell(std::string& out, int column, int row, const Look& look) {
   if (column != cursor_column_ || row != cursor_row_) out += seq::MoveCursor(column, row);
-  std::string parameters;
-  auto change = [&](const std::string& wanted, std::string& current) {
-    if (wanted.empty() || wanted == current) return;
-    if (!parameters.empty()) parameters += ';';
-    parameters += wanted;
-    current = wanted;
-  };
-  change(look.foreground, foreground_);
-  change(look.background, background_);
-  if (!parameters.empty()) out += seq::Sgr(parameters);
+  // The cell before had this very look: the colours it set are the ones wanted.
+  if (&look != colors_set_for_) {
+    std::string& parameters = parameters_;
+    parameters.clear();
+    auto change = [&](const std::string& wanted, std::string& current) {
+      if (wanted.empty() || wanted == current) return;
+      if (!parameters.empty()) parameters += ';';
+      parameters += wanted;
+      current = wanted;
+    };
+    change(look.foreground, foreground_);
+    change(look.background, background_);
+    if (!parameters.empty()) out += seq::Sgr(parameters);
+    colors_set_for_ = &look;
+  }
   alphabet_.Append(out, look.character);
   // Past the last column the terminal's cursor waits to wrap; its place is then not known.
   cursor_column_ = column < placement_.terminal_columns ? column + 1 : 0;
   cursor_row_ = row;
 }
 
-std::string GridWriter::Update(const Grid& grid, const Surface& surface) {
+std::string GridWriter::Update(const Grid& grid, const Surface& surface, CellRows rows) {
   const GridPlacement placement = PlaceGrid(terminal_columns_, terminal_rows_, grid.geometry,
                                             DrawnGridRows(surface, grid.geometry));
   if (placement != placement_ || grid.geometry != geometry_) {
@@ -193,14 +224,17 @@ std::string GridWriter::Update(const Grid& grid, const Surface& surface) {
     clear_first_ = true;
   }
   std::string out;
+  colors_set_for_ = nullptr;
+  // After a clear every cell shown is sent, and known from then on.
+  const bool cleared = clear_first_;
   if (clear_first_) {
     clear_first_ = false;
+    rows = CellRows{0, placement_.shown_rows - 1};
     out += seq::kResetAttributes;
     out += seq::kClearScreen;
     foreground_.clear();
     background_.clear();
-    shown_.assign(static_cast<size_t>(geometry_.Cells()), GridCell{});
-    shown_known_.assign(static_cast<size_t>(geometry_.Cells()), false);
+    shown_.resize(static_cast<size_t>(geometry_.Cells()));
     if (placement_.hint_lines > 0) {
       const std::vector<std::string> hint =
           SmallTerminalHint(placement_.terminal_columns, placement_.terminal_rows,
@@ -213,16 +247,26 @@ std::string GridWriter::Update(const Grid& grid, const Surface& surface) {
       }
     }
     cursor_column_ = 0;
+    out.reserve(out.size() + 3 * shown_.size());  // a few bytes a cell, most of them blanks
   }
-  for (int row = 0; row < placement_.shown_rows; ++row) {
+  std::unordered_map<CellCase, Look, CellCaseHash> looks;
+  const GridCell* previous = nullptr;  // the last cell sent, and its look
+  const Look* previous_look = nullptr;
+  for (int row = std::max(rows.first, 0); row <= std::min(rows.last, placement_.shown_rows - 1);
+       ++row) {
     for (int column = 0; column < placement_.shown_columns; ++column) {
       const size_t index = static_cast<size_t>(row * geometry_.columns + column);
       const GridCell& cell = grid.cells[index];
-      if (shown_known_[index] && shown_[index] == cell) continue;
-      SendCell(out, placement_.first_column + column, placement_.first_row + row,
-               LookOf(cell, grid, surface));
+      if (!cleared && shown_[index] == cell) continue;
+      if (previous == nullptr || !(*previous == cell)) {
+        const CellCase key = CaseOf(cell);
+        auto look = looks.find(key);
+        if (look == looks.end()) look = looks.emplace(key, LookOf(cell, grid, surface)).first;
+        previous = &cell;
+        previous_look = &look->second;
+      }
+      SendCell(out, placement_.first_column + column, placement_.first_row + row, *previous_look);
       shown_[index] = cell;
-      shown_known_[index] = true;
     }
   }
   return out;

@@ -9,6 +9,7 @@
 
 #include "platform/views/terminal_grid/cell_alphabet.h"
 #include "platform/views/terminal_grid/cell_symbols.h"
+#include "platform/views/terminal_grid/changed_rows.h"
 #include "platform/views/terminal_grid/grid_cells.h"
 #include "platform/views/terminal_grid/terminal_traits.h"
 
@@ -52,8 +53,11 @@ class GridWriter {
   void Restart(int terminal_columns, int terminal_rows);
   // The bytes that make the terminal show `grid`. `surface` names the colours for the 16-colour
   // palette and tells how many rows hold something drawn; when that moves the grid or changes the
-  // hint, the terminal is cleared and every cell sent again.
-  std::string Update(const Grid& grid, const Surface& surface);
+  // hint, the terminal is cleared and every cell sent again. Only the cells of `rows` are
+  // compared with what the terminal shows (a tick rebuilds a row or two); the others are taken to
+  // be as last sent.
+  std::string Update(const Grid& grid, const Surface& surface,
+                     CellRows rows = CellRows{0, kMostChartRows});
 
   const GridPlacement& Placement() const { return placement_; }
   const TerminalTraits& Traits() const { return traits_; }
@@ -78,13 +82,15 @@ class GridWriter {
   GridGeometry geometry_;
   GridPlacement placement_;
   bool clear_first_ = true;
-  std::vector<GridCell> shown_;
-  std::vector<bool> shown_known_;
+  std::vector<GridCell> shown_;  // what the terminal shows, for the cells shown since the clear
   // What the terminal has set now; empty when unknown.
   std::string foreground_;
   std::string background_;
   int cursor_column_ = 0;  // 0: unknown
   int cursor_row_ = 0;
+  // The look whose colours were set last, while one update runs; null: none yet.
+  const Look* colors_set_for_ = nullptr;
+  std::string parameters_;  // the Sgr parameters of a cell, kept to be filled again
 };
 
 }  // namespace murvex

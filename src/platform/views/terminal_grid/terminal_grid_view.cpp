@@ -79,7 +79,7 @@ void TerminalGridView::Refresh(const Surface& surface, const ScreenDelta& change
   if (much_changed) line_colors_ = LineColors(surface);
   RebuildGridRows(grid_, surface, line_colors_, rows.first, rows.last, writer_.Symbols(),
                   much_changed ? nullptr : &changes);
-  const std::string bytes = writer_.Update(grid_, surface);
+  const std::string bytes = writer_.Update(grid_, surface, rows);
   if (!bytes.empty()) host_.WriteOutput(bytes);
   drawn_ = true;
   drawn_version_ = surface.version;

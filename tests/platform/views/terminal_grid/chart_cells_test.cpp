@@ -273,13 +273,27 @@ std::string CellAt(const Shown& shown, int x, int y) {
                                shown.first_row + shown.geometry.RowOf(y));
 }
 
-// Every text of the chart once, its first character in the cell of the first glyph's centre.
+// How many times `text` stands on the terminal.
+int TimesShown(const Shown& shown, const std::string& text) {
+  int seen = 0;
+  for (int line = 1; line <= shown.screen.Rows(); ++line) {
+    const std::string row_text = shown.screen.RowText(line);
+    for (size_t at = row_text.find(text); at != std::string::npos;
+         at = row_text.find(text, at + 1)) {
+      ++seen;
+    }
+  }
+  return seen;
+}
+
+// Every text of the chart once, its first character in the cell of the first glyph's centre
+// (the total's figure follows its label instead: below).
 TEST(ChartCells, ShowEachTextOnceAtItsPlaceScaled) {
   struct Place {
     int x, y;
   };
-  const Place places[] = {{30, 245}, {200, 245}, {20, 260},  {20, 275},
-                          {175, 30}, {175, 180}, {415, 300}, {415, 285}};
+  const Place places[] = {{30, 245},  {20, 260},  {20, 275}, {175, 30},
+                          {175, 180}, {415, 300}, {415, 285}};
   for (const char* tail : {"", "/m"}) {
     const Surface surface = Chart(tail);
     const uint8_t ink = tail[0] == '\0' ? StandardScheme.DrawColor : MonoScheme.DrawColor;
@@ -293,15 +307,56 @@ TEST(ChartCells, ShowEachTextOnceAtItsPlaceScaled) {
         EXPECT_EQ(shown.screen.Text(column, row, static_cast<int>(text.size())), text)
             << Name(size) << " " << tail << "\n"
             << shown.screen.Dump();
-        int seen = 0;
-        for (int line = 1; line <= shown.screen.Rows(); ++line) {
-          const std::string row_text = shown.screen.RowText(line);
-          for (size_t at = row_text.find(text); at != std::string::npos;
-               at = row_text.find(text, at + 1)) {
-            ++seen;
+        EXPECT_EQ(TimesShown(shown, text), 1)
+            << '"' << text << "\" at " << Name(size) << " " << tail;
+      }
+    }
+  }
+}
+
+// The total's figure is drawn 10 pixels after its label ends: a blank, as the text mode shows it,
+// at every size, where the places scaled would leave a gap of a dozen cells and more.
+TEST(ChartCells, KeepTheTotalNextToItsLabel) {
+  for (const char* tail : {"", "/m"}) {
+    const Surface surface = Chart(tail);
+    const uint8_t ink = tail[0] == '\0' ? StandardScheme.DrawColor : MonoScheme.DrawColor;
+    const std::string label = TextAt(surface, 30, 245, ink);
+    const std::string total = TextAt(surface, 200, 245, ink);
+    ASSERT_EQ(label, "Total Disk Space is:");
+    ASSERT_EQ(total, "1457664 bytes");
+    for (const Size& size : kSizes) {
+      const Shown shown = ShowOnTerminal(surface, size);
+      const int column = shown.first_column + shown.geometry.ColumnOf(30 + 4);
+      const int row = shown.first_row + shown.geometry.RowOf(245 + 4);
+      const std::string expected = label + " " + total + " ";
+      EXPECT_EQ(shown.screen.Text(column, row, static_cast<int>(expected.size())), expected)
+          << Name(size) << " " << tail << "\n"
+          << shown.screen.Dump();
+      EXPECT_EQ(TimesShown(shown, total), 1) << Name(size) << " " << tail;
+    }
+  }
+}
+
+// The standard scheme fills every area solid: no cell shows a pattern's drawing, with either set
+// of blocks, while the monochrome chart shows them at every size.
+TEST(ChartCells, ShowNoPatternDrawingInTheStandardScheme) {
+  const std::set<std::string> drawings = {"≡", "═", "╱", "╲", "╳", "░"};
+  for (const char* tail : {"", "/m"}) {
+    const Surface surface = Chart(tail);
+    for (const Size& size : kSizes) {
+      for (const Font& font : kFonts) {
+        const Shown shown = ShowOnTerminal(surface, size, font);
+        int drawn = 0;
+        for (int row = 1; row <= shown.screen.Rows(); ++row) {
+          for (int column = 1; column <= shown.screen.Columns(); ++column) {
+            if (drawings.contains(shown.screen.CellText(column, row))) ++drawn;
           }
         }
-        EXPECT_EQ(seen, 1) << '"' << text << "\" at " << Name(size) << " " << tail;
+        if (tail[0] == '\0') {
+          EXPECT_EQ(drawn, 0) << Name(size) << ", " << font.name << "\n" << shown.screen.Dump();
+        } else {
+          EXPECT_GT(drawn, 0) << Name(size) << ", " << font.name << ", monochrome";
+        }
       }
     }
   }

@@ -237,5 +237,67 @@ TEST_F(GridCellsTest, OfTwoCharactersInOneCellTheLaterShows) {
   EXPECT_EQ(grid.At(10, 10).ink, Shown(LightRed));
 }
 
+// Two bars 9 rows tall and 6 apart, as the legend's swatches: on a grid of small cells a window
+// over the gap holds the bars' edges on just the rows the line pattern sets, yet only bars laid
+// with a pattern show one.
+TEST_F(GridCellsTest, APatternsDrawingShowsOnlyWhereThatPatternWasLaid) {
+  struct Case {
+    const char* name;
+    uint16_t pattern;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"bars of lines", LineFill, true},
+      {"solid bars, on a screen opened afresh", SolidFill, false},
+  };
+  for (const Case& c : cases) {
+    FreshScreen();
+    SetBkColor(White);
+    SetFillStyle(c.pattern, Magenta);
+    Bar(390, 285, 405, 293);
+    SetFillStyle(c.pattern, Yellow);
+    Bar(390, 300, 405, 308);
+    const Grid grid = BuildGrid(CurrentSurface(), ChartGeometry(240, 70));
+    int patterns = 0;
+    for (const GridCell& cell : grid.cells) {
+      if (cell.kind == GridCell::Kind::Pattern) ++patterns;
+    }
+    EXPECT_EQ(patterns > 0, c.drawn) << c.name << ": " << patterns << " cells of a pattern";
+  }
+}
+
+// A run of characters that closely follows another on its line stands after it, with the blanks
+// between them that the text mode shows, on any grid; a run farther off stands at its own place.
+TEST_F(GridCellsTest, ARunThatFollowsAnotherCloselyStandsAfterIt) {
+  struct Case {
+    const char* name;
+    int x, y;           // where "CD" is drawn; "AB" stands at (30, 245)
+    int columns_after;  // from the A to the C; 0: at its own place scaled
+  };
+  const Case cases[] = {
+      {"right after", 46, 245, 2},
+      {"10 pixels after, a blank in the text mode", 56, 245, 3},
+      {"two characters after", 62, 245, 4},
+      {"three characters after", 70, 245, 0},
+      {"far along the line", 200, 245, 0},
+      {"on the next line", 56, 260, 0},
+  };
+  const GridGeometry geometry = ChartGeometry(240, 70);
+  for (const Case& c : cases) {
+    FreshScreen();
+    SetColor(White);
+    OutTextXY(30, 245, "AB");
+    OutTextXY(c.x, c.y, "CD");
+    const Grid grid = BuildGrid(CurrentSurface(), geometry);
+    const int a_column = geometry.ColumnOf(30 + 4);
+    const int c_column =
+        c.columns_after > 0 ? a_column + c.columns_after : geometry.ColumnOf(c.x + 4);
+    const int row = geometry.RowOf(c.y + 4);
+    EXPECT_EQ(grid.At(a_column + 1, geometry.RowOf(249)).character, U'B') << c.name;
+    EXPECT_EQ(grid.At(c_column, row).character, U'C') << c.name;
+    EXPECT_EQ(grid.At(c_column + 1, row).character, U'D') << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace murvex::testing
