@@ -544,6 +544,10 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TmuxAttachRun, ::testing::ValuesIn(kAttachCa
 class TmuxOwnSixel : public TmuxTerminals {
  protected:
   void SetUp() override {
+#ifdef MURVEX_SANITIZED
+    GTEST_SKIP() << "real terminal emulators run once, in the plain build, not again under the "
+                    "sanitizers";
+#endif
     const char* named = std::getenv("MURVEX_TMUX_SIXEL");
     const bool ci = std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true";
     if (named == nullptr || access(named, X_OK) != 0) {
