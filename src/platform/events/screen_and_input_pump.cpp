@@ -71,8 +71,8 @@ void ScreenAndInputPump::TakeInput() {
   const bool focus_lost = TakeFocusLost();
   const bool focus_regained = TakeFocusRegained();
   if (ScreenView* view = ShowingView()) {
-    if (focus_lost) view->FocusLost();
-    if (focus_regained) view->FocusRegained();
+    if (focus_lost) view->FocusChanged(/*regained=*/false);
+    if (focus_regained) view->FocusChanged(/*regained=*/true);
   }
 }
 

@@ -51,10 +51,9 @@ class ScreenView {
   // Refresh, the keyboard decodes them before anything read later. They are raw terminal bytes,
   // not yet keys: a key's sequence may be cut off at the end of the asking.
   virtual std::vector<TimedBytes> TakeTypedWhileOpening() { return {}; }
-  // The terminal reported that it has the focus again: what it shows may have been wiped.
-  virtual void FocusRegained() {}
-  // The terminal reported that it lost the focus: inside a multiplexer, the pane may be hidden.
-  virtual void FocusLost() {}
+  // The terminal reported that it has the focus again (`regained`: what it shows may have been
+  // wiped), or that it lost it (inside a multiplexer, the pane may be hidden).
+  virtual void FocusChanged(bool regained) { static_cast<void>(regained); }
 
   // What the screen shows ("C: /", "/home/user"), for a view that names it (a window, in its
   // title); given before Open, and again whenever it changes. Empty: nothing named.

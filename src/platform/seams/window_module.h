@@ -14,7 +14,7 @@ class ScreenView;
 inline constexpr char kWindowModuleFile[] = "murvex-window.so";
 inline constexpr char kWindowModuleEntry[] = "murvex_make_window_view";
 // Changes whenever ScreenView or anything the module shares with the program changes shape.
-inline constexpr int kWindowModuleInterface = 5;
+inline constexpr int kWindowModuleInterface = 6;
 
 // The entry: a started window view (the caller owns it), or null with a one-line reason.
 using WindowModuleEntry = ScreenView* (*)(int interface, std::string& why);

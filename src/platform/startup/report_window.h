@@ -29,7 +29,7 @@ class HeldWindow final : public ScreenView {
   std::vector<TimedBytes> TakeTypedWhileOpening() override {
     return window_.TakeTypedWhileOpening();
   }
-  void FocusRegained() override { window_.FocusRegained(); }
+  void FocusChanged(bool regained) override { window_.FocusChanged(regained); }
   Window WindowState() const override {
     return window_.WindowState() == Window::Dismissed ? Window::Dismissed : Window::Open;
   }

@@ -62,12 +62,8 @@ void TerminalView::DrawWholeAgain() {
 
 std::vector<TimedBytes> TerminalView::TakeTypedWhileOpening() { return std::exchange(typed_, {}); }
 
-void TerminalView::FocusRegained() {
-  if (chosen_) chosen_->FocusRegained();
-}
-
-void TerminalView::FocusLost() {
-  if (chosen_) chosen_->FocusLost();
+void TerminalView::FocusChanged(bool regained) {
+  if (chosen_) chosen_->FocusChanged(regained);
 }
 
 ScreenView::Wakeup TerminalView::WakeupSource() {

@@ -39,8 +39,7 @@ class TerminalView final : public ScreenView {
   bool ShowsOnTheTerminal() const override { return true; }
   // Also the keys typed while a terminal that attached to tmux's session was asked.
   std::vector<TimedBytes> TakeTypedWhileOpening() override;
-  void FocusRegained() override;
-  void FocusLost() override;
+  void FocusChanged(bool regained) override;
   // The chosen view's, and tmux's notices.
   Wakeup WakeupSource() override;
 

@@ -52,14 +52,10 @@ void PixelPictureView::TakeScreen() {
   host_.WriteOutput(take);
 }
 
-void PixelPictureView::FocusRegained() {
+void PixelPictureView::FocusChanged(bool regained) {
   if (!Through()) return;
   AskPane();
-  drawn_ = false;
-}
-
-void PixelPictureView::FocusLost() {
-  if (Through()) AskPane();
+  if (regained) drawn_ = false;
 }
 
 bool PixelPictureView::Open(std::string& /*why*/) {

@@ -51,8 +51,7 @@ class PixelPictureView : public ScreenView {
   // Through tmux, the whole picture is drawn again on the next Refresh: tmux redraws a pane that
   // regains the focus from its own copy of the text, which holds no image. tmux is asked where
   // the pane is and whether it shows, as the focus comes and goes.
-  void FocusRegained() override;
-  void FocusLost() override;
+  void FocusChanged(bool regained) override;
   // Through a multiplexer, its notices told of a window or pane chosen, a layout or mode changed:
   // it is asked about the pane again.
   void PaneMayHaveChanged();

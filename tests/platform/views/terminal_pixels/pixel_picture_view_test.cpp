@@ -183,7 +183,7 @@ TEST_P(PixelFocus, TheFocusBackSendsTheWholePictureOnlyThroughTmux) {
   ASSERT_TRUE(Holds(host.output, whole));
 
   host.output.clear();
-  view.FocusRegained();
+  view.FocusChanged(/*regained=*/true);
   view.Refresh(frames.first, changes.Take(frames.first), keys);
   EXPECT_EQ(Holds(host.output, whole), through_tmux);
   EXPECT_EQ(host.output.empty(), !through_tmux);

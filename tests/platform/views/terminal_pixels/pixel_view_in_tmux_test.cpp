@@ -200,8 +200,8 @@ TYPED_TEST(PixelViewInTmux, FollowsWhatTmuxTellsOnEventsOnly) {
     if (step.tick) shown = 1 - shown;
     const size_t asked = host.tmux_commands.size();
     host.output.clear();
-    if (step.focus_lost) view.FocusLost();
-    if (step.focus_regained) view.FocusRegained();
+    if (step.focus_lost) view.FocusChanged(/*regained=*/false);
+    if (step.focus_regained) view.FocusChanged(/*regained=*/true);
     if (TmuxNoticesTellOfAChange(step.notices)) view.PaneMayHaveChanged();
     std::string keys;
     view.Refresh(*screens[shown], changes.Take(*screens[shown]), keys);
@@ -252,8 +252,8 @@ TEST(PixelViewInTmuxUnasked, MovesTheCursorOutside) {
   ASSERT_TRUE(view.Placement().has_value());
   EXPECT_TRUE(host.output.starts_with(
       seq::MoveCursor(view.Placement()->column, view.Placement()->row) + "\x1bPtmux;"));
-  view.FocusLost();
-  view.FocusRegained();
+  view.FocusChanged(/*regained=*/false);
+  view.FocusChanged(/*regained=*/true);
   EXPECT_TRUE(host.tmux_commands.empty());
   view.Close();
 }
