@@ -29,6 +29,7 @@
 #include "platform/snapshot/snapshot_watch.h"
 #include "platform/startup/run_program.h"
 #include "platform/streams/standard_streams.h"
+#include "platform/streams/whole_file.h"
 #include "platform/terminal/terminal_environment.h"
 #include "platform/terminal/terminal_profile.h"
 #include "platform/view_choice/view_choice.h"

@@ -13,30 +13,11 @@
 
 #include "platform/streams/bounded_child.h"
 #include "platform/streams/standard_streams.h"
+#include "platform/streams/whole_file.h"
 
 namespace murvex {
 
 namespace {
-
-// The mount table writes blanks, tabs, newlines and backslashes in a path as \ooo.
-std::string Unescape(std::string_view field) {
-  std::string out;
-  for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      std::string_view digits = field.substr(i + 1, 3);
-      bool octal = true;
-      for (char d : digits) octal = octal && d >= '0' && d <= '7';
-      if (octal) {
-        out +=
-            static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
-        i += 3;
-        continue;
-      }
-    }
-    out += field[i];
-  }
-  return out;
-}
 
 // The fields of one line, split at blanks and tabs (the table escapes those inside a field).
 std::vector<std::string_view> Fields(std::string_view line) {
@@ -52,21 +33,6 @@ std::vector<std::string_view> Fields(std::string_view line) {
 }
 
 }  // namespace
-
-std::string ReadWholeFile(const char* path) {
-  std::string text;
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[8192];
-  while (true) {
-    const ssize_t count = read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    text.append(buffer, static_cast<size_t>(count));
-  }
-  close(fd);
-  return text;
-}
 
 namespace {
 
@@ -105,6 +71,25 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
+std::string UnescapeMountField(std::string_view field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      std::string_view digits = field.substr(i + 1, 3);
+      bool octal = true;
+      for (char d : digits) octal = octal && d >= '0' && d <= '7';
+      if (octal) {
+        out +=
+            static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
+  }
+  return out;
+}
+
 std::vector<MountEntry> ParseMountTable(std::string_view text) {
   std::vector<MountEntry> entries;
   while (!text.empty()) {
@@ -112,9 +97,9 @@ std::vector<MountEntry> ParseMountTable(std::string_view text) {
     const std::vector<std::string_view> fields = Fields(text.substr(0, end));
     text.remove_prefix(std::min(end + 1, text.size()));
     if (fields.size() < 3) continue;
-    entries.push_back(MountEntry{.source = Unescape(fields[0]),
-                                 .mount_point = Unescape(fields[1]),
-                                 .type = Unescape(fields[2]),
+    entries.push_back(MountEntry{.source = UnescapeMountField(fields[0]),
+                                 .mount_point = UnescapeMountField(fields[1]),
+                                 .type = UnescapeMountField(fields[2]),
                                  .device = std::nullopt});
   }
   return entries;

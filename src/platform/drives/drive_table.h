@@ -35,9 +35,9 @@ struct MountEntry {
 };
 
 std::vector<MountEntry> ParseMountTable(std::string_view text);
-// The whole of a file the kernel makes up as it is read (the mount tables); empty when it cannot
-// be read. Plain reads: a stream would set up the C++ locale machinery for one table in every run.
-std::string ReadWholeFile(const char* path);
+// A field of either mount table (mounts, mountinfo), which write a blank, tab, newline and
+// backslash in it as \ and three octal digits, as it stands.
+std::string UnescapeMountField(std::string_view field);
 // How long the look at the mount table's sources may take: a source on a file system that does
 // not answer counts as no block device, as the drive query's rule has it.
 inline constexpr int kMountSourceTimeoutMs = 2000;

@@ -1,5 +1,7 @@
 #include "platform/drives/other_mounts.h"
 
+#include "platform/drives/drive_table.h"
+
 #include <sys/sysmacros.h>
 
 #include <algorithm>
@@ -9,25 +11,6 @@
 namespace murvex {
 
 namespace {
-
-// mountinfo writes a blank, tab, newline and backslash in a field as \ and three octal digits.
-std::string Unescaped(std::string_view field) {
-  std::string out;
-  for (size_t i = 0; i < field.size(); ++i) {
-    const bool octal = field[i] == '\\' && i + 3 < field.size() &&
-                       std::all_of(field.begin() + static_cast<ptrdiff_t>(i) + 1,
-                                   field.begin() + static_cast<ptrdiff_t>(i) + 4,
-                                   [](char c) { return c >= '0' && c <= '7'; });
-    if (octal) {
-      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                               (field[i + 3] - '0'));
-      i += 3;
-    } else {
-      out += field[i];
-    }
-  }
-  return out;
-}
 
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
@@ -56,7 +39,7 @@ std::vector<MountInfoEntry> ParseMountInfo(std::string_view text) {
     char rest = 0;
     if (std::sscanf(numbers.c_str(), "%u:%u%c", &major_number, &minor_number, &rest) != 2) continue;
     entries.push_back(MountInfoEntry{.device = makedev(major_number, minor_number),
-                                     .mount_point = Unescaped(words[4])});
+                                     .mount_point = UnescapeMountField(words[4])});
   }
   return entries;
 }

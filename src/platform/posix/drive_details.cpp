@@ -12,28 +12,13 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/drives/drive_table.h"
 #include "platform/posix/free_space.h"
+#include "platform/streams/whole_file.h"
 
 namespace murvex {
 
 namespace {
-
-// mountinfo writes a blank, tab, newline and backslash in a field as \ and three octal digits.
-std::string Unescaped(const std::string& field) {
-  std::string out;
-  for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size() &&
-        std::all_of(field.begin() + static_cast<ptrdiff_t>(i) + 1,
-                    field.begin() + static_cast<ptrdiff_t>(i) + 4,
-                    [](char c) { return c >= '0' && c <= '7'; })) {
-      out += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
-      i += 3;
-    } else {
-      out += field[i];
-    }
-  }
-  return out;
-}
 
 // `mount_point` is `path` or one of the folders above it.
 bool Holds(const std::string& mount_point, const std::string& path) {
@@ -60,9 +45,9 @@ bool ParseMountLine(const std::string& line, MountLine& out) {
   if (std::sscanf(fields[2].c_str(), "%u:%u", &major_number, &minor_number) != 2) return false;
   out.id = std::strtoull(fields[0].c_str(), nullptr, 10);
   out.device = makedev(major_number, minor_number);
-  out.mount_point = Unescaped(fields[4]);
-  out.type = Unescaped(*(separator + 1));
-  out.source = Unescaped(*(separator + 2));
+  out.mount_point = UnescapeMountField(fields[4]);
+  out.type = UnescapeMountField(*(separator + 1));
+  out.source = UnescapeMountField(*(separator + 2));
   return true;
 }
 
@@ -83,23 +68,6 @@ bool FindMountById(std::string_view text, uint64_t id, DriveDetails& details) {
     return true;
   }
   return false;
-}
-
-// The mount table as it is now; empty when it cannot be read. A file the kernel makes up as it is
-// read, which asks no file system.
-std::string MountInfo() {
-  std::string text;
-  const int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[16384];
-  while (true) {
-    const ssize_t count = read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    text.append(buffer, static_cast<size_t>(count));
-  }
-  close(fd);
-  return text;
 }
 
 // The listing's details from a look at the drive and the mount table.
@@ -160,7 +128,8 @@ DriveDetails QueryDriveDetailsAt(const std::string& path, int timeout_ms) {
 std::vector<DriveDetails> QueryDriveDetailsAt(const std::vector<std::string>& paths, int timeout_ms,
                                               std::vector<DriveLook>* looks) {
   std::vector<DriveLook> asked = LookAtDrives(paths, timeout_ms);
-  const std::string mount_table = MountInfo();
+  // A file the kernel makes up as it is read, which asks no file system.
+  const std::string mount_table = ReadWholeFile("/proc/self/mountinfo");
   std::vector<DriveDetails> details;
   details.reserve(asked.size());
   for (const DriveLook& look : asked) details.push_back(DetailsOf(look, mount_table));

@@ -134,21 +134,7 @@ DriveDetails PosixHost::QueryDriveDetails(uint8_t drive) {
   }
   // The listing asks every drive: all of them are asked at once, side by side, at the first
   // question, so that drives that hang cost one timeout together.
-  if (!details_[drive]) {
-    std::vector<std::string> paths;
-    std::vector<size_t> drives;
-    for (size_t number = 0; number < drives_.paths.size(); ++number) {
-      if (details_[number]) continue;
-      paths.push_back(drives_.paths[number]);
-      drives.push_back(number);
-    }
-    std::vector<DriveLook> looks;
-    std::vector<DriveDetails> details = QueryDriveDetailsAt(paths, kFreeSpaceTimeoutMs, &looks);
-    for (size_t i = 0; i < drives.size(); ++i) {
-      details_[drives[i]] = std::move(details[i]);
-      if (!looks_[drives[i]] && !paths[i].empty()) looks_[drives[i]] = looks[i];
-    }
-  }
+  if (!details_[drive]) AskWithTheDrivesNotAsked({});
   return *details_[drive];
 }
 
@@ -162,7 +148,12 @@ std::vector<DriveDetails> PosixHost::QueryMountDetails(
   // With the drives not yet asked, side by side: mounts and drives that hang cost one timeout
   // together. The drives' answers are kept for the listing's questions after.
   FindOtherDrives(drives_);
-  std::vector<std::string> paths = mount_points;
+  return AskWithTheDrivesNotAsked(mount_points);
+}
+
+std::vector<DriveDetails> PosixHost::AskWithTheDrivesNotAsked(
+    const std::vector<std::string>& others) {
+  std::vector<std::string> paths = others;
   std::vector<size_t> drives;
   for (size_t number = 0; number < drives_.paths.size(); ++number) {
     if (details_[number]) continue;
@@ -172,11 +163,11 @@ std::vector<DriveDetails> PosixHost::QueryMountDetails(
   std::vector<DriveLook> looks;
   std::vector<DriveDetails> details = QueryDriveDetailsAt(paths, kFreeSpaceTimeoutMs, &looks);
   for (size_t i = 0; i < drives.size(); ++i) {
-    const size_t at = mount_points.size() + i;
+    const size_t at = others.size() + i;
     details_[drives[i]] = std::move(details[at]);
     if (!looks_[drives[i]] && !paths[at].empty()) looks_[drives[i]] = looks[at];
   }
-  details.resize(mount_points.size());
+  details.resize(others.size());
   return details;
 }
 

@@ -87,6 +87,9 @@ class PosixHost final : public Host {
   void WritePlain(std::string_view text);
 
  private:
+  // Asks `others` and every drive not yet asked, side by side under one timeout, so that paths
+  // that hang cost it once together; keeps the drives' answers, gives those of `others`.
+  std::vector<DriveDetails> AskWithTheDrivesNotAsked(const std::vector<std::string>& others);
   DriveTable drives_;
   // Each drive's first look, which every later question about it gets: a drive that gave no
   // answer in time is rejected at once when asked again.

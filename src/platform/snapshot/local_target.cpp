@@ -10,6 +10,8 @@
 #include <deque>
 #include <string_view>
 
+#include "platform/streams/whole_file.h"
+
 namespace murvex {
 
 namespace {
@@ -50,21 +52,6 @@ void PushParts(std::string_view path, std::deque<std::string>& parts) {
     at = slash + 1;
   }
   parts.insert(parts.begin(), these.begin(), these.end());
-}
-
-std::string ReadMountTable() {
-  std::string text;
-  const int fd = open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[8192];
-  while (true) {
-    const ssize_t count = read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    text.append(buffer, static_cast<size_t>(count));
-  }
-  close(fd);
-  return text;
 }
 
 }  // namespace
@@ -118,7 +105,7 @@ bool LiesOnLocalFileSystems(const std::string& path, const std::vector<MountEntr
 }
 
 bool LiesOnLocalFileSystems(const std::string& path, bool any_file) {
-  const std::string table = ReadMountTable();
+  const std::string table = ReadWholeFile("/proc/self/mounts");
   return !table.empty() && LiesOnLocalFileSystems(path, ParseMountTable(table), any_file);
 }
 
