@@ -197,12 +197,13 @@ size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait&
   const timespec timeout{.tv_sec = wait_ns / kNsPerSecond, .tv_nsec = wait_ns % kNsPerSecond};
   // Standard input, once it has ended, wakes nobody: a window may still be waiting for its keys.
   const bool read_input = !input_ended_ && capacity > 0;
+  const bool watch_input = read_input || (!input_ended_ && wait.leave_input);
   // The watched drive's answer wakes the same wait as keys and the clock, and the free-space
   // children that are still exiting end it too, to be collected at once.
   CollectExitedChildren();
   // Output a pipe has not taken yet goes out as it takes it.
   if (wait.view_fd >= 0) waited_in_a_window_ = true;
-  std::vector<pollfd> ready = {{read_input ? STDIN_FILENO : -1, POLLIN, 0},
+  std::vector<pollfd> ready = {{watch_input ? STDIN_FILENO : -1, POLLIN, 0},
                                {wait.view_fd, POLLIN, 0},
                                {WakeFd(), POLLIN, 0},
                                {watcher_.AnswerFd(), POLLIN, 0},

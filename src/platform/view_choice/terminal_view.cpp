@@ -1,5 +1,7 @@
 #include "platform/view_choice/terminal_view.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/terminal/terminal_probe.h"
@@ -8,6 +10,25 @@
 #include "platform/views/terminal_grid/terminal_traits.h"
 
 namespace murvex {
+
+namespace {
+
+// How long the first screen waits for the terminal's answers: a local terminal answers within
+// 10 ms and gets its pixels with no blocks before them; one that answers nothing costs no more.
+constexpr uint64_t kFirstAnswersMs = 40;
+
+void Append(std::vector<TimedBytes> bytes, std::vector<TimedBytes>& typed) {
+  for (TimedBytes& entry : bytes) typed.push_back(std::move(entry));
+}
+
+// The grid of `before` shows the chart as one of `after` would: the same symbols and colours,
+// and the same cells.
+bool SameGrid(const TerminalProfile& before, const TerminalProfile& after) {
+  return TraitsOf(before) == TraitsOf(after) && before.cell_reply == after.cell_reply &&
+         before.text_area_reply == after.text_area_reply;
+}
+
+}  // namespace
 
 TerminalView::TerminalView(Host& host, TerminalGraphics forced, Multiplexer& multiplexer)
     : host_(host), forced_(forced), multiplexer_(multiplexer) {}
@@ -25,6 +46,7 @@ bool TerminalView::Open(std::string& why) {
 
 void TerminalView::Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) {
   if (!chosen_) return;
+  if (probe_) ReadLateAnswers();
   const MultiplexerNews news =
       multiplexer_.NoticesFd() >= 0 ? multiplexer_.TakeNews() : MultiplexerNews{};
   if (news.terminal_came) terminal_unasked_ = true;
@@ -69,10 +91,22 @@ void TerminalView::FocusChanged(bool regained) {
 ScreenView::Wakeup TerminalView::WakeupSource() {
   Wakeup wakeup = chosen_ ? chosen_->WakeupSource() : Wakeup{};
   if (wakeup.fd < 0) wakeup.fd = multiplexer_.NoticesFd();
+  if (probe_) {
+    // The answers come on the keys' input: the next Refresh reads it, and the key wait only
+    // wakes for it, or for the deadline.
+    const int probe_ms = probe_->WaitMs(host_.MonotonicMs());
+    wakeup.max_wait_ms =
+        wakeup.max_wait_ms < 0 ? probe_ms : std::min(wakeup.max_wait_ms, probe_ms);
+    wakeup.reads_input = true;
+  }
   return wakeup;
 }
 
 void TerminalView::Close() {
+  // Answers still to come would reach whoever reads the terminal next (the shell): they are
+  // read first, till the deadline at most.
+  if (probe_) ReadProbeAnswers(host_, *probe_, UINT64_MAX);
+  probe_.reset();
   multiplexer_.StopFollowing();
   if (chosen_) chosen_->Close();
 }
@@ -80,10 +114,13 @@ void TerminalView::Close() {
 std::unique_ptr<ScreenView> TerminalView::Choose() {
   environment_ = ReadTerminalEnvironment(host_);
   profile_ = ProfileFromEnvironment(environment_);
-  const bool worth_asking = PixelsWorthAsking(host_);
-  if (forced_ == TerminalGraphics::Blocks || !worth_asking) {
-    // Only the terminal's name, which tells the block symbols it draws itself.
-    if (worth_asking) profile_ = NamedProfile(profile_, AskTerminalVersion(host_, typed_));
+  if (!PixelsWorthAsking(host_)) return std::make_unique<TerminalGridView>(host_, profile_);
+  if (forced_ == TerminalGraphics::Blocks) {
+    // Only the terminal's name, which tells the block symbols it draws itself; not waited for:
+    // where it changes them, the grid draws again.
+    probe_ = std::make_unique<TerminalProbe>(environment_, multiplexer_,
+                                             TerminalProbe::Questions::NameOnly);
+    host_.WriteOutput(probe_->Start(host_.MonotonicMs()));
     return std::make_unique<TerminalGridView>(host_, profile_);
   }
   // The questions are asked on the alternate screen, which is cleared after them: whatever a
@@ -91,16 +128,54 @@ std::unique_ptr<ScreenView> TerminalView::Choose() {
   host_.SetTerminalRestore(std::string(seq::kStringTerminator) +
                            std::string(seq::kLeaveAlternateScreen) + std::string(seq::kShowCursor));
   host_.WriteOutput(std::string(seq::kEnterAlternateScreen) + std::string(seq::kHideCursor));
-  ProbeAnswer answer = ProbeTerminal(host_, environment_, multiplexer_);
+  probe_ = std::make_unique<TerminalProbe>(environment_, multiplexer_);
+  const uint64_t start_ms = host_.MonotonicMs();
+  host_.WriteOutput(probe_->Start(start_ms));
+  ReadProbeAnswers(host_, *probe_, start_ms + kFirstAnswersMs);
+  // A key begun as the time ran out is read to its end, as the key decoder would: the rest of
+  // its sequence may be on its way. The Esc time bounds it.
+  while (probe_->HoldsAKey()) {
+    const uint64_t now_ms = host_.MonotonicMs();
+    ReadProbeAnswers(host_, *probe_, now_ms + static_cast<uint64_t>(probe_->WaitMs(now_ms)));
+  }
   host_.WriteOutput(std::string(seq::kStringTerminator) + std::string(seq::kClearScreen));
-  typed_ = std::move(answer.typed);
+  Append(probe_->TakeTyped(), typed_);
+  // Not all in yet: the blocks show the chart until they are.
+  if (!probe_->Done()) return std::make_unique<TerminalGridView>(host_, profile_);
+  ProbeAnswer answer = probe_->TakeAnswer();
+  probe_.reset();
+  TakeAnswer(std::move(answer));
+  return ViewFor(profile_);
+}
+
+void TerminalView::TakeAnswer(ProbeAnswer answer) {
+  Append(std::move(answer.typed), typed_);
   follow_ = answer.inside_multiplexer && answer.pane.has_value();
-  profile_ = CompleteProfile(profile_, answer);
+  profile_ = CompleteProfile(ProfileFromEnvironment(environment_), answer);
   // Started in a pane that is not shown: tmux passed the questions on to nobody. The terminal is
   // asked once the pane shows, and nothing is drawn till then.
   terminal_unasked_ =
       answer.inside_multiplexer && answer.pane && answer.pane->passes_images && !answer.pane->shown;
-  return ViewFor(profile_);
+}
+
+void TerminalView::ReadLateAnswers() {
+  ReadProbeAnswers(host_, *probe_, 0);
+  Append(probe_->TakeTyped(), typed_);
+  if (!probe_->Done()) return;
+  const bool name_only = forced_ == TerminalGraphics::Blocks;
+  ProbeAnswer answer = probe_->TakeAnswer();
+  probe_.reset();
+  const TerminalProfile shown = profile_;
+  if (name_only) {
+    Append(std::move(answer.typed), typed_);
+    profile_ = NamedProfile(profile_, answer.answered ? answer.replies.version : std::nullopt);
+  } else {
+    TakeAnswer(std::move(answer));
+  }
+  if (follow_) multiplexer_.Follow();
+  const bool blocks = ChooseTerminal(profile_, forced_, &multiplexer_).kind == TerminalKind::Blocks;
+  if (blocks && SameGrid(shown, profile_)) return;
+  ShowAnew();
 }
 
 std::unique_ptr<ScreenView> TerminalView::ViewFor(const TerminalProfile& profile) {
@@ -122,6 +197,10 @@ void TerminalView::AskTheAttachedTerminal() {
   for (TimedBytes& bytes : answer.typed) typed_.push_back(std::move(bytes));
   if (answer.inside_multiplexer && answer.pane) follow_ = true;
   profile_ = CompleteProfile(ProfileFromEnvironment(environment_), answer);
+  ShowAnew();
+}
+
+void TerminalView::ShowAnew() {
   // The old view takes its picture off and hands the screen back; the new one takes it again
   // and draws the chart whole, of the same kind or another.
   chosen_->Close();
