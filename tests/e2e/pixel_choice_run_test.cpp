@@ -215,6 +215,20 @@ TEST_P(PixelKindRun, ShowsTheKindTheAnswersOrTheOptionSay) {
 INSTANTIATE_TEST_SUITE_P(Kinds, PixelKindRun, ::testing::ValuesIn(kKindCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A terminal that answers late (a kitty just started, a link far away): the chart shows as blocks
+// before any answer came, and once the answers come within the deadline, the picture replaces the
+// blocks, drawn whole; the keys typed meanwhile still end the chart.
+TEST(PixelChoiceRun, TheChartShowsBeforeTheAnswersAndThePictureOnceTheyCome) {
+  PtyProcess run(Answering(""));
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(run.WaitForText("Current Date:", kPatience)) << run.Screen().Dump();
+  EXPECT_EQ(run.Output().find("\x1bP0;1;0q"), std::string::npos);
+  run.Send("\x1b[?2;0;1000;1000S\x1b[6;20;9t\x1b[?63;1;2;4c");
+  EXPECT_TRUE(Holds(run, "\"1;1;1000;750")) << "no picture after the late answers";
+  run.Send("x");
+  ExpectReport(run);
+}
+
 // A real tmux on its own server, whose outer terminal answers as kitty, running the program in
 // its one pane.
 PtyOptions InTmux(const std::string& socket, bool passthrough) {

@@ -13,10 +13,6 @@ namespace murvex {
 
 namespace {
 
-// How long the first screen waits for the terminal's answers: a local terminal answers within
-// 10 ms and gets its pixels with no blocks before them; one that answers nothing costs no more.
-constexpr uint64_t kFirstAnswersMs = 40;
-
 void Append(std::vector<TimedBytes> bytes, std::vector<TimedBytes>& typed) {
   for (TimedBytes& entry : bytes) typed.push_back(std::move(entry));
 }

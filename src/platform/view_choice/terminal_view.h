@@ -3,6 +3,7 @@
 // the answers: a terminal that answers late gets the blocks first, then its pixels.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@
 #include "platform/views/terminal_pixels/pixel_picture_view.h"
 
 namespace murvex {
+
+// How long the first screen waits for the terminal's answers: a local terminal answers within
+// 10 ms and gets its pixels with no blocks before them; one that answers nothing costs no more.
+inline constexpr uint64_t kFirstAnswersMs = 40;
 
 // The terminal is worth asking for pixels: standard output and input are a terminal, TERM is not
 // dumb or linux (the console), and the program is in the terminal's foreground process group.

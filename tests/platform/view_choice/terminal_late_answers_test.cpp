@@ -1,0 +1,124 @@
+// The chart at once, whatever the terminal answers: the first screen goes out without waiting for
+// the answers (the scripted clock shows no wait), answers that come later still decide (pixels
+// replace the blocks, the blocks' symbols change), and keys typed before, between and after the
+// replies reach the keyboard in order, while no reply is ever read as keys.
+#include <gtest/gtest.h>
+
+#include "platform/events/screen_and_input_pump.h"
+#include "platform/graph/graph.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/run/run_registry.h"
+#include "platform/terminal/terminal_probe.h"
+#include "platform/view_choice/terminal_view.h"
+#include "support/scripted_host.h"
+
+namespace murvex::testing {
+namespace {
+
+const std::string kSixelImage = "\x1bP0;1;0q";
+const std::string kQuadrants = "\xe2\x96";  // U+2580 to U+259F
+const std::string kSextants = "\xF0\x9F\xAC";  // U+1FB00 to U+1FB3F
+const std::string kXtermSixel = "\x1b[?2;0;1000;1000S\x1b[6;20;9t\x1b[?63;1;2;4c";
+const std::string kKittyName = "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c";
+
+struct LateCase {
+  const char* name;
+  TerminalGraphics forced;
+  // Bytes that come on their own after this many reads of the input: replies and keys. The
+  // first screen's own wait takes kFirstAnswersMs reads at most (1 ms each).
+  std::vector<ScriptedHost::KeyBytes> input;
+  std::string keys;  // the PC characters the chart reads, in order
+  bool pixels;       // a sixel picture shows in the end
+  bool sextants;     // the blocks are drawn with the sextants
+};
+
+void PrintTo(const LateCase& c, std::ostream* out) { *out << c.name; }
+
+const LateCase kCases[] = {
+    {"SilentTerminal", TerminalGraphics::Auto, {{60, "a"}}, "a", false, false},
+    // Past the deadline a reply is read as the keys of the terminal would be: the key decoder
+    // drops it.
+    {"ReplyAfterTheDeadline",
+     TerminalGraphics::Auto,
+     {{60, "a"}, {3000, kXtermSixel + "b"}},
+     "ab",
+     false,
+     false},
+    {"LateSixelReplacesTheBlocks", TerminalGraphics::Auto, {{200, kXtermSixel}}, "", true, false},
+    {"KeysBeforeBetweenAndAfterTheReplies",
+     TerminalGraphics::Auto,
+     {{60, "a\x1b[A"},
+      {200, "\x1b[?2;0;1000;1000S"},
+      {210, "b"},
+      {220, "\x1b[6;20;9t\x1b[?63;1;2;4c"},
+      {230, "c"}},
+     "a" + std::string("\0H", 2) + "bc",
+     true,
+     false},
+    // A reply too long is dropped whole while the answers are awaited, not read as keys.
+    {"LongReplyWhilePendingIsNoKeys",
+     TerminalGraphics::Auto,
+     {{200, "\x1bP" + std::string(5000, 'x') + "\x1b\\"}, {210, "d"}, {220, kXtermSixel}},
+     "d",
+     true,
+     false},
+    {"BlocksWithTheNameLate", TerminalGraphics::Blocks, {{200, kKittyName}, {210, "e"}}, "e",
+     false, true},
+};
+
+class LateAnswers : public ::testing::TestWithParam<LateCase> {
+ protected:
+  void SetUp() override {
+    host.environment["TERM"] = "xterm-256color";
+    host.input_is_terminal = true;
+    host.terminal_columns = 160;
+    host.terminal_rows = 50;
+    host.terminal_width_px = 1440;
+    host.terminal_height_px = 1000;
+    CurrentRuntime() = Runtime{.host = &host, .view = view.get(), .input = &pump};
+    ResetKeyboard();
+    ResetGraphics();
+  }
+  void TearDown() override {
+    ResetGraphics();
+    CurrentRuntime() = Runtime{};
+  }
+
+  ScriptedHost host;
+  std::unique_ptr<TerminalView> view = std::make_unique<TerminalView>(
+      host, GetParam().forced, host.MultiplexerInBetween());
+  ScreenAndInputPump pump;
+};
+
+TEST_P(LateAnswers, TheChartComesFirstAndTheAnswersStillCount) {
+  const LateCase& c = GetParam();
+  host.keys.assign(c.input.begin(), c.input.end());
+  int16_t driver = VGA;
+  int16_t mode = VGAMed;
+  InitGraph(driver, mode, "");
+  ASSERT_TRUE(GraphicsScreenOpen());
+  // Nothing came within the first screen's wait: it cost no more than that.
+  EXPECT_LE(host.monotonic_ms, c.forced == TerminalGraphics::Blocks ? 0 : kFirstAnswersMs);
+  SetColor(15);
+  for (int x = 0; x < 640; x += 40) Line(x, 0, 639 - x, 349);
+  EXPECT_FALSE(KeyPressed());
+  const size_t first_screen = host.output.size();
+  EXPECT_NE(host.output.find(kQuadrants), std::string::npos) << "no blocks on the first screen";
+  EXPECT_EQ(host.output.find(kSixelImage), std::string::npos);
+  std::string keys;
+  while (host.monotonic_ms < 4000) {
+    if (KeyPressed()) keys += ReadKey();
+  }
+  EXPECT_EQ(keys, c.keys);
+  const std::string later = host.output.substr(first_screen);
+  EXPECT_EQ(later.find(kSixelImage) != std::string::npos, c.pixels);
+  EXPECT_EQ(later.find(kSextants) != std::string::npos, c.sextants);
+  CloseGraph();
+  EXPECT_EQ(host.terminal_restore, "") << "the terminal was not handed back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, LateAnswers, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace murvex::testing
