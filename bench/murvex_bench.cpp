@@ -74,13 +74,13 @@ constexpr milliseconds kPatience{10000};
 
 struct Options {
   std::string binary = MURVEX_BINARY;
-  int runs = 5;             // starts measured per display
-  int seconds = 10;         // waiting measured per display
-  int ticks = 120;          // clock ticks for the delay
-  int pairs = 20;           // headless runs against df
-  bool desktop = false;     // the window on $DISPLAY instead of a private Xvfb
-  bool watch_only = false;  // only the --watch figures
-  bool grid_only = false;   // only the character grid's table
+  int runs = 5;              // starts measured per display
+  int seconds = 10;          // waiting measured per display
+  int ticks = 120;           // clock ticks for the delay
+  int pairs = 20;            // headless runs against df
+  bool desktop = false;      // the window on $DISPLAY instead of a private Xvfb
+  bool watch_only = false;   // only the --watch figures
+  bool grid_only = false;    // only the character grid's table
   bool silent_only = false;  // only the silent terminal's table
 };
 

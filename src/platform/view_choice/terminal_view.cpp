@@ -91,8 +91,7 @@ ScreenView::Wakeup TerminalView::WakeupSource() {
     // The answers come on the keys' input: the next Refresh reads it, and the key wait only
     // wakes for it, or for the deadline.
     const int probe_ms = probe_->WaitMs(host_.MonotonicMs());
-    wakeup.max_wait_ms =
-        wakeup.max_wait_ms < 0 ? probe_ms : std::min(wakeup.max_wait_ms, probe_ms);
+    wakeup.max_wait_ms = wakeup.max_wait_ms < 0 ? probe_ms : std::min(wakeup.max_wait_ms, probe_ms);
     wakeup.reads_input = true;
   }
   return wakeup;

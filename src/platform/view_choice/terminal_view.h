@@ -33,9 +33,9 @@ bool PixelsWorthAsking(Host& host);
 // ChooseTerminalKind), and shows the chart that way. Answers that come within the first few
 // frames' time decide before anything is drawn; until later ones come (or the deadline passes)
 // the blocks show the chart, and the view reads the terminal's input itself, so that no reply is
-// taken for keys, while it hands the keys typed meanwhile on in order. Inside tmux it also listens to tmux's notices about the session:
-// while no terminal is attached it draws nothing, and a terminal that attaches is asked again,
-// the chart then shown whole as that terminal can show it.
+// taken for keys, while it hands the keys typed meanwhile on in order. Inside tmux it also listens
+// to tmux's notices about the session: while no terminal is attached it draws nothing, and a
+// terminal that attaches is asked again, the chart then shown whole as that terminal can show it.
 class TerminalView final : public ScreenView {
  public:
   // `multiplexer`: the one that may stand in between (OpenMultiplexer); it outlives the view.

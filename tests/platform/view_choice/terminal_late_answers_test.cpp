@@ -16,7 +16,7 @@ namespace murvex::testing {
 namespace {
 
 const std::string kSixelImage = "\x1bP0;1;0q";
-const std::string kQuadrants = "\xe2\x96";  // U+2580 to U+259F
+const std::string kQuadrants = "\xe2\x96";     // U+2580 to U+259F
 const std::string kSextants = "\xF0\x9F\xAC";  // U+1FB00 to U+1FB3F
 const std::string kXtermSixel = "\x1b[?2;0;1000;1000S\x1b[6;20;9t\x1b[?63;1;2;4c";
 const std::string kKittyName = "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c";
@@ -62,8 +62,12 @@ const LateCase kCases[] = {
      "d",
      true,
      false},
-    {"BlocksWithTheNameLate", TerminalGraphics::Blocks, {{200, kKittyName}, {210, "e"}}, "e",
-     false, true},
+    {"BlocksWithTheNameLate",
+     TerminalGraphics::Blocks,
+     {{200, kKittyName}, {210, "e"}},
+     "e",
+     false,
+     true},
 };
 
 class LateAnswers : public ::testing::TestWithParam<LateCase> {
@@ -85,8 +89,8 @@ class LateAnswers : public ::testing::TestWithParam<LateCase> {
   }
 
   ScriptedHost host;
-  std::unique_ptr<TerminalView> view = std::make_unique<TerminalView>(
-      host, GetParam().forced, host.MultiplexerInBetween());
+  std::unique_ptr<TerminalView> view =
+      std::make_unique<TerminalView>(host, GetParam().forced, host.MultiplexerInBetween());
   ScreenAndInputPump pump;
 };
 
