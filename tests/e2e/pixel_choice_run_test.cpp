@@ -229,6 +229,19 @@ TEST(PixelChoiceRun, TheChartShowsBeforeTheAnswersAndThePictureOnceTheyCome) {
   ExpectReport(run);
 }
 
+// A signal while the answers are still awaited: the terminal is handed back as found.
+TEST(PixelChoiceRun, ASignalWhileTheAnswersAreAwaitedHandsTheTerminalBack) {
+  PtyProcess run(Answering(""));
+  ASSERT_TRUE(run.WaitForText("Current Date:", kPatience)) << run.Screen().Dump();
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+  run.Signal(SIGTERM);
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 128 + SIGTERM})) << Describe(*status);
+  EXPECT_FALSE(run.Screen().AlternateScreen());
+  EXPECT_TRUE(run.Screen().CursorVisible());
+}
+
 // A real tmux on its own server, whose outer terminal answers as kitty, running the program in
 // its one pane.
 PtyOptions InTmux(const std::string& socket, bool passthrough) {

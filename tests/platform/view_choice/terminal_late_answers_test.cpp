@@ -9,6 +9,7 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/run/run_registry.h"
 #include "platform/terminal/terminal_probe.h"
+#include "platform/terminal_codes/terminal_sequences.h"
 #include "platform/view_choice/terminal_view.h"
 #include "support/scripted_host.h"
 
@@ -19,6 +20,8 @@ const std::string kSixelImage = "\x1bP0;1;0q";
 const std::string kQuadrants = "\xe2\x96";     // U+2580 to U+259F
 const std::string kSextants = "\xF0\x9F\xAC";  // U+1FB00 to U+1FB3F
 const std::string kXtermSixel = "\x1b[?2;0;1000;1000S\x1b[6;20;9t\x1b[?63;1;2;4c";
+const std::string kTmuxVersion = "\x1bP>|tmux 3.3a\x1b\\";
+const std::string kTmuxDa1 = "\x1b[?1;2c";
 const std::string kKittyName = "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c";
 
 struct LateCase {
@@ -30,6 +33,10 @@ struct LateCase {
   std::string keys;  // the PC characters the chart reads, in order
   bool pixels;       // a sixel picture shows in the end
   bool sextants;     // the blocks are drawn with the sextants
+  // Inside tmux: TMUX and TMUX_PANE set, tmux answering for a pane that passes images, and the
+  // outer terminal answering through it as xterm with sixel does.
+  bool in_tmux = false;
+  size_t tmux_asked = 0;  // how often tmux was asked about the pane
 };
 
 void PrintTo(const LateCase& c, std::ostream* out) { *out << c.name; }
@@ -68,6 +75,19 @@ const LateCase kCases[] = {
      "e",
      false,
      true},
+    // tmux answers late (a slow link to the server's terminal): its pane is asked then, and the
+    // questions through it go out after the first screen.
+    {"TmuxAnswersLate",
+     TerminalGraphics::Auto,
+     {{200, kTmuxVersion + kTmuxDa1}},
+     "",
+     true,
+     false,
+     true,
+     1},
+    // TMUX leaked into a session that answers nothing: tmux, which could hang, is never run.
+    {"TmuxNamedButNothingAnswers", TerminalGraphics::Auto, {{60, "a"}}, "a", false, false, true,
+     0},
 };
 
 class LateAnswers : public ::testing::TestWithParam<LateCase> {
@@ -97,6 +117,12 @@ class LateAnswers : public ::testing::TestWithParam<LateCase> {
 TEST_P(LateAnswers, TheChartComesFirstAndTheAnswersStillCount) {
   const LateCase& c = GetParam();
   host.keys.assign(c.input.begin(), c.input.end());
+  if (c.in_tmux) {
+    host.environment["TMUX"] = "/tmp/tmux-0/default,1,0";
+    host.environment["TMUX_PANE"] = "%0";
+    host.tmux_answers["display-message"] = "0 0 160 50 1 0 1 0 1 on bottom $0\n";
+    host.answers = {{"\x1bPtmux;", kTmuxDa1 + kXtermSixel}};
+  }
   int16_t driver = VGA;
   int16_t mode = VGAMed;
   InitGraph(driver, mode, "");
@@ -109,6 +135,8 @@ TEST_P(LateAnswers, TheChartComesFirstAndTheAnswersStillCount) {
   const size_t first_screen = host.output.size();
   EXPECT_NE(host.output.find(kQuadrants), std::string::npos) << "no blocks on the first screen";
   EXPECT_EQ(host.output.find(kSixelImage), std::string::npos);
+  // A signal while the answers are awaited hands the screen back.
+  EXPECT_NE(host.terminal_restore.find(seq::kLeaveAlternateScreen), std::string::npos);
   std::string keys;
   while (host.monotonic_ms < 4000) {
     if (KeyPressed()) keys += ReadKey();
@@ -117,6 +145,11 @@ TEST_P(LateAnswers, TheChartComesFirstAndTheAnswersStillCount) {
   const std::string later = host.output.substr(first_screen);
   EXPECT_EQ(later.find(kSixelImage) != std::string::npos, c.pixels);
   EXPECT_EQ(later.find(kSextants) != std::string::npos, c.sextants);
+  size_t pane_questions = 0;
+  for (const std::vector<std::string>& command : host.tmux_commands) {
+    pane_questions += !command.empty() && command[0] == "display-message";
+  }
+  EXPECT_EQ(pane_questions, c.tmux_asked);
   CloseGraph();
   EXPECT_EQ(host.terminal_restore, "") << "the terminal was not handed back";
 }
