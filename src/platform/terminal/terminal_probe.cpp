@@ -59,14 +59,14 @@ std::string TerminalProbe::Start(uint64_t now_ms) {
 std::string TerminalProbe::Feed(std::string_view bytes, uint64_t now_ms) {
   if (done_ || !reader_) return {};
   reader_->Feed(bytes, now_ms);
-  if (!reader_->Finished(now_ms) && !input_ended_) return {};
+  if (stage_ == Stage::Pane || (!reader_->Finished(now_ms) && !input_ended_)) return {};
   return NextStage(now_ms);
 }
 
 void TerminalProbe::InputEnded() { input_ended_ = true; }
 
 int TerminalProbe::WaitMs(uint64_t now_ms) const {
-  return done_ || !reader_ || input_ended_ ? 0 : reader_->WaitMs(now_ms);
+  return done_ || !reader_ || input_ended_ || NeedsPane() ? 0 : reader_->WaitMs(now_ms);
 }
 
 std::vector<TimedBytes> TerminalProbe::TakeTyped() {
@@ -94,6 +94,8 @@ std::string TerminalProbe::NextStage(uint64_t now_ms) {
   switch (stage_) {
     case Stage::Direct:
       return EndDirect(now_ms);
+    case Stage::Pane:
+      return {};
     case Stage::Kitty:
       answer_.replies.kitty_graphics = reader_->Complete() && reader_->Replies().kitty_graphics;
       break;
@@ -123,7 +125,10 @@ std::string TerminalProbe::EndDirect(uint64_t now_ms) {
   // again only on events (a resize, the focus, tmux's notices).
   if (questions_ == Questions::All && tmux_named_ && answer_.answered &&
       answer_.inside_multiplexer) {
-    answer_.pane = multiplexer_.AskPane();
+    // Nothing is asked meanwhile: what comes is keys, handed on whole.
+    Append(reader_->TakeTyped(), answer_.typed);
+    stage_ = Stage::Pane;
+    return {};
   }
   // A multiplexer named but the terminal named itself: it has still to be asked for kitty
   // graphics. Where nothing named itself, a multiplexer may be there: it is not asked.
@@ -138,6 +143,12 @@ std::string TerminalProbe::EndDirect(uint64_t now_ms) {
     ReadOn(std::make_unique<TerminalReplyReader>(now_ms + kProbeDeadlineMs, 1));
     return std::string(seq::kKittyGraphicsQuery) + std::string(seq::kPrimaryAttributesQuery);
   }
+  return GivePane(std::nullopt, now_ms);
+}
+
+std::string TerminalProbe::GivePane(std::optional<PaneInTerminal> pane, uint64_t now_ms) {
+  if (done_) return {};
+  answer_.pane = pane;
   // tmux said its pane passes nothing on: nothing would answer through it. Nor does it from a
   // pane that is not shown (another window, copy mode): the answers would be waited for in vain.
   if (answer_.pane && (!answer_.pane->passes_images || !answer_.pane->shown)) {
@@ -154,7 +165,7 @@ std::string TerminalProbe::EndDirect(uint64_t now_ms) {
 void ReadProbeAnswers(Host& host, TerminalProbe& probe, uint64_t until_ms) {
   char buffer[512];
   bool read_on = true;  // once at least, and again at once after a read that filled the buffer
-  while (!probe.Done()) {
+  while (!probe.Done() && !probe.NeedsPane()) {
     const uint64_t now_ms = host.MonotonicMs();
     if (host.InputEnded()) {
       probe.InputEnded();
@@ -176,7 +187,10 @@ ProbeAnswer ProbeTerminal(Host& host, const TerminalEnvironment& environment,
                           Multiplexer& multiplexer) {
   TerminalProbe probe(environment, multiplexer);
   Ask(host, probe.Start(host.MonotonicMs()));
-  ReadProbeAnswers(host, probe, UINT64_MAX);
+  while (!probe.Done()) {
+    ReadProbeAnswers(host, probe, UINT64_MAX);
+    if (probe.NeedsPane()) Ask(host, probe.GivePane(multiplexer.AskPane(), host.MonotonicMs()));
+  }
   return probe.TakeAnswer();
 }
 

@@ -73,6 +73,11 @@ class TerminalProbe {
   // The input ended: nothing more will answer.
   void InputEnded();
   bool Done() const { return done_; }
+  // Inside tmux, once tmux answered: where its pane stands is to be asked of tmux (a child that
+  // may take up to its 2-s rule), and given with GivePane, before the asking goes on.
+  bool NeedsPane() const { return stage_ == Stage::Pane && !done_; }
+  // The pane, or nothing where tmux did not answer; the next stage's questions to write.
+  std::string GivePane(std::optional<PaneInTerminal> pane, uint64_t now_ms);
   // How long a read may wait for the next bytes, in milliseconds; 0 once done.
   int WaitMs(uint64_t now_ms) const;
   // A key's sequence is begun and not yet due (see TerminalReplyReader::HoldsAKey).
@@ -83,7 +88,7 @@ class TerminalProbe {
   ProbeAnswer TakeAnswer();
 
  private:
-  enum class Stage { Direct, Kitty, Outer };
+  enum class Stage { Direct, Pane, Kitty, Outer };
   // The stage read ended at `now_ms`: the next one's questions, or none when done.
   std::string NextStage(uint64_t now_ms);
   std::string EndDirect(uint64_t now_ms);
@@ -108,8 +113,8 @@ ProbeAnswer ProbeTerminal(Host& host, const TerminalEnvironment& environment,
                           Multiplexer& multiplexer);
 
 // Reads the terminal's answers into `probe`, writing each next stage's questions, until it is
-// done or `until_ms` (monotonic) has come; reads what is there without waiting when that has
-// already come.
+// done, needs the pane, or `until_ms` (monotonic) has come; reads what is there without waiting
+// when that has already come.
 void ReadProbeAnswers(Host& host, TerminalProbe& probe, uint64_t until_ms);
 
 }  // namespace murvex

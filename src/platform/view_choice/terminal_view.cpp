@@ -1,6 +1,7 @@
 #include "platform/view_choice/terminal_view.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <utility>
 
@@ -12,6 +13,9 @@
 namespace murvex {
 
 namespace {
+
+// How often a wait for tmux's answer about the pane looks whether it came.
+constexpr int kPaneLookMs = 5;
 
 void Append(std::vector<TimedBytes> bytes, std::vector<TimedBytes>& typed) {
   for (TimedBytes& entry : bytes) typed.push_back(std::move(entry));
@@ -89,18 +93,19 @@ ScreenView::Wakeup TerminalView::WakeupSource() {
   if (wakeup.fd < 0) wakeup.fd = multiplexer_.NoticesFd();
   if (probe_) {
     // The answers come on the keys' input: the next Refresh reads it, and the key wait only
-    // wakes for it, or for the deadline.
-    const int probe_ms = probe_->WaitMs(host_.MonotonicMs());
+    // wakes for it, or for the deadline. While tmux is asked about the pane nothing is asked of
+    // the terminal: what comes is keys, and tmux's answer is looked for now and then.
+    const int probe_ms = probe_->NeedsPane() ? kPaneLookMs : probe_->WaitMs(host_.MonotonicMs());
     wakeup.max_wait_ms = wakeup.max_wait_ms < 0 ? probe_ms : std::min(wakeup.max_wait_ms, probe_ms);
-    wakeup.reads_input = true;
+    wakeup.reads_input = !probe_->NeedsPane();
   }
   return wakeup;
 }
 
 void TerminalView::Close() {
   // Answers still to come would reach whoever reads the terminal next (the shell): they are
-  // read first, till the deadline at most.
-  if (probe_) ReadProbeAnswers(host_, *probe_, UINT64_MAX);
+  // read first, till the deadline at most. While tmux is asked about the pane none is due.
+  if (probe_ && !probe_->NeedsPane()) ReadProbeAnswers(host_, *probe_, UINT64_MAX);
   probe_.reset();
   multiplexer_.StopFollowing();
   if (chosen_) chosen_->Close();
@@ -126,15 +131,14 @@ std::unique_ptr<ScreenView> TerminalView::Choose() {
   probe_ = std::make_unique<TerminalProbe>(environment_, multiplexer_);
   const uint64_t start_ms = host_.MonotonicMs();
   host_.WriteOutput(probe_->Start(start_ms));
-  ReadProbeAnswers(host_, *probe_, start_ms + kFirstAnswersMs);
+  ReadAnswers(start_ms + kFirstAnswersMs);
   // A key begun as the time ran out is read to its end, as the key decoder would: the rest of
   // its sequence may be on its way. The Esc time bounds it.
   while (probe_->HoldsAKey()) {
     const uint64_t now_ms = host_.MonotonicMs();
-    ReadProbeAnswers(host_, *probe_, now_ms + static_cast<uint64_t>(probe_->WaitMs(now_ms)));
+    ReadAnswers(now_ms + static_cast<uint64_t>(probe_->WaitMs(now_ms)));
   }
   host_.WriteOutput(std::string(seq::kStringTerminator) + std::string(seq::kClearScreen));
-  Append(probe_->TakeTyped(), typed_);
   // Not all in yet: the blocks show the chart until they are.
   if (!probe_->Done()) return std::make_unique<TerminalGridView>(host_, profile_);
   ProbeAnswer answer = probe_->TakeAnswer();
@@ -153,9 +157,28 @@ void TerminalView::TakeAnswer(ProbeAnswer answer) {
       answer.inside_multiplexer && answer.pane && answer.pane->passes_images && !answer.pane->shown;
 }
 
-void TerminalView::ReadLateAnswers() {
-  ReadProbeAnswers(host_, *probe_, 0);
+void TerminalView::ReadAnswers(uint64_t until_ms) {
+  while (!probe_->Done()) {
+    ReadProbeAnswers(host_, *probe_, until_ms);
+    if (!probe_->NeedsPane()) break;
+    // tmux is asked on a thread of its own: one that hangs holds the chart up for no more than
+    // the first screen's wait, and its 2-s rule still bounds it.
+    if (!pane_.valid()) {
+      pane_ = std::async(std::launch::async, [this] { return multiplexer_.AskPane(); });
+    }
+    // Looked for a little even where the time is up: a frame waits no longer than that.
+    const uint64_t now_ms = host_.MonotonicMs();
+    const uint64_t left_ms = std::clamp<uint64_t>(until_ms > now_ms ? until_ms - now_ms : 0,
+                                                  kPaneLookMs, kProbeDeadlineMs);
+    if (pane_.wait_for(std::chrono::milliseconds(left_ms)) != std::future_status::ready) break;
+    const std::string questions = probe_->GivePane(pane_.get(), host_.MonotonicMs());
+    if (!questions.empty()) host_.WriteOutput(questions);
+  }
   Append(probe_->TakeTyped(), typed_);
+}
+
+void TerminalView::ReadLateAnswers() {
+  ReadAnswers(host_.MonotonicMs());
   if (!probe_->Done()) return;
   const bool name_only = forced_ == TerminalGraphics::Blocks;
   ProbeAnswer answer = probe_->TakeAnswer();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,9 @@ class TerminalView final : public ScreenView {
   std::unique_ptr<ScreenView> Choose();
   // The answers the probe gave, taken in: the profile, and whether tmux's session is followed.
   void TakeAnswer(ProbeAnswer answer);
+  // Reads the terminal's answers until they are all in or `until_ms` has come (reads what is
+  // there when it has), asking tmux about the pane where the probe needs it.
+  void ReadAnswers(uint64_t until_ms);
   // Reads what the terminal answered since the last frame, without waiting; once the answers are
   // all in, shows the chart as they say, where that is not what shows already.
   void ReadLateAnswers();
@@ -80,6 +84,8 @@ class TerminalView final : public ScreenView {
   std::vector<TimedBytes> typed_;       // keys typed while the terminal was being asked
   // The questions out whose answers are still awaited; null once they are all in or too late.
   std::unique_ptr<TerminalProbe> probe_;
+  // tmux's answer about the pane, asked on a thread of its own, while the probe needs it.
+  std::future<std::optional<PaneInTerminal>> pane_;
   TerminalEnvironment environment_;
   TerminalProfile profile_;  // as the terminal was last asked
   Multiplexer& multiplexer_;

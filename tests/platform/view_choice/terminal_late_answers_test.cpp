@@ -4,6 +4,10 @@
 // replies reach the keyboard in order, while no reply is ever read as keys.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "platform/events/screen_and_input_pump.h"
 #include "platform/graph/graph.h"
 #include "platform/keyboard/keyboard.h"
@@ -86,8 +90,7 @@ const LateCase kCases[] = {
      true,
      1},
     // TMUX leaked into a session that answers nothing: tmux, which could hang, is never run.
-    {"TmuxNamedButNothingAnswers", TerminalGraphics::Auto, {{60, "a"}}, "a", false, false, true,
-     0},
+    {"TmuxNamedButNothingAnswers", TerminalGraphics::Auto, {{60, "a"}}, "a", false, false, true, 0},
 };
 
 class LateAnswers : public ::testing::TestWithParam<LateCase> {
@@ -156,6 +159,48 @@ TEST_P(LateAnswers, TheChartComesFirstAndTheAnswersStillCount) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, LateAnswers, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Inside tmux, which answers at once, while the tmux command that tells where the pane stands
+// takes its time: the first screen does not wait for it, and once it answers, the questions go
+// through tmux and the picture replaces the blocks.
+TEST(LateAnswersInTmux, ASlowTmuxCommandHoldsNothingUp) {
+  ScriptedHost host;
+  host.environment = {{"TERM", "screen"}, {"TMUX", "/tmp/tmux-0/default,1,0"}, {"TMUX_PANE", "%0"}};
+  host.input_is_terminal = true;
+  host.terminal_columns = 160;
+  host.terminal_rows = 50;
+  host.terminal_width_px = 1440;
+  host.terminal_height_px = 1000;
+  host.answers = {{ProbeQuestions(false), kTmuxVersion + kTmuxDa1},
+                  {"\x1bPtmux;", kTmuxDa1 + kXtermSixel}};
+  host.tmux_answers["display-message"] = "0 0 160 50 1 0 1 0 1 on bottom $0\n";
+  std::promise<void> answer;
+  std::shared_future<void> answered = answer.get_future().share();
+  host.tmux_answers_wait = [answered] { answered.wait(); };
+  TerminalView view(host, TerminalGraphics::Auto, host.MultiplexerInBetween());
+  ScreenAndInputPump pump;
+  CurrentRuntime() = Runtime{.host = &host, .view = &view, .input = &pump};
+  ResetKeyboard();
+  ResetGraphics();
+  int16_t driver = VGA;
+  int16_t mode = VGAMed;
+  InitGraph(driver, mode, "");
+  ASSERT_TRUE(GraphicsScreenOpen());
+  SetColor(15);
+  for (int x = 0; x < 640; x += 40) Line(x, 0, 639 - x, 349);
+  for (int look = 0; look < 5; ++look) EXPECT_FALSE(KeyPressed());
+  EXPECT_NE(host.output.find(kQuadrants), std::string::npos) << "no blocks while tmux is asked";
+  EXPECT_EQ(host.output.find("\x1bPtmux;"), std::string::npos) << "asked through tmux too soon";
+  answer.set_value();
+  for (int look = 0; look < 2000 && host.output.find(kSixelImage) == std::string::npos; ++look) {
+    EXPECT_FALSE(KeyPressed());
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  EXPECT_NE(host.output.find(kSixelImage), std::string::npos) << "no picture once tmux answered";
+  CloseGraph();
+  ResetGraphics();
+  CurrentRuntime() = Runtime{};
+}
 
 }  // namespace
 }  // namespace murvex::testing
