@@ -124,7 +124,7 @@ std::string TerminalProbe::EndDirect(uint64_t now_ms) {
   // elsewhere), and a tmux command that may hang is not run. Asked once here; the views ask
   // again only on events (a resize, the focus, tmux's notices).
   if (questions_ == Questions::All && tmux_named_ && answer_.answered &&
-      answer_.inside_multiplexer) {
+      answer_.inside_multiplexer && !ask_no_more_) {
     // Nothing is asked meanwhile: what comes is keys, handed on whole.
     Append(reader_->TakeTyped(), answer_.typed);
     stage_ = Stage::Pane;
@@ -133,7 +133,7 @@ std::string TerminalProbe::EndDirect(uint64_t now_ms) {
   // A multiplexer named but the terminal named itself: it has still to be asked for kitty
   // graphics. Where nothing named itself, a multiplexer may be there: it is not asked.
   const bool ask_kitty = !answer_.inside_multiplexer && multiplexer_named_ && version.has_value();
-  if (questions_ == Questions::NameOnly || !answer_.answered ||
+  if (questions_ == Questions::NameOnly || !answer_.answered || ask_no_more_ ||
       (!answer_.inside_multiplexer && !ask_kitty)) {
     Finish();
     return {};

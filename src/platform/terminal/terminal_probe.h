@@ -72,6 +72,8 @@ class TerminalProbe {
   std::string Feed(std::string_view bytes, uint64_t now_ms);
   // The input ended: nothing more will answer.
   void InputEnded();
+  // Nothing more is to be asked (the chart is ending): the stage being read is the last.
+  void AskNoMore() { ask_no_more_ = true; }
   bool Done() const { return done_; }
   // Inside tmux, once tmux answered: where its pane stands is to be asked of tmux (a child that
   // may take up to its 2-s rule), and given with GivePane, before the asking goes on.
@@ -104,6 +106,7 @@ class TerminalProbe {
   Stage stage_ = Stage::Direct;
   std::unique_ptr<TerminalReplyReader> reader_;
   bool input_ended_ = false;
+  bool ask_no_more_ = false;
   bool done_ = false;
   ProbeAnswer answer_;
 };

@@ -104,8 +104,12 @@ ScreenView::Wakeup TerminalView::WakeupSource() {
 
 void TerminalView::Close() {
   // Answers still to come would reach whoever reads the terminal next (the shell): they are
-  // read first, till the deadline at most. While tmux is asked about the pane none is due.
-  if (probe_ && !probe_->NeedsPane()) ReadProbeAnswers(host_, *probe_, UINT64_MAX);
+  // read first, till the deadline at most, and nothing more is asked. While tmux is asked about
+  // the pane none is due.
+  if (probe_ && !probe_->NeedsPane()) {
+    probe_->AskNoMore();
+    ReadProbeAnswers(host_, *probe_, UINT64_MAX);
+  }
   probe_.reset();
   multiplexer_.StopFollowing();
   if (chosen_) chosen_->Close();

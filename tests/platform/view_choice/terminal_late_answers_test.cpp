@@ -160,6 +160,33 @@ TEST_P(LateAnswers, TheChartComesFirstAndTheAnswersStillCount) {
 INSTANTIATE_TEST_SUITE_P(Terminals, LateAnswers, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The chart ends before the answers came: they are read before the terminal is handed back, so
+// that none reaches whoever reads the terminal next (the shell), and nothing more is asked.
+TEST(LateAnswersAtTheEnd, AreReadBeforeTheTerminalIsHandedBack) {
+  ScriptedHost host;
+  host.environment = {{"TERM", "screen"}, {"TMUX", "/tmp/tmux-0/default,1,0"}, {"TMUX_PANE", "%0"}};
+  host.input_is_terminal = true;
+  host.tmux_answers["display-message"] = "0 0 80 25 1 0 1 0 1 on bottom $0\n";
+  host.keys = {{.after_reads = 300, .bytes = kTmuxVersion + kTmuxDa1}};
+  TerminalView view(host, TerminalGraphics::Auto, host.MultiplexerInBetween());
+  ScreenAndInputPump pump;
+  CurrentRuntime() = Runtime{.host = &host, .view = &view, .input = &pump};
+  ResetKeyboard();
+  ResetGraphics();
+  int16_t driver = VGA;
+  int16_t mode = VGAMed;
+  InitGraph(driver, mode, "");
+  ASSERT_TRUE(GraphicsScreenOpen());
+  EXPECT_FALSE(KeyPressed());
+  CloseGraph();
+  EXPECT_TRUE(host.keys.empty()) << "an answer was left for the shell";
+  EXPECT_EQ(host.output.find("\x1bPtmux;"), std::string::npos) << "asked on as the chart ended";
+  EXPECT_TRUE(host.tmux_commands.empty());
+  EXPECT_EQ(host.terminal_restore, "");
+  ResetGraphics();
+  CurrentRuntime() = Runtime{};
+}
+
 // Inside tmux, which answers at once, while the tmux command that tells where the pane stands
 // takes its time: the first screen does not wait for it, and once it answers, the questions go
 // through tmux and the picture replaces the blocks.
