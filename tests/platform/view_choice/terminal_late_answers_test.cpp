@@ -164,10 +164,10 @@ INSTANTIATE_TEST_SUITE_P(Terminals, LateAnswers, ::testing::ValuesIn(kCases),
 // that none reaches whoever reads the terminal next (the shell), and nothing more is asked.
 TEST(LateAnswersAtTheEnd, AreReadBeforeTheTerminalIsHandedBack) {
   ScriptedHost host;
-  host.environment = {{"TERM", "screen"}, {"TMUX", "/tmp/tmux-0/default,1,0"}, {"TMUX_PANE", "%0"}};
+  // GNU screen named, and the terminal names itself late: kitty's question would be next.
+  host.environment = {{"TERM", "xterm-256color"}, {"STY", "1234.pts-0.host"}};
   host.input_is_terminal = true;
-  host.tmux_answers["display-message"] = "0 0 80 25 1 0 1 0 1 on bottom $0\n";
-  host.keys = {{.after_reads = 300, .bytes = kTmuxVersion + kTmuxDa1}};
+  host.keys = {{.after_reads = 300, .bytes = kKittyName}};
   TerminalView view(host, TerminalGraphics::Auto, host.MultiplexerInBetween());
   ScreenAndInputPump pump;
   CurrentRuntime() = Runtime{.host = &host, .view = &view, .input = &pump};
@@ -180,8 +180,8 @@ TEST(LateAnswersAtTheEnd, AreReadBeforeTheTerminalIsHandedBack) {
   EXPECT_FALSE(KeyPressed());
   CloseGraph();
   EXPECT_TRUE(host.keys.empty()) << "an answer was left for the shell";
-  EXPECT_EQ(host.output.find("\x1bPtmux;"), std::string::npos) << "asked on as the chart ended";
-  EXPECT_TRUE(host.tmux_commands.empty());
+  EXPECT_EQ(host.output.find(seq::kKittyGraphicsQuery), std::string::npos)
+      << "asked on as the chart ended";
   EXPECT_EQ(host.terminal_restore, "");
   ResetGraphics();
   CurrentRuntime() = Runtime{};
