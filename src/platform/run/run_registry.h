@@ -18,6 +18,8 @@ struct Runtime {
   InputPump* input = nullptr;             // null: no input comes (a run without a keyboard)
   ScreenCloseHook* close_hook = nullptr;  // null: nobody keeps the closing screen
   bool watch = false;                     // --watch: the chart follows its drive
+  // Nothing shows the graphics screen and nothing keeps it: its operations draw no pixels.
+  bool screen_unseen = false;
   // What the environment tells of the terminal (the first stage of its profile): enough for the
   // text screen, which asks the terminal nothing.
   TerminalProfile terminal = {};

@@ -25,6 +25,7 @@ RunEnd RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup,
                              .input = &pump,
                              .close_hook = setup.close_hook,
                              .watch = setup.watch,
+                             .screen_unseen = setup.screen_unseen,
                              .terminal = ProfileFromEnvironment(ReadTerminalEnvironment(host))};
   SetCommandTail(setup.command_tail);
   ResetTextConsole();
