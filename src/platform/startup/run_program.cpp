@@ -34,6 +34,7 @@ RunEnd RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup,
   int exit_code = 0;
   try {
     main_sequence();
+    exit_code = CurrentRuntime().exit_code;
   } catch (const ProgramHalt& halt) {
     exit_code = halt.exit_code;
   }
