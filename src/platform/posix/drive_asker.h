@@ -1,6 +1,7 @@
-// The one way a drive is asked: a child process that looks at the file system holding a path
-// each time it is asked, so that a mount that never answers (a dead network server) holds up the
-// child, never the program. The one-shot question, the drive listing and the watch all use it.
+// The one way a drive is asked: a child process looks at the file system holding a path, so that
+// a mount that never answers (a dead network server) holds up the child, never the program. The
+// one-shot question and the drive listing start a child for each look (LookAtDrives); the watch
+// keeps one that answers each time it is asked (DriveAsker).
 #pragma once
 
 #include <sys/types.h>
