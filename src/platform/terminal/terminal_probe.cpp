@@ -40,8 +40,7 @@ bool MultiplexerNamed(const TerminalEnvironment& environment) {
 
 TerminalProbe::TerminalProbe(const TerminalEnvironment& environment, Multiplexer& multiplexer,
                              Questions questions)
-    : environment_(environment),
-      multiplexer_(multiplexer),
+    : multiplexer_(multiplexer),
       questions_(questions),
       tmux_named_(!environment.tmux.empty()),
       multiplexer_named_(MultiplexerNamed(environment)) {}
@@ -58,8 +57,13 @@ std::string TerminalProbe::Start(uint64_t now_ms) {
 
 std::string TerminalProbe::Feed(std::string_view bytes, uint64_t now_ms) {
   if (done_ || !reader_) return {};
+  // Nothing is asked while tmux is asked about the pane: what comes is keys.
+  if (stage_ == Stage::Pane) {
+    if (!bytes.empty()) answer_.typed.push_back({std::string(bytes), now_ms});
+    return {};
+  }
   reader_->Feed(bytes, now_ms);
-  if (stage_ == Stage::Pane || (!reader_->Finished(now_ms) && !input_ended_)) return {};
+  if (!reader_->Finished(now_ms) && !input_ended_) return {};
   return NextStage(now_ms);
 }
 

@@ -98,7 +98,6 @@ class TerminalProbe {
   // Reading goes on with `next`, from where the stage before stopped.
   void ReadOn(std::unique_ptr<TerminalReplyReader> next);
 
-  TerminalEnvironment environment_;
   Multiplexer& multiplexer_;
   Questions questions_;
   bool tmux_named_ = false;
