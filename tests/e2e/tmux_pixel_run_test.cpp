@@ -215,6 +215,14 @@ class TmuxTerminals : public ::testing::Test {
 
   static bool NoPicture(const RgbImage& image) { return PictureIn(image, kBackground).Empty(); }
 
+  // The start's screen once the terminal's answers decided what it shows: the blocks drawn
+  // before they came are no shot.
+  std::optional<RgbImage> WaitForTheStartToBeDecided() {
+    x->WaitForPicture(*window, ChartInItsPane(), kPatience);
+    std::this_thread::sleep_for(kAnswersDecided);
+    return WaitForTheChartAlone("the start");
+  }
+
   // The chart's pane shows the chart and no other pane shows anything, as `what` leaves it.
   std::optional<RgbImage> WaitForTheChartAlone(const char* what) {
     auto shown = x->WaitForPicture(*window, ChartInItsPane(), kPatience);
@@ -298,7 +306,7 @@ class TmuxPixelRun : public TmuxTerminals, public ::testing::WithParamInterface<
 TEST_P(TmuxPixelRun, ThePictureStaysInItsPaneAndNothingIsDrawnWhileThePaneIsHidden) {
   ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
   std::vector<std::pair<std::string, RgbImage>> shots;
-  auto first = WaitForTheChartAlone("the start");
+  auto first = WaitForTheStartToBeDecided();
   ASSERT_TRUE(first.has_value());
   shots.emplace_back("start", *first);
 
@@ -471,7 +479,7 @@ TEST_P(TmuxAttachRun, TheChartShowsAsTheAttachedTerminalCanShowIt) {
         kPatience))
         << "no chart in the first terminal";
   } else {
-    auto first = WaitForTheChartAlone("the start");
+    auto first = WaitForTheStartToBeDecided();
     ASSERT_TRUE(first.has_value());
     shots.emplace_back("first", *first);
     shown_by.push_back(c.first);
@@ -570,7 +578,7 @@ TEST_F(TmuxOwnSixel, TmuxKeepsThePictureInItsPaneAndOffAHiddenWindow) {
   xterm.look.rows = 56;
   ASSERT_NO_FATAL_FAILURE(Start(xterm));
   std::vector<std::pair<std::string, RgbImage>> shots;
-  auto first = WaitForTheChartAlone("the start");
+  auto first = WaitForTheStartToBeDecided();
   ASSERT_TRUE(first.has_value());
   shots.emplace_back("start", *first);
   EXPECT_EQ(Tmux({"show", "-gv", "allow-passthrough"}), "off\n");

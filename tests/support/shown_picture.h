@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "support/rgb_image.h"
 
 namespace murvex::testing {
@@ -27,6 +29,11 @@ Area PictureIn(const RgbImage& image, Rgb background);
 // A picture of 4:3 (to a pixel), at least the smallest the view shows, with the clock's line,
 // which the wait loop draws after the rest of the chart: its label stands out of the background.
 bool ShowsTheChart(const RgbImage& image, Rgb background);
+
+// The chart does not wait for the terminal's answers: a start's first screen may be the chart in
+// character cells, which the picture replaces once they came. What they decide is on the screen
+// this long after the chart was first seen (the probe's last deadline is past by then).
+inline constexpr std::chrono::milliseconds kAnswersDecided{1200};
 
 // The clock's line, in screen pixels, which may tick between a screenshot and the snapshot.
 bool InClockLine(int x, int y);
