@@ -68,6 +68,8 @@ void TerminalView::FocusChanged(bool regained) {
 
 ScreenView::Wakeup TerminalView::WakeupSource() {
   Wakeup wakeup = chosen_ ? chosen_->WakeupSource() : Wakeup{};
+  // The view is not refreshed while nothing is drawn: a redraw it has due would wake for nothing.
+  if (missed_changes_) wakeup.max_wait_ms = -1;
   if (wakeup.fd < 0) wakeup.fd = multiplexer_.NoticesFd();
   return wakeup;
 }

@@ -6,6 +6,17 @@
 
 namespace murvex {
 
+namespace {
+
+// tmux redraws in the same turn of its loop as it tells of the change, unless the terminal has
+// not yet taken in what came before (a whole picture just sent): then the redraw waits for it.
+// A picture drawn this long after the notice held in xterm in every try; the second one covers
+// a redraw that waited.
+constexpr uint64_t kTmuxRedrawDoneMs = 50;
+constexpr uint64_t kTmuxDeferredRedrawDoneMs = 500;
+
+}  // namespace
+
 std::string PixelPictureView::ToTerminal(std::string_view sequence) const {
   if (Through()) return terminal_.multiplexer->PassThrough(sequence);
   return std::string(sequence);
@@ -32,7 +43,38 @@ void PixelPictureView::AskPane() {
 }
 
 void PixelPictureView::PaneMayHaveChanged() {
-  if (open_) AskPane();
+  if (!open_) return;
+  AskPane();
+  DrawWholeAfterTmuxRedraw();
+}
+
+void PixelPictureView::DrawWholeAfterTmuxRedraw() {
+  if (!Through()) return;
+  const uint64_t now_ms = host_.MonotonicMs();
+  // Changes that come close together (a layout changed, its pane chosen) each put the redraw
+  // off: tmux redraws after the last of them.
+  draw_at_ms_ = now_ms + kTmuxRedrawDoneMs;
+  again_at_ms_ = now_ms + kTmuxDeferredRedrawDoneMs;
+}
+
+bool PixelPictureView::RedrawDueNow() {
+  const uint64_t now_ms = host_.MonotonicMs();
+  // Both may have passed in one wait: the picture goes once.
+  bool due = false;
+  for (uint64_t* at_ms : {&draw_at_ms_, &again_at_ms_}) {
+    if (*at_ms != 0 && now_ms >= *at_ms) {
+      *at_ms = 0;
+      due = true;
+    }
+  }
+  return due;
+}
+
+ScreenView::Wakeup PixelPictureView::WakeupSource() {
+  const uint64_t due_ms = draw_at_ms_ != 0 ? draw_at_ms_ : again_at_ms_;
+  if (!open_ || due_ms == 0) return {};
+  const uint64_t now_ms = host_.MonotonicMs();
+  return {.fd = -1, .max_wait_ms = due_ms > now_ms ? static_cast<int>(due_ms - now_ms) : 0};
 }
 
 void PixelPictureView::TakeScreen() {
@@ -55,7 +97,7 @@ void PixelPictureView::TakeScreen() {
 void PixelPictureView::FocusChanged(bool regained) {
   if (!Through()) return;
   AskPane();
-  if (regained) drawn_ = false;
+  if (regained) DrawWholeAfterTmuxRedraw();
 }
 
 bool PixelPictureView::Open(std::string& /*why*/) {
@@ -67,6 +109,9 @@ bool PixelPictureView::Open(std::string& /*why*/) {
   // Opened again, it keeps what tmux told last.
   if (Through() && terminal_.pane && !pane_) pane_ = terminal_.pane;
   Place();
+  // tmux redraws a pane that takes its alternate screen, and may drop what comes with it: the
+  // picture goes at once, and once more later.
+  if (Through()) again_at_ms_ = host_.MonotonicMs() + kTmuxDeferredRedrawDoneMs;
   return true;
 }
 
@@ -114,7 +159,10 @@ void PixelPictureView::Refresh(const Surface& surface, const ScreenDelta& change
     AskPane();
     if (!grid_open_) TakeScreen();
     Place();
+    DrawWholeAfterTmuxRedraw();
   }
+  // Also while the grid shows or the pane is hidden, so that no due time stays behind to wake for.
+  if (RedrawDueNow()) drawn_ = false;
   if (grid_open_) {
     grid_.Refresh(surface, changes, keys);
     return;
@@ -125,15 +173,14 @@ void PixelPictureView::Refresh(const Surface& surface, const ScreenDelta& change
     drawn_ = false;
     return;
   }
+  // Sent before tmux's own redraw, it would be dropped or wiped, and would put that redraw off
+  // until the terminal has taken it in.
+  if (draw_at_ms_ != 0) return;
   if (drawn_ && surface.version == drawn_version_) return;
   const PixelRect changed = changes.Bounds();
   std::string bytes;
-  if (!drawn_ || again_at_next_change_) {
+  if (!drawn_) {
     bytes = DrawWhole(surface, *placement_);
-    // tmux drops what a pane sends while a redraw of it is pending, as after a change of its
-    // layout, and says nothing of it: a picture drawn on an event goes once more with the next
-    // change of the screen, by when that redraw is done.
-    again_at_next_change_ = !drawn_ && pane_.has_value();
   } else if (!changed.Empty()) {
     bytes = terminal_.whole_cells ? DrawWhole(surface, *placement_)
                                   : DrawPart(surface, *placement_, changed);
@@ -146,6 +193,7 @@ void PixelPictureView::Refresh(const Surface& surface, const ScreenDelta& change
 void PixelPictureView::Close() {
   if (!open_) return;
   open_ = false;
+  draw_at_ms_ = again_at_ms_ = 0;
   if (grid_open_) {
     grid_.Close();
     grid_open_ = false;
