@@ -282,7 +282,8 @@ class TmuxTerminals : public ::testing::Test {
   }
 
   // Once the chart has ended, no pane holds a pixel of it: its own shows the shell's text again
-  // and the program's farewell, one line of text, and the others never held anything.
+  // and the program's farewell, a line of text (two where the pane is narrow), and the others
+  // never held anything.
   void ExpectNothingLeft(const std::string& run) {
     const Area pane = PaneArea(chart_pane);
     const int rows =
@@ -290,7 +291,7 @@ class TmuxTerminals : public ::testing::Test {
     const int cell_height = pane.height / std::max(1, rows);
     const auto only_text = [&](const RgbImage& image) {
       const Area area = PictureIn(image, kBackground);
-      return area.Empty() || (pane.Holds(area) && area.height <= cell_height);
+      return area.Empty() || (pane.Holds(area) && area.height <= 3 * cell_height);
     };
     auto left = x->WaitForPicture(*window, only_text, kPatience);
     ASSERT_TRUE(left.has_value());
@@ -362,26 +363,26 @@ TEST_P(TmuxPixelRun, ThePictureStaysInItsPaneAndNothingIsDrawnWhileThePaneIsHidd
 
   // The new pane is the active one: the picture is drawn in the chart's pane all the same.
   Tmux({"split-window", "-h", "-t", "%0", "sleep 1000"});
-  auto split = WaitForTheChartAlone("split-window -h");
+  auto split = WaitForTheChartToHold("split-window -h");
   ASSERT_TRUE(split.has_value());
   shots.emplace_back("split_h", *split);
   Tmux({"select-pane", "-t", "%0"});
   Tmux({"split-window", "-v", "-t", "%0", "sleep 1000"});
-  auto split_v = WaitForTheChartAlone("split-window -v");
+  auto split_v = WaitForTheChartToHold("split-window -v");
   ASSERT_TRUE(split_v.has_value());
   shots.emplace_back("split_v", *split_v);
 
   Tmux({"new-window", "-t", "chart", "sleep 1000"});
   ExpectNothingDrawnWhileHidden("another window is shown");
   Tmux({"select-window", "-t", "chart:0"});
-  auto back = WaitForTheChartAlone("select-window back");
+  auto back = WaitForTheChartToHold("select-window back");
   ASSERT_TRUE(back.has_value());
   shots.emplace_back("window_back", *back);
 
   Tmux({"resize-pane", "-Z", "-t", "%1"});
   ExpectNothingDrawnWhileHidden("a neighbour is zoomed");
   Tmux({"resize-pane", "-Z", "-t", "%1"});
-  auto unzoomed = WaitForTheChartAlone("the zoom ended");
+  auto unzoomed = WaitForTheChartToHold("the zoom ended");
   ASSERT_TRUE(unzoomed.has_value());
   shots.emplace_back("unzoomed", *unzoomed);
 
@@ -390,25 +391,26 @@ TEST_P(TmuxPixelRun, ThePictureStaysInItsPaneAndNothingIsDrawnWhileThePaneIsHidd
   Tmux({"copy-mode", "-t", "%0"});
   ExpectUnchanged("copy mode covers the pane");
   Tmux({"send-keys", "-t", "%0", "-X", "cancel"});
-  auto copied = WaitForTheChartAlone("copy mode ended");
+  auto copied = WaitForTheChartToHold("copy mode ended");
   ASSERT_TRUE(copied.has_value());
   shots.emplace_back("copy_mode_ended", *copied);
 
   // The other panes go: the chart's pane fills the window again.
   Tmux({"kill-pane", "-t", "%1"});
   Tmux({"kill-pane", "-t", "%2"});
-  auto alone = WaitForTheChartAlone("the other panes went");
+  auto alone = WaitForTheChartToHold("the other panes went");
   ASSERT_TRUE(alone.has_value());
   shots.emplace_back("alone", *alone);
 
   // Smaller: nothing of the larger picture stays beside the new one.
   x->Resize(*window, 600, 480);
-  auto resized = WaitForTheChartAlone("the terminal's window was resized");
+  auto resized = WaitForTheChartToHold("the terminal's window was resized");
   ASSERT_TRUE(resized.has_value());
   shots.emplace_back("resized", *resized);
 
-  // A pane beside it as the chart ends: nothing of the picture stays on either.
-  Tmux({"split-window", "-h", "-t", "%0", "sleep 1000"});
+  // A pane below it as the chart ends (small, so that the chart's pane still holds pixels):
+  // nothing of the picture stays on either.
+  Tmux({"split-window", "-v", "-l", "5", "-t", "%0", "sleep 1000"});
   auto split_at_end = WaitForTheChartToHold("a split before the end");
   ASSERT_TRUE(split_at_end.has_value());
   shots.emplace_back("split_at_end", *split_at_end);

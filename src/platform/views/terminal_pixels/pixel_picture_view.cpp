@@ -70,6 +70,13 @@ bool PixelPictureView::RedrawDueNow() {
   return due;
 }
 
+bool PixelPictureView::ResizeComing() const {
+  int columns = 0;
+  int rows = 0;
+  if (!pane_ || !host_.TerminalSize(columns, rows)) return false;
+  return pane_->columns != columns || pane_->rows != rows;
+}
+
 ScreenView::Wakeup PixelPictureView::WakeupSource() {
   const uint64_t due_ms = draw_at_ms_ != 0 ? draw_at_ms_ : again_at_ms_;
   if (!open_ || due_ms == 0) return {};
@@ -162,7 +169,11 @@ void PixelPictureView::Refresh(const Surface& surface, const ScreenDelta& change
     DrawWholeAfterTmuxRedraw();
   }
   // Also while the grid shows or the pane is hidden, so that no due time stays behind to wake for.
-  if (RedrawDueNow()) drawn_ = false;
+  if (RedrawDueNow()) {
+    drawn_ = false;
+    // The images taken off as the grid took over may have been dropped with tmux's redraw.
+    if (grid_open_) host_.WriteOutput(EraseImages());
+  }
   if (grid_open_) {
     grid_.Refresh(surface, changes, keys);
     return;
@@ -176,6 +187,10 @@ void PixelPictureView::Refresh(const Surface& surface, const ScreenDelta& change
   // Sent before tmux's own redraw, it would be dropped or wiped, and would put that redraw off
   // until the terminal has taken it in.
   if (draw_at_ms_ != 0) return;
+  // tmux resizes the pane a while after it tells of the new layout: drawn at the old size, the
+  // picture would lie over the neighbours, which tmux has redrawn already. The resize draws it;
+  // the later redraw due goes in any case.
+  if (!drawn_ && again_at_ms_ != 0 && ResizeComing()) return;
   if (drawn_ && surface.version == drawn_version_) return;
   const PixelRect changed = changes.Bounds();
   std::string bytes;

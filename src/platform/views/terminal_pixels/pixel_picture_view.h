@@ -102,6 +102,8 @@ class PixelPictureView : public ScreenView {
   void DrawWholeAfterTmuxRedraw();
   // A due redraw's time has come: the whole picture is to be drawn now.
   bool RedrawDueNow();
+  // tmux told of a size of the pane that the terminal does not have yet.
+  bool ResizeComing() const;
 
   Host& host_;
   PixelTerminal terminal_;
