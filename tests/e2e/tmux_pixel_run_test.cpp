@@ -2,8 +2,9 @@
 // real X server, tmux's passthrough on: the picture stands in the chart's own pane whichever pane
 // is active and however the layout moves, nothing of it shows on another pane, and while its pane
 // is hidden nothing is drawn: the sixel picture is gone with tmux's redraw, the kitty picture
-// stays as it was (tmux passes nothing from a hidden pane, so it cannot be taken off). Detached
-// from one terminal and attached from another, the chart shows as the new one can show it.
+// stays as it was (tmux passes nothing from a hidden pane, so it cannot be taken off). The sixel
+// picture holds through tmux's own redraws, and after a key ends the chart no pane holds any of
+// it. Detached from one terminal and attached from another, the chart shows as the new one can.
 // The terminal's text and tmux's pane borders are drawn in the terminal's background colour, so
 // that only pictures show.
 #include <gtest/gtest.h>
