@@ -333,5 +333,38 @@ TEST(PixelViewInTmuxUnasked, MovesTheCursorOutside) {
   view.Close();
 }
 
+// A pane too small for pixels shows the grid: kitty's picture is taken off as the grid takes over,
+// and again once tmux's own redraw is done, which may have dropped the first.
+TEST(PixelViewInTmuxGrid, KittysPictureIsTakenOffAgainAfterTmuxsRedraw) {
+  ScriptedHost host;
+  host.terminal_columns = 100;
+  host.terminal_rows = 40;
+  murvex::PixelTerminal terminal;
+  terminal.cell_size = PixelSize{9, 20};
+  terminal.multiplexer = &host.MultiplexerInBetween();
+  KittyView view(host, terminal);
+  const ChartFrames frames = ChartAndTick(false);
+  ScreenChanges changes;
+  std::string why;
+  std::string keys;
+  ASSERT_TRUE(view.Open(why));
+  view.Refresh(frames.first, changes.Take(frames.first), keys);
+  ASSERT_TRUE(view.Placement().has_value());
+
+  const std::string erase = TmuxPassthrough(seq::KittyDelete(1));
+  host.output.clear();
+  host.terminal_columns = 30;
+  host.terminal_rows = 10;
+  host.resized = true;
+  view.Refresh(frames.first, changes.Take(frames.first), keys);
+  ASSERT_FALSE(view.Placement().has_value());
+  EXPECT_NE(host.output.find(erase), std::string::npos) << "as the grid takes over";
+  host.output.clear();
+  host.monotonic_ms += 50;
+  view.Refresh(frames.first, changes.Take(frames.first), keys);
+  EXPECT_NE(host.output.find(erase), std::string::npos) << "once tmux's redraw is done";
+  view.Close();
+}
+
 }  // namespace
 }  // namespace murvex::testing
