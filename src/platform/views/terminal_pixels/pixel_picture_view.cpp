@@ -45,6 +45,7 @@ void PixelPictureView::AskPane() {
 void PixelPictureView::PaneMayHaveChanged() {
   if (!open_) return;
   AskPane();
+  resize_coming_ = ResizeComing();
   DrawWholeAfterTmuxRedraw();
 }
 
@@ -164,6 +165,7 @@ void PixelPictureView::Refresh(const Surface& surface, const ScreenDelta& change
     // After a stop the host handed the screen back: take it again, draw it all again. tmux
     // resizes a pane as its layout changes: where it now stands is asked first.
     AskPane();
+    resize_coming_ = false;
     if (!grid_open_) TakeScreen();
     Place();
     DrawWholeAfterTmuxRedraw();
@@ -187,10 +189,10 @@ void PixelPictureView::Refresh(const Surface& surface, const ScreenDelta& change
   // Sent before tmux's own redraw, it would be dropped or wiped, and would put that redraw off
   // until the terminal has taken it in.
   if (draw_at_ms_ != 0) return;
-  // tmux resizes the pane a while after it tells of the new layout: drawn at the old size, the
-  // picture would lie over the neighbours, which tmux has redrawn already. The resize draws it;
-  // the later redraw due goes in any case.
-  if (!drawn_ && again_at_ms_ != 0 && ResizeComing()) return;
+  // tmux resizes the pane a while after it tells of the new layout, at times later than both
+  // redraws due: drawn at the old size, the picture would lie over the neighbours, which tmux
+  // has redrawn already. The resize draws it.
+  if (!drawn_ && resize_coming_) return;
   if (drawn_ && surface.version == drawn_version_) return;
   const PixelRect changed = changes.Bounds();
   std::string bytes;

@@ -119,6 +119,9 @@ class PixelPictureView : public ScreenView {
   // of tmux's that waited for the terminal to take in what came before.
   uint64_t draw_at_ms_ = 0;
   uint64_t again_at_ms_ = 0;
+  // tmux told of a size of the pane that the terminal does not have yet: nothing is drawn until
+  // the resize comes.
+  bool resize_coming_ = false;
 };
 
 }  // namespace murvex
