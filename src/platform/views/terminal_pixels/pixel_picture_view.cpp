@@ -72,10 +72,10 @@ bool PixelPictureView::RedrawDueNow() {
 }
 
 bool PixelPictureView::ResizeComing() const {
-  int columns = 0;
-  int rows = 0;
-  if (!pane_ || !host_.TerminalSize(columns, rows)) return false;
-  return pane_->columns != columns || pane_->rows != rows;
+  // Against the size the picture was placed for: the terminal may have its new size before the
+  // resize is noted.
+  return pane_ && placed_columns_ > 0 &&
+         (pane_->columns != placed_columns_ || pane_->rows != placed_rows_);
 }
 
 ScreenView::Wakeup PixelPictureView::WakeupSource() {
@@ -129,7 +129,10 @@ void PixelPictureView::Place() {
   int width = 0;
   int height = 0;
   placement_.reset();
+  placed_columns_ = placed_rows_ = 0;
   if (host_.TerminalSize(columns, rows)) {
+    placed_columns_ = columns;
+    placed_rows_ = rows;
     if (!host_.TerminalPixelSize(width, height)) width = height = 0;
     if (auto cell =
             CellSizeOf(columns, rows, {width, height}, terminal_.cell_size, terminal_.text_area)) {

@@ -102,7 +102,7 @@ class PixelPictureView : public ScreenView {
   void DrawWholeAfterTmuxRedraw();
   // A due redraw's time has come: the whole picture is to be drawn now.
   bool RedrawDueNow();
-  // tmux told of a size of the pane that the terminal does not have yet.
+  // tmux told of a size of the pane other than the one the picture was placed for.
   bool ResizeComing() const;
 
   Host& host_;
@@ -122,6 +122,8 @@ class PixelPictureView : public ScreenView {
   // tmux told of a size of the pane that the terminal does not have yet: nothing is drawn until
   // the resize comes.
   bool resize_coming_ = false;
+  int placed_columns_ = 0;  // the terminal's size in cells as the picture was placed; 0: unknown
+  int placed_rows_ = 0;
 };
 
 }  // namespace murvex
