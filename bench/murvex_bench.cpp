@@ -71,13 +71,14 @@ constexpr milliseconds kPatience{10000};
 
 struct Options {
   std::string binary = MURVEX_BINARY;
-  int runs = 5;             // starts measured per display
-  int seconds = 10;         // waiting measured per display
-  int ticks = 120;          // clock ticks for the delay
-  int pairs = 20;           // headless runs against df
-  bool desktop = false;     // the window on $DISPLAY instead of a private Xvfb
-  bool watch_only = false;  // only the --watch figures
-  bool grid_only = false;   // only the character grid's table
+  int runs = 5;                // starts measured per display
+  int seconds = 10;            // waiting measured per display
+  int ticks = 120;             // clock ticks for the delay
+  int pairs = 20;              // headless runs against df
+  bool desktop = false;        // the window on $DISPLAY instead of a private Xvfb
+  bool watch_only = false;     // only the --watch figures
+  bool grid_only = false;      // only the character grid's table
+  bool headless_only = false;  // only the headless runs against their floors
 };
 
 struct Row {
@@ -950,10 +951,12 @@ int Run(int argc, char** argv) {
       options.watch_only = true;
     } else if (argument == "--grid-only") {
       options.grid_only = true;
+    } else if (argument == "--headless-only") {
+      options.headless_only = true;
     } else {
       std::fprintf(stderr,
                    "usage: murvex_bench [--binary=PATH] [--runs=N] [--seconds=S] [--ticks=N] "
-                   "[--pairs=N] [--desktop] [--watch-only] [--grid-only]\n");
+                   "[--pairs=N] [--desktop] [--watch-only] [--grid-only] [--headless-only]\n");
       return 2;
     }
   }
@@ -966,6 +969,10 @@ int Run(int argc, char** argv) {
     return 0;
   }
   const Headless headless = MeasureHeadless(options);
+  if (options.headless_only) {
+    PrintHeadless(headless);
+    return 0;
+  }
   std::vector<Row> rows;
   std::vector<double> delays;
   std::vector<double> tick_bytes;

@@ -119,9 +119,12 @@ int Run(const murvex::PlatformOptions& options) {
   NoScreenView no_view;
   std::optional<SnapshotOnClose> snapshot;
   if (!options.snapshot_path.empty()) snapshot.emplace(host, options.snapshot_path);
+  // Shown nowhere and kept by nobody, the chart is not drawn: the run is the report alone.
+  const bool shown_nowhere = view == nullptr || dynamic_cast<NoScreenView*>(view.get()) != nullptr;
   ProgramSetup setup{.command_tail = BuildCommandTail(options.parameter_words),
                      .close_hook = snapshot ? &*snapshot : nullptr,
-                     .watch = options.watch};
+                     .watch = options.watch,
+                     .screen_unseen = shown_nowhere && !snapshot};
   RunEnd end = RunProgram(host, view ? *view : no_view, setup, RunMainSequence);
   view.reset();
   session.Restore();

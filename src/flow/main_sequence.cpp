@@ -39,7 +39,7 @@ void RunMainSequence() {
   // a copy or a download on it without losing the picture; without, nothing here runs.
   StartWatch();
   WaitForKey();
-  ReportTimeSpent();
+  ReportTimeSpent();  // ends the program: nothing may follow
 }
 
 }  // namespace murvex

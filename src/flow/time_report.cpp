@@ -68,7 +68,7 @@ void ReportTimeSpent() {
   GotoXY(55, 11);
   WriteNumber(ElapsedSeconds, 2);
   GotoXY(1, 20);
-  Halt(0);
+  EndAfterTheLastStep(0);
 }
 
 }  // namespace murvex

@@ -80,11 +80,30 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"PathThroughAFile", "/etc/passwd/x", "", false, "Not a directory", 0},
         ReasonCase{"FolderWithoutSearchPermission", "LOCKED", "", true, "Permission denied", 0},
         ReasonCase{"MountThatDoesNotAnswer", "HUNG", "", false, "no answer within 2 s", 0},
-        ReasonCase{"DescriptorsUsedUp", "/", "ulimit -n 4;", false,
+        // The program's wake pipe takes descriptors 3 and 4: none is left for the look's child.
+        ReasonCase{"DescriptorsUsedUp", "/", "ulimit -n 5;", false,
                    "cannot ask: Too many open files", 1},
         ReasonCase{"ProcessesUsedUp", "/", "ulimit -u 1;", true,
                    "cannot ask: Resource temporarily unavailable", 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With fewer descriptors than the key wait watches at most, the look still has its one and the
+// wait still ends at the key: the run is whole.
+TEST(FewDescriptors, StillShowTheDriveAndEndAtTheKey) {
+#ifdef MURVEX_SANITIZED
+  GTEST_SKIP() << "SKIPPED LOUDLY: the sanitizer runtime needs descriptors of its own";
+#endif
+  const std::string command =
+      "for f in /proc/self/fd/*; do n=${f##*/}; [ \"$n\" -gt 2 ] && eval \"exec $n>&-\"; done; "
+      "ulimit -n 4; exec " +
+      std::string(MURVEX_BINARY) + " --display=none --drive=A:/ a";
+  PipedResult run = RunPiped({"-c", command}, "x", std::chrono::seconds(20), "/bin/bash");
+  ASSERT_TRUE(run.status.has_value()) << "did not end";
+  EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0})) << run.errors;
+  EXPECT_EQ(run.output.find("Invalid drive"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("You were in MURVEX for"), std::string::npos) << run.output;
+  EXPECT_EQ(run.errors, "");
+}
 
 // Drives the chart cannot take for want of a mapping or of capacity: the program's line, and the
 // reason on standard error; with a snapshot asked for, no file and exit 3.

@@ -1,12 +1,16 @@
 // The child that asked the file system for the chart's figures leaves no zombie behind while the
-// chart waits for its key.
+// chart waits for its key, and no child at all once a headless run has ended.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "support/piped_process.h"
 #include "support/pty_process.h"
 
 namespace murvex::testing {
@@ -73,6 +77,26 @@ TEST(FreeSpaceChild, IsCollectedWhileTheChartWaits) {
     run.Send("x");
     EXPECT_TRUE(run.WaitForExit(seconds(10)).has_value());
   }
+}
+
+// A headless run, as scripts run it, has collected every child it started by the time it ends:
+// with this test as their subreaper, a child left behind, running or ended, would be this test's.
+TEST(FreeSpaceChild, NoneIsLeftAfterAHeadlessRun) {
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--display=none"}, std::vector<std::string>{"--drives"},
+        std::vector<std::string>{"--display=none", "--drive=A:/", "--drive=B:/tmp", "b"}}) {
+    SCOPED_TRACE(arguments.back());
+    const PipedResult run = RunPiped(arguments);
+    ASSERT_TRUE(run.status.has_value());
+    EXPECT_EQ(*run.status, (ExitStatus{.exited = true, .code = 0})) << run.errors;
+    // Whatever the program left is ours now, and gone from the program's end on: one left
+    // running is still here; one that ended after the program is a zombie of ours.
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child of the program was left behind";
+    EXPECT_EQ(errno, ECHILD);
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 }  // namespace

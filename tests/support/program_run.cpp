@@ -9,15 +9,16 @@
 namespace murvex::testing {
 
 ProgramResult RunMurvex(ScriptedHost& host, const std::string& tail, ScreenView* view,
-                        const std::string& snapshot_path) {
+                        const std::string& snapshot_path, bool screen_unseen) {
   NoScreenView no_view;
   std::optional<SnapshotOnClose> snapshot;
   if (!snapshot_path.empty()) snapshot.emplace(host, snapshot_path);
   ProgramResult result;
-  RunEnd end =
-      RunProgram(host, view ? *view : no_view,
-                 ProgramSetup{.command_tail = tail, .close_hook = snapshot ? &*snapshot : nullptr},
-                 RunMainSequence);
+  RunEnd end = RunProgram(host, view ? *view : no_view,
+                          ProgramSetup{.command_tail = tail,
+                                       .close_hook = snapshot ? &*snapshot : nullptr,
+                                       .screen_unseen = screen_unseen},
+                          RunMainSequence);
   if (snapshot) end.snapshot_not_written = !snapshot->WriteAtTheEnd();
   result.exit_code = ExitStatus(end);
   result.screen = CurrentTextScreen();

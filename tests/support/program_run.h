@@ -14,9 +14,10 @@ struct ProgramResult {
   TextScreen screen;  // the text screen as the program left it
 };
 
-// `tail` is the DOS command tail. Without a view the screen exists in memory only.
+// `tail` is the DOS command tail. Without a view the screen exists in memory only; with
+// `screen_unseen` as well, as the real program runs without a view or a snapshot, not even there.
 ProgramResult RunMurvex(ScriptedHost& host, const std::string& tail, ScreenView* view = nullptr,
-                        const std::string& snapshot_path = {});
+                        const std::string& snapshot_path = {}, bool screen_unseen = false);
 // The same, as --watch runs it.
 ProgramResult RunMurvexWatching(ScriptedHost& host, const std::string& tail,
                                 ScreenView* view = nullptr);

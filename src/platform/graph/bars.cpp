@@ -5,6 +5,7 @@
 #include "platform/graph/fill_patterns.h"
 #include "platform/graph/graph.h"
 #include "platform/graph/line.h"
+#include "platform/graph/surface_writes.h"
 
 namespace murvex {
 
@@ -35,11 +36,13 @@ Corners Order(int x1, int y1, int x2, int y2) {
 }  // namespace
 
 void Bar(int x1, int y1, int x2, int y2) {
+  if (!PixelsDrawn()) return;
   const Corners c = Order(x1, y1, x2, y2);
   FillRectangle(c.left, c.upper, c.right, c.lower);
 }
 
 void Bar3D(int x1, int y1, int x2, int y2, uint16_t depth, bool top) {
+  if (!PixelsDrawn()) return;
   const Corners c = Order(x1, y1, x2, y2);
   const int d = depth;
   const int e = (3 * d) / 4;

@@ -8,6 +8,7 @@
 #include "platform/graph/current_surface.h"
 #include "platform/graph/fill_patterns.h"
 #include "platform/graph/graph.h"
+#include "platform/graph/surface_writes.h"
 
 namespace murvex {
 
@@ -119,7 +120,7 @@ void FloodFill(int x, int y, uint16_t border) {
   x = Coord16(x);
   y = Coord16(y);
   const auto border_color = static_cast<uint8_t>(border & 15U);
-  if (!GraphicsScreenOpen() || !OnScreen(x, y)) return;
+  if (!PixelsDrawn() || !OnScreen(x, y)) return;
   if (CurrentSurface().At(x, y) == border_color) return;
 
   RegionFinder region(CurrentSurface(), border_color);

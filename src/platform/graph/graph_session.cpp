@@ -99,6 +99,8 @@ void CloseGraph() {
 
 bool GraphicsScreenOpen() { return Session.open; }
 
+bool PixelsDrawn() { return Session.open && !CurrentRuntime().screen_unseen; }
+
 bool GraphicsScreenSeen() {
   ScreenView* view = View();
   return Session.open && view != nullptr && view->ShowsTheScreen();

@@ -53,6 +53,7 @@ void DrawLine(int x1, int y1, int x2, int y2) {
 }
 
 void Line(int x1, int y1, int x2, int y2) {
+  if (!PixelsDrawn()) return;
   DrawLine(Coord16(x1), Coord16(y1), Coord16(x2), Coord16(y2));
 }
 

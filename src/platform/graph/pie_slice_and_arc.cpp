@@ -58,6 +58,7 @@ void DrawChain(const std::vector<Point>& chain) {
 }  // namespace
 
 void PieSlice(int x, int y, uint16_t start_angle, uint16_t end_angle, uint16_t radius) {
+  if (!PixelsDrawn()) return;
   const Ellipse ellipse = EllipseOf(Coord16(x), Coord16(y), radius);
   const AngleSpan span = ReduceAngles(start_angle, end_angle);
   if (span.start == span.end) {
@@ -70,6 +71,7 @@ void PieSlice(int x, int y, uint16_t start_angle, uint16_t end_angle, uint16_t r
 }
 
 void Arc(int x, int y, uint16_t start_angle, uint16_t end_angle, uint16_t radius) {
+  if (!PixelsDrawn()) return;
   DrawChain(
       ArcChain(EllipseOf(Coord16(x), Coord16(y), radius), ReduceAngles(start_angle, end_angle)));
 }

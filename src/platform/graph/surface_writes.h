@@ -26,6 +26,10 @@ void MarkGlyph(const GlyphMark& mark);
 void MarkFillPattern(uint8_t pattern);
 void SetPaletteEntry(int entry, uint8_t ega_value);
 
+// Whether the drawing operations draw: the screen is open, and a view shows it or something keeps
+// it. A run whose screen nobody can see makes the same calls and is spared their pixels.
+bool PixelsDrawn();
+
 // For the screen's own life, regardless of whether it is open: every pixel colour 0, no records.
 void ClearSurface();
 

@@ -30,6 +30,7 @@ void DrawGlyph(int x, int y, uint8_t code) {
 // A character whose cell is not wholly on the screen is left out and the rest keep their places;
 // a negative x draws nothing at all.
 void OutTextXY(int x, int y, std::string_view text) {
+  if (!PixelsDrawn()) return;
   x = Coord16(x);
   y = Coord16(y);
   if (x < 0) return;

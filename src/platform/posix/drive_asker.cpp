@@ -165,6 +165,23 @@ MURVEX_CHILD_CODE int AnswerQuestions(void* argument) {
   return 0;
 }
 
+// What a child that looks once is given, and leaves, at the bottom of its stack's mapping.
+struct OneLook {
+  char path[PATH_MAX];
+  Reply reply;
+};
+
+// The child of a single look: it lets go of every descriptor, looks, and ends. Its end is the
+// answer's arrival: nothing needs sending, and nobody has to end it. Like the answering child it
+// is killed if the program ends first.
+MURVEX_CHILD_CODE int LookOnce(void* argument) {
+  OneLook& one = *static_cast<OneLook*>(argument);
+  Kernel(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL);
+  Kernel(SYS_close_range, 0, ~0U, 0);
+  Look(one.path, one.reply);
+  return 0;
+}
+
 // Children given up on while they may still be in the kernel, each with a pidfd that the key
 // waits watch, so that each is collected as soon as it has ended.
 struct ExitingChild {
@@ -182,6 +199,88 @@ DriveLook Failed(DriveLook::Outcome outcome, int error) {
   look.outcome = outcome;
   look.error = error;
   return look;
+}
+
+DriveLook LookOf(const Reply& reply) {
+  DriveLook look;
+  if (reply.error != 0) {
+    look.outcome = DriveLook::Outcome::kRefused;
+    look.error = reply.error;
+    return look;
+  }
+  look.outcome = DriveLook::Outcome::kAnswered;
+  look.device =
+      makedev(static_cast<unsigned>(reply.device_major), static_cast<unsigned>(reply.device_minor));
+  look.has_mount_id = reply.has_mount_id != 0;
+  look.mount_id = reply.mount_id;
+  look.block_size = reply.block_size;
+  look.blocks = reply.blocks;
+  look.free_blocks = reply.free_blocks;
+  look.available_blocks = reply.available_blocks;
+  look.inodes = reply.inodes;
+  look.free_inodes = reply.free_inodes;
+  look.canonical_path.assign(reply.path, std::min<size_t>(reply.path_length, sizeof reply.path));
+  return look;
+}
+
+// A child looking once at a path, as LookAtDrives waits for it.
+struct LookingChild {
+  pid_t pid = -1;
+  int pidfd = -1;          // readable once the child has ended
+  void* region = nullptr;  // its stack, the path and the answer
+  size_t place = 0;        // in the caller's paths
+};
+
+// Starts the child of one look at `path`: 0, or the errno of what could not be had.
+int StartLook(const std::string& path, LookingChild& child) {
+  if (path.size() >= PATH_MAX || path.find('\0') != std::string::npos) return ENAMETOOLONG;
+  void* region = mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (region == MAP_FAILED) return errno;
+  auto* one = static_cast<OneLook*>(region);
+  std::memcpy(one->path, path.c_str(), path.size() + 1);
+  // As for the answering child: every signal held back from the start.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  int pidfd = -1;
+  const pid_t pid = clone(LookOnce, static_cast<char*>(region) + kRegionBytes,
+                          CLONE_VM | CLONE_PIDFD | SIGCHLD, one, &pidfd);
+  const int error = errno;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (pid < 0) {
+    munmap(region, kRegionBytes);
+    return error;
+  }
+  child = LookingChild{.pid = pid, .pidfd = pidfd, .region = region, .place = child.place};
+  return 0;
+}
+
+// The look of a child that has ended, collected.
+DriveLook FinishLook(const LookingChild& child) {
+  int status = 0;
+  pid_t ended = 0;
+  do {
+    ended = waitpid(child.pid, &status, 0);
+  } while (ended < 0 && errno == EINTR);
+  // Killed, or it could not be collected: its answer may be half written.
+  DriveLook look = ended == child.pid && WIFEXITED(status) && WEXITSTATUS(status) == 0
+                       ? LookOf(static_cast<const OneLook*>(child.region)->reply)
+                       : Failed(DriveLook::Outcome::kCouldNotAsk, EIO);
+  close(child.pidfd);
+  munmap(child.region, kRegionBytes);
+  return look;
+}
+
+// A child that did not answer in time: killed, and collected once the kernel lets it end.
+void GiveUpOn(const LookingChild& child) {
+  kill(child.pid, SIGKILL);
+  if (waitpid(child.pid, nullptr, WNOHANG) == child.pid) {
+    close(child.pidfd);
+    munmap(child.region, kRegionBytes);
+    return;
+  }
+  ExitingChildren().push_back(ExitingChild{child.pid, child.pidfd, child.region});
 }
 
 int64_t NowMs() {
@@ -269,24 +368,7 @@ DriveAsker::Reading DriveAsker::Read(DriveLook& look) {
     return Reading::kGone;
   }
   question_out_ = false;
-  look = DriveLook{};
-  if (reply.error != 0) {
-    look.outcome = DriveLook::Outcome::kRefused;
-    look.error = reply.error;
-    return Reading::kAnswer;
-  }
-  look.outcome = DriveLook::Outcome::kAnswered;
-  look.device =
-      makedev(static_cast<unsigned>(reply.device_major), static_cast<unsigned>(reply.device_minor));
-  look.has_mount_id = reply.has_mount_id != 0;
-  look.mount_id = reply.mount_id;
-  look.block_size = reply.block_size;
-  look.blocks = reply.blocks;
-  look.free_blocks = reply.free_blocks;
-  look.available_blocks = reply.available_blocks;
-  look.inodes = reply.inodes;
-  look.free_inodes = reply.free_inodes;
-  look.canonical_path.assign(reply.path, reply.path_length);
+  look = LookOf(reply);
   return Reading::kAnswer;
 }
 
@@ -320,58 +402,42 @@ std::vector<DriveLook> LookAtDrives(const std::vector<std::string>& paths, int t
   std::vector<DriveLook> looks(paths.size());
   // Each distinct path once, by its first place in `paths`.
   std::map<std::string, size_t> first;
-  std::vector<size_t> asked;  // places in `paths` of the askers below
-  std::vector<DriveAsker> askers;
-  askers.reserve(paths.size());
+  std::vector<LookingChild> children;
+  children.reserve(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
     if (paths[i].empty()) {
       looks[i] = Failed(DriveLook::Outcome::kRefused, ENOENT);
       continue;
     }
     if (!first.emplace(paths[i], i).second) continue;
-    DriveAsker asker;
-    const int error = asker.Start(paths[i]);
+    LookingChild child{.place = i};
+    const int error = StartLook(paths[i], child);
     if (error != 0) {
       looks[i] = Failed(DriveLook::Outcome::kCouldNotAsk, error);
       continue;
     }
-    if (!asker.Ask()) {
-      looks[i] = Failed(DriveLook::Outcome::kCouldNotAsk, EIO);
-      continue;
-    }
-    asked.push_back(i);
-    askers.push_back(std::move(asker));
+    children.push_back(child);
   }
-  size_t pending = askers.size();
-  while (pending > 0) {
-    std::vector<pollfd> ready;
-    std::vector<size_t> of;
-    for (size_t a = 0; a < askers.size(); ++a) {
-      if (askers[a].Fd() < 0) continue;
-      ready.push_back({askers[a].Fd(), POLLIN, 0});
-      of.push_back(a);
-    }
+  while (!children.empty()) {
     const int64_t left_ms = deadline_ms - NowMs();
     if (left_ms <= 0) break;
+    std::vector<pollfd> ready;
+    for (const LookingChild& child : children) ready.push_back({child.pidfd, POLLIN, 0});
     const int polled = poll(ready.data(), ready.size(), static_cast<int>(left_ms));
     if (polled < 0 && errno != EINTR) break;
-    for (size_t r = 0; polled > 0 && r < ready.size(); ++r) {
-      if (ready[r].revents == 0) continue;
-      DriveAsker& asker = askers[of[r]];
-      DriveLook& look = looks[asked[of[r]]];
-      const DriveAsker::Reading reading = asker.Read(look);
-      if (reading == DriveAsker::Reading::kNothingYet) continue;
-      if (reading == DriveAsker::Reading::kGone) {
-        look = Failed(DriveLook::Outcome::kCouldNotAsk, EIO);
+    size_t kept = 0;
+    for (size_t c = 0; c < children.size(); ++c) {
+      if (polled > 0 && ready[c].revents != 0) {
+        looks[children[c].place] = FinishLook(children[c]);
+      } else {
+        children[kept++] = children[c];
       }
-      asker.End();
-      --pending;
     }
+    children.resize(kept);
   }
-  for (size_t a = 0; a < askers.size(); ++a) {
-    if (askers[a].Fd() < 0) continue;
-    looks[asked[a]] = Failed(DriveLook::Outcome::kNoAnswer, 0);
-    askers[a].End();
+  for (const LookingChild& child : children) {
+    looks[child.place] = Failed(DriveLook::Outcome::kNoAnswer, 0);
+    GiveUpOn(child);
   }
   for (size_t i = 0; i < paths.size(); ++i) {
     if (!paths[i].empty()) looks[i] = looks[first.at(paths[i])];

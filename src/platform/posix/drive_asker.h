@@ -1,6 +1,7 @@
-// The one way a drive is asked: a child process that looks at the file system holding a path
-// each time it is asked, so that a mount that never answers (a dead network server) holds up the
-// child, never the program. The one-shot question, the drive listing and the watch all use it.
+// The one way a drive is asked: a child process looks at the file system holding a path, so that
+// a mount that never answers (a dead network server) holds up the child, never the program. The
+// one-shot question and the drive listing start a child for each look (LookAtDrives); the watch
+// keeps one that answers each time it is asked (DriveAsker).
 #pragma once
 
 #include <sys/types.h>
@@ -72,7 +73,9 @@ class DriveAsker {
 // Looks at each of `paths` once, each in a child of its own, all at the same time, and gives up
 // on those that have not answered within `timeout_ms` of the start: the whole costs at most one
 // timeout, however many drives hang. A path asked twice is looked at once. An empty path is
-// kRefused with ENOENT.
+// kRefused with ENOENT. Each child holds nothing but the path it looks at, leaves its answer in
+// the memory it shares with the program and ends; every child that answered has been collected
+// on return.
 std::vector<DriveLook> LookAtDrives(const std::vector<std::string>& paths, int timeout_ms);
 
 // The children that were given up on and may still end: a descriptor for each that becomes

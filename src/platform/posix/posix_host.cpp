@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "platform/characters/printable.h"
@@ -202,19 +203,32 @@ size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait&
   CollectExitedChildren();
   // Output a pipe has not taken yet goes out as it takes it.
   if (wait.view_fd >= 0) waited_in_a_window_ = true;
-  std::vector<pollfd> ready = {{read_input ? STDIN_FILENO : -1, POLLIN, 0},
-                               {wait.view_fd, POLLIN, 0},
-                               {WakeFd(), POLLIN, 0},
-                               {watcher_.AnswerFd(), POLLIN, 0},
-                               {pending_output_.empty() ? -1 : output_fd_, POLLOUT, 0}};
-  for (const int child : ExitingChildDescriptors()) ready.push_back({child, POLLIN, 0});
+  // Only the descriptors in use are waited on: more of them than the limit on open descriptors
+  // is poll's own error, which would end every wait at once.
+  const pollfd wanted[] = {{read_input ? STDIN_FILENO : -1, POLLIN, 0},
+                           {wait.view_fd, POLLIN, 0},
+                           {WakeFd(), POLLIN, 0},
+                           {watcher_.AnswerFd(), POLLIN, 0},
+                           {pending_output_.empty() ? -1 : output_fd_, POLLOUT, 0}};
+  enum { kInput, kView, kWake, kAnswer, kOutput };
+  std::vector<pollfd> ready;
+  int place[std::size(wanted)];
+  for (size_t i = 0; i < std::size(wanted); ++i) {
+    place[i] = wanted[i].fd < 0 ? -1 : static_cast<int>(ready.size());
+    if (wanted[i].fd >= 0) ready.push_back(wanted[i]);
+  }
+  const std::vector<int> exiting = ExitingChildDescriptors();
+  for (const int child : exiting) ready.push_back({child, POLLIN, 0});
   int polled = ppoll(ready.data(), ready.size(), wait_ns < 0 ? nullptr : &timeout, nullptr);
-  if (ready.size() > 5) CollectExitedChildren();
-  if (polled > 0 && ready[4].revents != 0) FlushPendingOutput(0);
+  const auto happened = [&](int which) {
+    return polled > 0 && place[which] >= 0 ? ready[static_cast<size_t>(place[which])].revents : 0;
+  };
+  if (!exiting.empty()) CollectExitedChildren();
+  if (happened(kOutput) != 0) FlushPendingOutput(0);
   if (polled <= 0) return 0;  // nothing yet, or a signal cut the wait short
-  if (ready[2].revents != 0) DrainWake();
-  if (!read_input || ready[0].revents == 0) return 0;
-  if (ready[0].revents & POLLNVAL) {
+  if (happened(kWake) != 0) DrainWake();
+  if (!read_input || happened(kInput) == 0) return 0;
+  if (happened(kInput) & POLLNVAL) {
     input_ended_ = true;  // no standard input at all
     return 0;
   }

@@ -18,6 +18,9 @@ struct Runtime {
   InputPump* input = nullptr;             // null: no input comes (a run without a keyboard)
   ScreenCloseHook* close_hook = nullptr;  // null: nobody keeps the closing screen
   bool watch = false;                     // --watch: the chart follows its drive
+  // Nothing shows the graphics screen and nothing keeps it: its operations draw no pixels.
+  bool screen_unseen = false;
+  int exit_code = 0;  // what EndAfterTheLastStep kept
   // What the environment tells of the terminal (the first stage of its profile): enough for the
   // text screen, which asks the terminal nothing.
   TerminalProfile terminal = {};
@@ -35,5 +38,9 @@ struct ProgramHalt {
 
 // Ends the program with an exit code, the way DOS's terminate call does: never returns.
 [[noreturn]] void Halt(int exit_code);
+// Ends the program with an exit code from the last step of the main sequence, after which nothing
+// of the program runs: the code is kept and the step returns. The orderly end so unwinds nothing:
+// a run's first exception reads the binary's unwind tables in, which the run would pay for.
+void EndAfterTheLastStep(int exit_code);
 
 }  // namespace murvex

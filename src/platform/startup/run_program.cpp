@@ -25,6 +25,7 @@ RunEnd RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup,
                              .input = &pump,
                              .close_hook = setup.close_hook,
                              .watch = setup.watch,
+                             .screen_unseen = setup.screen_unseen,
                              .terminal = ProfileFromEnvironment(ReadTerminalEnvironment(host))};
   SetCommandTail(setup.command_tail);
   ResetTextConsole();
@@ -33,6 +34,7 @@ RunEnd RunProgram(Host& host, ScreenView& view, const ProgramSetup& setup,
   int exit_code = 0;
   try {
     main_sequence();
+    exit_code = CurrentRuntime().exit_code;
   } catch (const ProgramHalt& halt) {
     exit_code = halt.exit_code;
   }

@@ -14,6 +14,9 @@ struct ProgramSetup {
   std::string command_tail;               // the parameters, as one DOS command tail
   ScreenCloseHook* close_hook = nullptr;  // takes the screen as it closes (--snapshot); or none
   bool watch = false;                     // --watch
+  // No view shows the graphics screen and no close hook keeps it, for the whole run: the chart's
+  // operations are all called, and draw nothing that nobody could see.
+  bool screen_unseen = false;
 };
 
 // Runs one whole program on `host`: starts the platform afresh (text screen, keys, the

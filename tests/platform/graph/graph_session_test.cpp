@@ -2,6 +2,7 @@
 // did not open, CloseGraph back to a cleared text screen, and the reset between runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -179,6 +180,31 @@ TEST(GraphicsFailure, EndsTheRunWithTheLibraryMessageAndExitCode1) {
     EXPECT_EQ(host.output.find("You were in MURVEX"), std::string::npos);
     EXPECT_EQ(host.errors, std::vector<std::string>{"murvex: cannot open the window: no display"});
     EXPECT_EQ(view.close_calls, 0);
+  }
+}
+
+// A run whose screen nobody sees (no view, no snapshot) makes the same calls and says the same
+// as one that draws; only the pixels nobody could see are not drawn.
+TEST(UnseenScreen, DrawsNoPixelsAndEndsAsADrawnRun) {
+  for (const char* tail : {"", "/m", "b:"}) {
+    SCOPED_TRACE(tail);
+    ScriptedHost drawn_host = ExampleHost();
+    const ProgramResult drawn = RunMurvex(drawn_host, tail);
+    const auto& pixels = CurrentSurface().pixels;
+    const bool drew = std::any_of(pixels.begin(), pixels.end(), [](uint8_t c) { return c != 0; });
+    EXPECT_EQ(drew, std::string(tail) != "b:") << "the chart is drawn unless the drive is invalid";
+
+    ScriptedHost unseen_host = ExampleHost();
+    const ProgramResult unseen = RunMurvex(unseen_host, tail, nullptr, {}, /*screen_unseen=*/true);
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t c) { return c == 0; }));
+    EXPECT_TRUE(CurrentSurface().glyphs.empty());
+    EXPECT_EQ(CurrentSurface().fill_patterns, 0);
+
+    EXPECT_EQ(unseen.exit_code, drawn.exit_code);
+    EXPECT_EQ(unseen_host.output, drawn_host.output);
+    EXPECT_EQ(unseen_host.errors, drawn_host.errors);
+    EXPECT_EQ(unseen_host.disk_queries, drawn_host.disk_queries);
+    EXPECT_EQ(PlainTextRows(unseen.screen), PlainTextRows(drawn.screen));
   }
 }
 

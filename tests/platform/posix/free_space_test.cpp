@@ -139,7 +139,7 @@ std::string Target(pid_t pid, int fd) {
 }
 
 // A child stuck in a dead mount must hold nothing of whoever runs the program: nothing is open
-// in it but the socket for its questions and the path it asks about.
+// in it but the path it asks about.
 TEST(FreeSpace, TheQueryChildHoldsNothingOfTheCallers) {
   StuckMount stuck;
   if (!stuck.Error().empty()) GTEST_SKIP() << "no stuck mount to try: " << stuck.Error();
@@ -162,11 +162,9 @@ TEST(FreeSpace, TheQueryChildHoldsNothingOfTheCallers) {
   std::multiset<std::string> kinds;
   for (const std::string& fd : open) {
     const std::string target = Target(child, std::stoi(fd));
-    kinds.insert(target.starts_with("socket:") ? "socket"
-                 : target == stuck.Path()      ? "path"
-                                               : target);
+    kinds.insert(target == stuck.Path() ? "path" : target);
   }
-  EXPECT_EQ(kinds, (std::multiset<std::string>{"path", "socket"}));
+  EXPECT_EQ(kinds, (std::multiset<std::string>{"path"}));
   EXPECT_TRUE(Rejected(query.get())) << "the stuck drive answered";
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/posix/posix_host.h"
+#include "platform/startup/run_program.h"
 #include "platform/streams/standard_streams.h"
 #include "support/program_run.h"
 
@@ -50,6 +51,32 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{
                           "InvalidDriveReaderGone", "b:", "Broken pipe", kBrokenPipeExitCode, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The orderly end keeps its code without unwinding; a halt still ends at once; a later run
+// that ends neither way starts again from 0.
+void EndsWithFive() { EndAfterTheLastStep(5); }
+void HaltsWithSevenBeforeTheLastStep() {
+  Halt(7);
+  EndAfterTheLastStep(5);
+}
+void EndsNeitherWay() {}
+
+TEST(ProgramEnd, TheLastStepsCodeIsTheRunsAndIsNotKeptForTheNext) {
+  const struct {
+    void (*sequence)();
+    int exit_code;
+  } cases[] = {{EndsWithFive, 5},
+               {EndsNeitherWay, 0},
+               {HaltsWithSevenBeforeTheLastStep, 7},
+               {EndsWithFive, 5},
+               {HaltsWithSevenBeforeTheLastStep, 7},
+               {EndsNeitherWay, 0}};
+  for (const auto& c : cases) {
+    ScriptedHost host = ExampleHost();
+    NoScreenView view;
+    EXPECT_EQ(RunProgram(host, view, ProgramSetup{}, c.sequence).program_exit, c.exit_code);
+  }
+}
 
 // A standard output that was closed at the start takes nothing: every write counts as failed,
 // and no byte goes to whatever descriptor 1 is now.

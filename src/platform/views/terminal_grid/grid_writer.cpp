@@ -209,7 +209,7 @@ void GridWriter::SendCell(std::string& out, int column, int row, const Look& loo
     if (!parameters.empty()) out += seq::Sgr(parameters);
     colors_set_for_ = &look;
   }
-  alphabet_.Append(out, look.character);
+  out += look.bytes;
   // Past the last column the terminal's cursor waits to wrap; its place is then not known.
   cursor_column_ = column < placement_.terminal_columns ? column + 1 : 0;
   cursor_row_ = row;
@@ -261,7 +261,12 @@ std::string GridWriter::Update(const Grid& grid, const Surface& surface, CellRow
       if (previous == nullptr || !(*previous == cell)) {
         const CellCase key = CaseOf(cell);
         auto look = looks.find(key);
-        if (look == looks.end()) look = looks.emplace(key, LookOf(cell, grid, surface)).first;
+        if (look == looks.end()) {
+          // The character's bytes are found once a look, not once a cell.
+          Look made = LookOf(cell, grid, surface);
+          alphabet_.Append(made.bytes, made.character);
+          look = looks.emplace(key, std::move(made)).first;
+        }
         previous = &cell;
         previous_look = &look->second;
       }

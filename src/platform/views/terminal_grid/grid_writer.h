@@ -69,6 +69,7 @@ class GridWriter {
     char32_t character = U' ';
     std::string foreground;  // Sgr parameters; empty: whatever is set
     std::string background;
+    std::string bytes;  // the character as the terminal's alphabet writes it
   };
   Look LookOf(const GridCell& cell, const Grid& grid, const Surface& surface) const;
   void SendCell(std::string& out, int column, int row, const Look& look);
