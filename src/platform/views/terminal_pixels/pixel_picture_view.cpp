@@ -31,6 +31,17 @@ std::string PixelPictureView::ToTerminalAt(int column, int row, std::string_view
   return seq::MoveCursor(column, row) + ToTerminal(sequence);
 }
 
+std::string PixelPictureView::ErasePane() const {
+  if (!Through() || !pane_ || !erase_pane_) return {};
+  // Erasing characters takes a sixel image off the cells it erases in xterm, where a clear that
+  // tmux makes of the pane (or its own redraw) at times leaves part of a larger picture behind.
+  const std::string erase = "\x1b[" + std::to_string(pane_->columns) + "X";
+  std::string rows;
+  for (int row = 0; row < pane_->rows; ++row)
+    rows += seq::MoveCursor(pane_->left + 1, pane_->top + row + 1) + erase;
+  return terminal_.multiplexer->PassThrough(rows);
+}
+
 void PixelPictureView::AskPane() {
   if (!pane_) return;
   const std::optional<PaneInTerminal> now = terminal_.multiplexer->AskPane();
@@ -39,6 +50,7 @@ void PixelPictureView::AskPane() {
   const bool could_draw = Drawable();
   const bool moved = now->left != pane_->left || now->top != pane_->top;
   pane_ = now;
+  if (moved) erase_pane_ = true;
   if (moved || (!could_draw && Drawable())) drawn_ = false;
 }
 
@@ -158,6 +170,7 @@ void PixelPictureView::Place() {
     grid_open_ = false;
     TakeScreen();
   }
+  erase_pane_ = true;
   host_.WriteOutput(EraseImages() + std::string(seq::kClearScreen));
 }
 
@@ -201,6 +214,7 @@ void PixelPictureView::Refresh(const Surface& surface, const ScreenDelta& change
   std::string bytes;
   if (!drawn_) {
     bytes = DrawWhole(surface, *placement_);
+    erase_pane_ = false;
   } else if (!changed.Empty()) {
     bytes = terminal_.whole_cells ? DrawWhole(surface, *placement_)
                                   : DrawPart(surface, *placement_, changed);
@@ -219,7 +233,9 @@ void PixelPictureView::Close() {
     grid_open_ = false;
     return;
   }
-  std::string leave = EraseImages();
+  // The shell's text comes back from tmux's copy, which holds no image to wipe a sixel picture.
+  erase_pane_ = true;
+  std::string leave = ErasePane() + EraseImages();
   if (Through()) leave += seq::kDisableFocusEvents;
   host_.WriteOutput(leave + std::string(seq::kResetAttributes) +
                     std::string(seq::kLeaveAlternateScreen) + std::string(seq::kShowCursor));

@@ -85,6 +85,10 @@ class PixelPictureView : public ScreenView {
   // outer cursor is wherever tmux last left it, in whichever pane is active.
   std::string ToTerminalAt(int column, int row, std::string_view sequence) const;
   const PixelTerminal& Terminal() const { return terminal_; }
+  // Through tmux, the bytes that erase every cell of the pane in the outer terminal, images in
+  // them included, where the picture was placed anew or the pane moved since it was last drawn
+  // whole; nothing elsewhere.
+  std::string ErasePane() const;
 
  private:
   void TakeScreen();
@@ -122,6 +126,8 @@ class PixelPictureView : public ScreenView {
   // tmux told of a size of the pane that the terminal does not have yet: nothing is drawn until
   // the resize comes.
   bool resize_coming_ = false;
+  // The picture was placed anew or the pane moved: what was shown before may lie outside it.
+  bool erase_pane_ = false;
   int placed_columns_ = 0;  // the terminal's size in cells as the picture was placed; 0: unknown
   int placed_rows_ = 0;
 };
