@@ -6,6 +6,9 @@
 //                    CPU while the chart waits for a key, the peak resident memory
 //   clock delay      how long after the wall clock's second turns the terminal receives the new
 //                    second, over --ticks ticks (median, p99, max), and the bytes of a tick
+//   silent terminal  start to the complete chart in a terminal that answers none of the questions
+//                    (a serial line, some SSH set-ups), plain, with --terminal-graphics=blocks,
+//                    and with TMUX set where the `tmux` on PATH hangs
 //   stuck drive      how long a caller capturing the output, x=$(murvex --drive=A:STUCK a), waits
 //                    when the drive's server takes questions and never answers
 //   character grid  for terminals of 80 x 24, 120 x 40, 160 x 50 and 240 x 70 cells, in the 16
@@ -79,6 +82,7 @@ struct Options {
   bool watch_only = false;     // only the --watch figures
   bool grid_only = false;      // only the character grid's table
   bool headless_only = false;  // only the headless runs against their floors
+  bool silent_only = false;    // only the silent terminal's table
 };
 
 struct Row {
@@ -278,6 +282,58 @@ void PrintGridTable(const std::vector<GridRow>& rows) {
                 MedianMax(row.tick_bytes, "B").c_str(), MedianMax(row.start_ms, "ms").c_str(),
                 MedianMax(row.cpu_ms, "ms").c_str(), row.note.c_str());
   }
+}
+
+// A terminal that answers nothing: one answer to a question never asked keeps the emulator's
+// own replies back.
+struct SilentCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool tmux_hangs;
+};
+
+void MeasureAndPrintSilentStart(const Options& options) {
+  // A `tmux` that never answers, first on PATH, for a run that believes itself in a pane.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("murvex-bench-tmux-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  {
+    std::ofstream script(folder / "tmux");
+    script << "#!/bin/sh\nexec sleep 60\n";
+  }
+  std::filesystem::permissions(folder / "tmux", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const SilentCase cases[] = {
+      {"auto", {}, false},
+      {"--terminal-graphics=blocks", {"--terminal-graphics=blocks"}, false},
+      {"TMUX set, tmux hangs", {}, true},
+  };
+  std::printf("\nsilent terminal: start to chart (clock line on view)\n");
+  std::printf("%-34s %-19s\n", "run", "median / max");
+  for (const SilentCase& c : cases) {
+    std::vector<double> start_ms;
+    std::string note;
+    for (int i = 0; i < options.runs; ++i) {
+      PtyOptions pty = Program(options, "terminal");
+      pty.arguments.insert(pty.arguments.end(), c.arguments.begin(), c.arguments.end());
+      pty.answers = {{"\x01never asked", ""}};
+      if (c.tmux_hangs) {
+        pty.environment["TMUX"] = (folder / "socket").string() + ",1,0";
+        pty.environment["TMUX_PANE"] = "%0";
+        pty.environment["PATH"] = folder.string() + ":" + (path != nullptr ? path : "/usr/bin");
+      }
+      const auto start = Clock::now();
+      PtyProcess run(pty);
+      if (!run.WaitForText("Current Time:", kPatience)) {
+        note = "the chart did not show";
+        break;
+      }
+      start_ms.push_back(MsSince(start));
+      End(run);
+    }
+    std::printf("%-34s %-19s %s\n", c.name, MedianMax(start_ms, "ms").c_str(), note.c_str());
+  }
+  std::filesystem::remove_all(folder);
 }
 
 void MeasureAndPrintGrid(const Options& options) {
@@ -953,10 +1009,13 @@ int Run(int argc, char** argv) {
       options.grid_only = true;
     } else if (argument == "--headless-only") {
       options.headless_only = true;
+    } else if (argument == "--silent-only") {
+      options.silent_only = true;
     } else {
       std::fprintf(stderr,
                    "usage: murvex_bench [--binary=PATH] [--runs=N] [--seconds=S] [--ticks=N] "
-                   "[--pairs=N] [--desktop] [--watch-only] [--grid-only] [--headless-only]\n");
+                   "[--pairs=N] [--desktop] [--watch-only] [--grid-only] [--headless-only] "
+                   "[--silent-only]\n");
       return 2;
     }
   }
@@ -966,6 +1025,10 @@ int Run(int argc, char** argv) {
   }
   if (options.grid_only) {
     MeasureAndPrintGrid(options);
+    return 0;
+  }
+  if (options.silent_only) {
+    MeasureAndPrintSilentStart(options);
     return 0;
   }
   const Headless headless = MeasureHeadless(options);
@@ -998,6 +1061,7 @@ int Run(int argc, char** argv) {
   rows.push_back(MeasureNone(options));
   const std::string stuck = MeasureStuckCapture(options);
   PrintReport(headless, rows, delays, tick_bytes, stuck, options);
+  MeasureAndPrintSilentStart(options);
   std::vector<PixelRow> pixel_rows;
   for (const PixelKind& kind : kPixelKinds) pixel_rows.push_back(MeasurePixels(options, kind));
   PrintPixelTable(pixel_rows, options);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/terminal/terminal_probe.h"
@@ -215,6 +216,33 @@ TEST_P(PixelKindRun, ShowsTheKindTheAnswersOrTheOptionSay) {
 INSTANTIATE_TEST_SUITE_P(Kinds, PixelKindRun, ::testing::ValuesIn(kKindCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A terminal that answers late (a kitty just started, a link far away): the chart shows as blocks
+// before any answer came, and once the answers come within the deadline, the picture replaces the
+// blocks, drawn whole; the keys typed meanwhile still end the chart.
+TEST(PixelChoiceRun, TheChartShowsBeforeTheAnswersAndThePictureOnceTheyCome) {
+  PtyProcess run(Answering(""));
+  ASSERT_EQ(run.StartError(), "");
+  ASSERT_TRUE(run.WaitForText("Current Date:", kPatience)) << run.Screen().Dump();
+  EXPECT_EQ(run.Output().find("\x1bP0;1;0q"), std::string::npos);
+  run.Send("\x1b[?2;0;1000;1000S\x1b[6;20;9t\x1b[?63;1;2;4c");
+  EXPECT_TRUE(Holds(run, "\"1;1;1000;750")) << "no picture after the late answers";
+  run.Send("x");
+  ExpectReport(run);
+}
+
+// A signal while the answers are still awaited: the terminal is handed back as found.
+TEST(PixelChoiceRun, ASignalWhileTheAnswersAreAwaitedHandsTheTerminalBack) {
+  PtyProcess run(Answering(""));
+  ASSERT_TRUE(run.WaitForText("Current Date:", kPatience)) << run.Screen().Dump();
+  ASSERT_TRUE(run.WaitForRawMode(kPatience));
+  run.Signal(SIGTERM);
+  auto status = run.WaitForExit(kPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, (ExitStatus{.exited = true, .code = 128 + SIGTERM})) << Describe(*status);
+  EXPECT_FALSE(run.Screen().AlternateScreen());
+  EXPECT_TRUE(run.Screen().CursorVisible());
+}
+
 // A real tmux on its own server, whose outer terminal answers as kitty, running the program in
 // its one pane.
 PtyOptions InTmux(const std::string& socket, bool passthrough) {
@@ -262,6 +290,32 @@ TEST_P(TmuxRun, ImagesGoThroughOnlyWithPassthrough) {
 
 INSTANTIATE_TEST_SUITE_P(Passthrough, TmuxRun, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "On" : "Off"; });
+
+// In a real tmux whose `tmux` command hangs (a wrapper on PATH that never answers): the chart
+// shows at once, in blocks, and once the command's 2-s rule gave up, the questions still go
+// through tmux and the picture replaces the blocks.
+TEST(TmuxCommandRun, ATmuxCommandThatHangsHoldsUpNothing) {
+  if (!OnPath("tmux")) GTEST_SKIP() << "SKIPPED LOUDLY: tmux is not installed";
+  const std::string socket = "murvex-test-" + std::to_string(getpid()) + "h";
+  const std::string folder = "/tmp/" + socket + "-bin";
+  ASSERT_EQ(std::system(("mkdir -p " + folder + " && printf '#!/bin/sh\\nexec sleep 60\\n' > " +
+                         folder + "/tmux && chmod +x " + folder + "/tmux")
+                            .c_str()),
+            0);
+  PtyOptions options = InTmux(socket, true);
+  options.arguments = TmuxServerArguments(socket, {{"allow-passthrough", "on"}, {"status", "off"}},
+                                          "env PATH=" + folder + ":/usr/bin:/bin " +
+                                              std::string(MURVEX_BINARY) + " --display=terminal");
+  PtyProcess run(options);
+  ASSERT_EQ(run.StartError(), "");
+  EXPECT_TRUE(run.WaitForText("Current Date:", kPatience)) << run.Screen().Dump();
+  EXPECT_EQ(run.Output().find(kKittyImage), std::string::npos) << "the picture came first";
+  EXPECT_TRUE(Holds(run, kKittyImage)) << "no picture once the tmux command was given up";
+  run.Send("x");
+  EXPECT_TRUE(run.WaitForText("You were in MURVEX for", kPatience)) << run.Screen().Dump();
+  Tmux(socket, {"kill-server"});
+  std::system(("rm -rf " + folder).c_str());
+}
 
 // tmux redraws a pane that has the focus back from its own copy of the text, which holds no
 // image: the whole picture goes through again then.

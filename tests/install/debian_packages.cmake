@@ -20,7 +20,8 @@ if(NOT MURVEX_SANITIZE AND NOT MURVEX_FUZZ AND MURVEX_WITH_WINDOW)
   set_tests_properties(DebianPackagesBuilt DebianPackagesReproducible PROPERTIES
                        TIMEOUT 1200 SKIP_RETURN_CODE 77 PROCESSORS ${package_jobs}
                        ENVIRONMENT MURVEX_PACKAGE_JOBS=${package_jobs})
+  # The two builds are the longest tests by far: they start first, side by side, so that the
+  # short ones fill in around them rather than leave them running alone at the end.
+  set_tests_properties(DebianPackagesBuilt DebianPackagesReproducible PROPERTIES COST 1000)
   set_tests_properties(DebianPackagesBuilt PROPERTIES FIXTURES_SETUP murvex_debian_packages)
-  set_tests_properties(DebianPackagesReproducible PROPERTIES
-                       FIXTURES_REQUIRED murvex_debian_packages)
 endif()

@@ -203,6 +203,7 @@ Multiplexer& ScriptedHost::MultiplexerInBetween() {
 }
 
 bool ScriptedHost::AskTmux(const std::vector<std::string>& arguments, std::string& answer) {
+  if (tmux_answers_wait) tmux_answers_wait();
   tmux_commands.push_back(arguments);
   answer.clear();
   if (arguments.empty()) return false;

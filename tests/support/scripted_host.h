@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -79,6 +80,9 @@ class ScriptedHost : public Host {
   // What tmux answers, by the command (the first argument); a command missing here fails, as
   // where no tmux server answers.
   std::map<std::string, std::string> tmux_answers;
+  // Set: every tmux command first waits for it to return, as a tmux that takes its time (it may
+  // be called on another thread than the test's).
+  std::function<void()> tmux_answers_wait;
   // The control-mode client's descriptor (-1: it cannot start), what it has printed and not yet
   // been read, and whether it has ended.
   int tmux_watch_fd = 50;

@@ -5,10 +5,14 @@
 namespace murvex {
 
 InputWait KeyTestWait(const KeyTestFacts& facts) {
-  if (facts.keys_waiting || facts.screen_changed) return InputWait{};
-  InputWait wait{.until_next_second = true, .max_ms = -1, .view_fd = facts.view.fd};
+  const InputWait at_once{.leave_input = facts.view.reads_input};
+  if (facts.keys_waiting || facts.screen_changed) return at_once;
+  InputWait wait{.until_next_second = true,
+                 .max_ms = -1,
+                 .view_fd = facts.view.fd,
+                 .leave_input = facts.view.reads_input};
   if (facts.sequence_pending) {
-    if (facts.sequence_deadline_ms <= facts.now_ms) return InputWait{};
+    if (facts.sequence_deadline_ms <= facts.now_ms) return at_once;
     const uint64_t left_ms = facts.sequence_deadline_ms - facts.now_ms;
     wait.max_ms = static_cast<int>(std::min<uint64_t>(left_ms, 1000));
   }

@@ -23,7 +23,7 @@ struct KeyTestFacts {
 //   no wait.
 // - Otherwise until the wall clock's next second, when the clock line can change next, or sooner
 //   when a begun escape sequence is due or the view must be tended; waking too for the view's
-//   events.
+//   events. A view that reads the input itself has it left to it.
 InputWait KeyTestWait(const KeyTestFacts& facts);
 
 }  // namespace murvex

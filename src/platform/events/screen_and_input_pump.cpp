@@ -58,7 +58,10 @@ void ScreenAndInputPump::TakeInput() {
   facts.now_ms = host.MonotonicMs();
 
   char buffer[256];
-  size_t count = host.ReadInputUntil(buffer, sizeof buffer, KeyTestWait(facts));
+  // A view awaiting the terminal's answers reads the input in its Refresh, before any of it
+  // reaches the key decoder: the wait only wakes for it then.
+  const InputWait wait = KeyTestWait(facts);
+  size_t count = host.ReadInputUntil(buffer, wait.leave_input ? 0 : sizeof buffer, wait);
   uint64_t now_ms = host.MonotonicMs();
   if (count > 0) {
     FeedTerminalBytes(std::string_view(buffer, count), now_ms);

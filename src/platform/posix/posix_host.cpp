@@ -198,6 +198,7 @@ size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait&
   const timespec timeout{.tv_sec = wait_ns / kNsPerSecond, .tv_nsec = wait_ns % kNsPerSecond};
   // Standard input, once it has ended, wakes nobody: a window may still be waiting for its keys.
   const bool read_input = !input_ended_ && capacity > 0;
+  const bool watch_input = read_input || (!input_ended_ && wait.leave_input);
   // The watched drive's answer wakes the same wait as keys and the clock, and the free-space
   // children that are still exiting end it too, to be collected at once.
   CollectExitedChildren();
@@ -205,7 +206,7 @@ size_t PosixHost::ReadInputUntil(char* buffer, size_t capacity, const InputWait&
   if (wait.view_fd >= 0) waited_in_a_window_ = true;
   // Only the descriptors in use are waited on: more of them than the limit on open descriptors
   // is poll's own error, which would end every wait at once.
-  const pollfd wanted[] = {{read_input ? STDIN_FILENO : -1, POLLIN, 0},
+  const pollfd wanted[] = {{watch_input ? STDIN_FILENO : -1, POLLIN, 0},
                            {wait.view_fd, POLLIN, 0},
                            {WakeFd(), POLLIN, 0},
                            {watcher_.AnswerFd(), POLLIN, 0},

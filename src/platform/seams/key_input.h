@@ -16,6 +16,9 @@ struct InputWait {
   // A descriptor that becomes readable when the view showing the chart has events (the window's
   // connection to the desktop); -1: none.
   int view_fd = -1;
+  // The wait also ends when key bytes came, but reads none (`capacity` is 0 then): the view
+  // reads them itself.
+  bool leave_input = false;
   bool operator==(const InputWait&) const = default;
 };
 

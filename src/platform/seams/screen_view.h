@@ -40,9 +40,13 @@ class ScreenView {
   // What a key test that sleeps must also wake for, once Refresh has taken every event the view
   // already holds: a descriptor that is readable when the view has new events (-1: none), and how
   // long the view may be left untended at most (-1: as long as nothing arrives).
+  // `reads_input`: the terminal's input is the view's to read for now (it awaits answers to its
+  // questions there, and hands on the keys among them): the wait wakes for the input but leaves
+  // it to the view's next Refresh.
   struct Wakeup {
     int fd = -1;
     int max_wait_ms = -1;
+    bool reads_input = false;
   };
   virtual Wakeup WakeupSource() { return {}; }
 

@@ -78,7 +78,7 @@ TerminalProfile ProfileFromEnvironment(const TerminalEnvironment& environment);
 // The second: the environment's profile completed by the terminal's answers to ProbeTerminal.
 TerminalProfile CompleteProfile(TerminalProfile profile, const ProbeAnswer& answer);
 
-// The environment's profile with only the terminal's name answered (AskTerminalVersion), as for
+// The environment's profile with only the terminal's name answered (a name-only probe), as for
 // a chart in character cells: the mosaics it draws itself.
 TerminalProfile NamedProfile(TerminalProfile profile, const std::optional<std::string>& version);
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/seams/timed_bytes.h"
@@ -71,6 +72,11 @@ class TerminalReplyReader {
   // held and then released as keys, is handed on too: the key decoder reads it the same way,
   // and drops it.
   std::vector<TimedBytes> TakeTyped();
+  // The same while it still reads: only what was typed whole so far; a sequence held stays.
+  std::vector<TimedBytes> TakeTypedSoFar() { return std::exchange(typed_, {}); }
+  // It holds the start of a key's sequence (an Esc alone, Alt+P), due within the Esc time, not a
+  // begun reply.
+  bool HoldsAKey() const { return tokenizer_.Pending() && !tokenizer_.PendingReply(); }
   // For the reader of the next questions, before `previous` hands over what it typed: what
   // `previous` still holds is read on here, as the key decoder will read it on.
   void ContinueFrom(TerminalReplyReader& previous);

@@ -54,7 +54,24 @@ INSTANTIATE_TEST_SUITE_P(
                   .sequence_deadline_ms = 130,
                   .now_ms = 100,
                   .view = {.fd = -1, .max_wait_ms = 20}},
-                 InputWait{.until_next_second = true, .max_ms = 20}}),
+                 InputWait{.until_next_second = true, .max_ms = 20}},
+        // A view that awaits the terminal's answers reads the input itself: every wait, one
+        // that ends at once too, leaves the input to it, so that no reply reaches the keys.
+        WaitCase{"AnswersAwaited",
+                 {.view = {.fd = -1, .max_wait_ms = 900, .reads_input = true}},
+                 InputWait{.until_next_second = true, .max_ms = 900, .leave_input = true}},
+        WaitCase{"AnswersAwaitedWithKeysWaiting",
+                 {.keys_waiting = true, .view = {.reads_input = true}},
+                 InputWait{.leave_input = true}},
+        WaitCase{"AnswersAwaitedAsTheScreenChanged",
+                 {.screen_changed = true, .view = {.reads_input = true}},
+                 InputWait{.leave_input = true}},
+        WaitCase{"AnswersAwaitedWithAnEscapeDue",
+                 {.sequence_pending = true,
+                  .sequence_deadline_ms = 130,
+                  .now_ms = 130,
+                  .view = {.reads_input = true}},
+                 InputWait{.leave_input = true}}),
     [](const ::testing::TestParamInfo<WaitCase>& info) { return info.param.name; });
 
 }  // namespace

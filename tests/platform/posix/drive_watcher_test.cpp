@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <signal.h>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -126,10 +127,17 @@ TEST(DriveWatcher, AMountThatNeverAnswersIsGivenUpAtTheTimeoutAndItsChildEnded) 
   EXPECT_EQ(watcher.Take(1000 + kFreeSpaceTimeoutMs - 1, kFreeSpaceTimeoutMs).kind, Kind::None);
   EXPECT_EQ(watcher.Take(1000 + kFreeSpaceTimeoutMs, kFreeSpaceTimeoutMs).kind, Kind::NotAnswering);
   EXPECT_EQ(watcher.AnswerFd(), -1);
-  // Killed, so it ends; the test collects it, as nobody else in this process would.
+  // Killed, so it ends; the test collects it, as nobody else in this process would, unless it
+  // ended before the watcher let it go, which then collected it itself (a busy machine may run
+  // the killed child first).
   int status = 0;
-  EXPECT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status));
+  const pid_t collected = waitpid(child, &status, 0);
+  if (collected == child) {
+    EXPECT_TRUE(WIFSIGNALED(status));
+  } else {
+    EXPECT_EQ(collected, -1);
+    EXPECT_EQ(errno, ECHILD) << "neither collected by the watcher nor ended";
+  }
   watcher.Ask(5000);
   EXPECT_EQ(watcher.AnswerFd(), -1) << "a drive that stopped answering is not asked again";
 }

@@ -83,6 +83,35 @@ TEST_F(InputWake, AnEventOfTheViewEndsTheWaitAndIsLeftForTheView) {
   EXPECT_EQ(read(view_[0], &byte, 1), 1) << "the host took the view's event";
 }
 
+// Key bytes that a view reads itself (the terminal's answers are awaited) end the wait, and stay
+// on standard input for it.
+TEST_F(InputWake, KeyBytesLeftToTheViewEndTheWaitAndStayUnread) {
+  int input[2] = {-1, -1};
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+  const int own_input = dup(STDIN_FILENO);
+  ASSERT_GE(own_input, 0);
+  ASSERT_EQ(dup2(input[0], STDIN_FILENO), STDIN_FILENO);
+  bool early = false;
+  {
+    PosixHost piped{DriveTable{}};
+    char buffer[16];
+    const auto start = std::chrono::steady_clock::now();
+    std::thread other([&] { ASSERT_EQ(write(input[1], "k", 1), 1); });
+    piped.ReadInputUntil(buffer, 0, InputWait{.max_ms = kLongMs, .leave_input = true});
+    early = std::chrono::steady_clock::now() - start < kLong;
+    other.join();
+  }
+  char byte = 0;
+  const ssize_t left = read(STDIN_FILENO, &byte, 1);
+  dup2(own_input, STDIN_FILENO);
+  close(own_input);
+  close(input[0]);
+  close(input[1]);
+  EXPECT_TRUE(early) << "the key bytes did not end the wait";
+  EXPECT_EQ(left, 1) << "the host took the view's input";
+  EXPECT_EQ(byte, 'k');
+}
+
 // The self-pipe: a resize that comes just before the wait begins still ends it, and one that
 // comes during the wait ends it too, whichever thread the signal lands on.
 TEST_F(InputWake, AResizeSignalEndsTheWaitBeforeOrDuringIt) {
