@@ -2,8 +2,9 @@
 // real X server, tmux's passthrough on: the picture stands in the chart's own pane whichever pane
 // is active and however the layout moves, nothing of it shows on another pane, and while its pane
 // is hidden nothing is drawn: the sixel picture is gone with tmux's redraw, the kitty picture
-// stays as it was (tmux passes nothing from a hidden pane, so it cannot be taken off). Detached
-// from one terminal and attached from another, the chart shows as the new one can show it.
+// stays as it was (tmux passes nothing from a hidden pane, so it cannot be taken off). The sixel
+// picture holds through tmux's own redraws, and after a key ends the chart no pane holds any of
+// it. Detached from one terminal and attached from another, the chart shows as the new one can.
 // The terminal's text and tmux's pane borders are drawn in the terminal's background colour, so
 // that only pictures show.
 #include <gtest/gtest.h>
@@ -281,8 +282,43 @@ class TmuxTerminals : public ::testing::Test {
       const std::string saved = "tmux_pixels_" + run + "_" + name + "-actual.png";
       EXPECT_TRUE(
           ShowsSnapshot(shot, kBackground, expected, shown_by[at]->tolerance, saved.c_str()))
-          << name;
+          << name << ": "
+          << ShowsSnapshotWithin(shot, kBackground, expected, shown_by[at]->tolerance, 0,
+                                 saved.c_str())
+                 .message();
     }
+    ExpectNothingLeft(run);
+  }
+
+  // Once the chart has ended, no pane holds a pixel of it: its own shows the shell's text again
+  // and the program's farewell, a line of text (two where the pane is narrow), and the others
+  // never held anything.
+  void ExpectNothingLeft(const std::string& run) {
+    const Area pane = PaneArea(chart_pane);
+    const int rows =
+        std::stoi("0" + Tmux({"display-message", "-p", "-t", chart_pane, "#{pane_height}"}));
+    const int cell_height = pane.height / std::max(1, rows);
+    const auto only_text = [&](const RgbImage& image) {
+      const Area area = PictureIn(image, kBackground);
+      return area.Empty() || (pane.Holds(area) && area.height <= 3 * cell_height);
+    };
+    auto left = x->WaitForPicture(*window, only_text, kPatience);
+    ASSERT_TRUE(left.has_value());
+    const Area area = PictureIn(*left, kBackground);
+    if (!only_text(*left)) WritePng("tmux_pixels_" + run + "_ended-actual.png", *left);
+    EXPECT_TRUE(only_text(*left)) << "after the chart ended, something other than a line of text "
+                                  << "stayed at " << area.x << "," << area.y << " size "
+                                  << area.width << " x " << area.height << "; its pane at "
+                                  << pane.x << "," << pane.y << " size " << pane.width << " x "
+                                  << pane.height;
+  }
+
+  // What `what` left once tmux's own redraw of the window and the chart's answer to it are done:
+  // the chart whole in its pane, nothing elsewhere. Looked at no sooner, so that a picture
+  // drawn before tmux wiped it does not count.
+  std::optional<RgbImage> WaitForTheChartToHold(const char* what) {
+    std::this_thread::sleep_for(milliseconds(1200));
+    return WaitForTheChartAlone(what);
   }
 
   XvfbServer server;
@@ -336,26 +372,26 @@ TEST_P(TmuxPixelRun, ThePictureStaysInItsPaneAndNothingIsDrawnWhileThePaneIsHidd
 
   // The new pane is the active one: the picture is drawn in the chart's pane all the same.
   Tmux({"split-window", "-h", "-t", "%0", "sleep 1000"});
-  auto split = WaitForTheChartAlone("split-window -h");
+  auto split = WaitForTheChartToHold("split-window -h");
   ASSERT_TRUE(split.has_value());
   shots.emplace_back("split_h", *split);
   Tmux({"select-pane", "-t", "%0"});
   Tmux({"split-window", "-v", "-t", "%0", "sleep 1000"});
-  auto split_v = WaitForTheChartAlone("split-window -v");
+  auto split_v = WaitForTheChartToHold("split-window -v");
   ASSERT_TRUE(split_v.has_value());
   shots.emplace_back("split_v", *split_v);
 
   Tmux({"new-window", "-t", "chart", "sleep 1000"});
   ExpectNothingDrawnWhileHidden("another window is shown");
   Tmux({"select-window", "-t", "chart:0"});
-  auto back = WaitForTheChartAlone("select-window back");
+  auto back = WaitForTheChartToHold("select-window back");
   ASSERT_TRUE(back.has_value());
   shots.emplace_back("window_back", *back);
 
   Tmux({"resize-pane", "-Z", "-t", "%1"});
   ExpectNothingDrawnWhileHidden("a neighbour is zoomed");
   Tmux({"resize-pane", "-Z", "-t", "%1"});
-  auto unzoomed = WaitForTheChartAlone("the zoom ended");
+  auto unzoomed = WaitForTheChartToHold("the zoom ended");
   ASSERT_TRUE(unzoomed.has_value());
   shots.emplace_back("unzoomed", *unzoomed);
 
@@ -364,22 +400,29 @@ TEST_P(TmuxPixelRun, ThePictureStaysInItsPaneAndNothingIsDrawnWhileThePaneIsHidd
   Tmux({"copy-mode", "-t", "%0"});
   ExpectUnchanged("copy mode covers the pane");
   Tmux({"send-keys", "-t", "%0", "-X", "cancel"});
-  auto copied = WaitForTheChartAlone("copy mode ended");
+  auto copied = WaitForTheChartToHold("copy mode ended");
   ASSERT_TRUE(copied.has_value());
   shots.emplace_back("copy_mode_ended", *copied);
 
   // The other panes go: the chart's pane fills the window again.
   Tmux({"kill-pane", "-t", "%1"});
   Tmux({"kill-pane", "-t", "%2"});
-  auto alone = WaitForTheChartAlone("the other panes went");
+  auto alone = WaitForTheChartToHold("the other panes went");
   ASSERT_TRUE(alone.has_value());
   shots.emplace_back("alone", *alone);
 
   // Smaller: nothing of the larger picture stays beside the new one.
   x->Resize(*window, 600, 480);
-  auto resized = WaitForTheChartAlone("the terminal's window was resized");
+  auto resized = WaitForTheChartToHold("the terminal's window was resized");
   ASSERT_TRUE(resized.has_value());
   shots.emplace_back("resized", *resized);
+
+  // A pane below it as the chart ends (small, so that the chart's pane still holds pixels):
+  // nothing of the picture stays on either.
+  Tmux({"split-window", "-v", "-l", "5", "-t", "%0", "sleep 1000"});
+  auto split_at_end = WaitForTheChartToHold("a split before the end");
+  ASSERT_TRUE(split_at_end.has_value());
+  shots.emplace_back("split_at_end", *split_at_end);
 
   ExpectTheSnapshotIn(shots, std::vector<const Emulator*>(shots.size(), &GetParam()),
                       GetParam().name);
@@ -387,6 +430,48 @@ TEST_P(TmuxPixelRun, ThePictureStaysInItsPaneAndNothingIsDrawnWhileThePaneIsHidd
 
 INSTANTIATE_TEST_SUITE_P(Emulators, TmuxPixelRun, ::testing::ValuesIn(kEmulators),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// tmux redraws the window itself after a change of its layout, also where the chart's pane kept
+// its place and size, and that redraw wipes a sixel picture in xterm: with focus reports off, as
+// tmux comes, only tmux's notices tell of it, and the picture is drawn again after each.
+class TmuxSixelRedraw : public TmuxTerminals {
+ protected:
+  void SetUp() override {
+    Prepare({EmulatorProgram::kXterm});
+    std::ofstream(directory / "tmux.conf", std::ios::app) << "set -g focus-events off\n";
+  }
+};
+
+TEST_F(TmuxSixelRedraw, ThePictureHoldsAfterEveryRedrawOfTmuxs) {
+  const Emulator& xterm = kEmulators[0];
+  ASSERT_NO_FATAL_FAILURE(Start(xterm));
+  std::vector<std::pair<std::string, RgbImage>> shots;
+  auto first = WaitForTheChartToHold("the start");
+  ASSERT_TRUE(first.has_value());
+  shots.emplace_back("start", *first);
+  // The chart's pane halved: it is resized, and tmux redraws the window.
+  Tmux({"split-window", "-v", "-t", "%0", "sleep 1000"});
+  auto split_v = WaitForTheChartToHold("split-window -v");
+  ASSERT_TRUE(split_v.has_value());
+  shots.emplace_back("split_v", *split_v);
+  // The other pane split, and closed: the chart's pane as it was, the window redrawn.
+  Tmux({"split-window", "-h", "-t", "%1", "sleep 1000"});
+  auto other_split = WaitForTheChartToHold("the other pane split");
+  ASSERT_TRUE(other_split.has_value());
+  shots.emplace_back("other_split", *other_split);
+  Tmux({"kill-pane", "-t", "%2"});
+  auto other_closed = WaitForTheChartToHold("the other pane closed");
+  ASSERT_TRUE(other_closed.has_value());
+  shots.emplace_back("other_closed", *other_closed);
+  Tmux({"new-window", "-t", "chart", "sleep 1000"});
+  auto hidden = x->WaitForPicture(*window, NoPicture, kPatience);
+  ASSERT_TRUE(hidden && NoPicture(*hidden)) << "the picture stayed over another window";
+  Tmux({"select-window", "-t", "chart:0"});
+  auto back = WaitForTheChartToHold("select-window back");
+  ASSERT_TRUE(back.has_value());
+  shots.emplace_back("window_back", *back);
+  ExpectTheSnapshotIn(shots, std::vector<const Emulator*>(shots.size(), &xterm), "redraws");
+}
 
 // Started in a window that is not shown, the chart is drawn, as the terminal can show it, once
 // its window is chosen: tmux hands nothing on from a hidden pane, the terminal's answers neither.

@@ -90,6 +90,8 @@ void TerminalView::FocusChanged(bool regained) {
 
 ScreenView::Wakeup TerminalView::WakeupSource() {
   Wakeup wakeup = chosen_ ? chosen_->WakeupSource() : Wakeup{};
+  // The view is not refreshed while nothing is drawn: a redraw it has due would wake for nothing.
+  if (missed_changes_) wakeup.max_wait_ms = -1;
   if (wakeup.fd < 0) wakeup.fd = multiplexer_.NoticesFd();
   if (probe_) {
     // The answers come on the keys' input: the next Refresh reads it, and the key wait only

@@ -213,25 +213,36 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KeysTypedDuringTheProbe, ::testing::ValuesIn
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Inside tmux, which wipes a sixel image as it redraws a pane that has the focus back, the focus
-// report is no key, and the next key test sends the whole picture again.
+// report is no key, and a key test once that redraw is done sends the whole picture again.
 TEST_F(KeyboardOnATerminal, TheFocusBackThroughTmuxSendsThePictureAgain) {
   host.environment["TMUX"] = "/tmp/tmux-0/default,1,0";
   host.answers = {{ProbeQuestions(false), "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c"},
                   {"\x1bPtmux;", "\x1b[?1;2c\x1b[?2;0;1000;1000S\x1b[?63;1;2;4c"}};
   OpenScreen();
+  // Each wait lasts as long as it may: till the redraw due, when one is.
+  host.ms_per_input_wait = 1000;
   const std::string whole = "\"1;1;1000;750";
   EXPECT_FALSE(KeyPressed());
   ASSERT_NE(host.output.find(whole), std::string::npos) << "the first picture";
   ASSERT_NE(host.output.find(seq::kEnableFocusEvents), std::string::npos);
+  // And once more a while later, for a redraw of tmux's that may have dropped it.
+  host.output.clear();
+  EXPECT_FALSE(KeyPressed());
+  EXPECT_FALSE(KeyPressed());
+  ASSERT_NE(host.output.find(whole), std::string::npos) << "the first picture again";
 
   struct Step {
     std::string bytes;
     bool whole_again;
   };
-  for (const Step& step : {Step{"\x1b[O", false}, Step{"\x1b[I", true}, Step{"", false}}) {
+  // The focus back: the whole picture once tmux's redraw is done, and once more a while later.
+  for (const Step& step :
+       {Step{"\x1b[O", false}, Step{"\x1b[I", true}, Step{"", true}, Step{"", false}}) {
     host.output.clear();
     host.keys = {{.after_reads = 0, .bytes = step.bytes}};
     EXPECT_FALSE(KeyPressed()) << "no key";
+    // The wait till tmux's own redraw is done, and the key test after it.
+    EXPECT_FALSE(KeyPressed());
     EXPECT_FALSE(KeyPressed());
     EXPECT_EQ(host.output.find(whole) != std::string::npos, step.whole_again)
         << "after " << step.bytes.size() << " bytes";

@@ -78,6 +78,9 @@ struct Step {
   std::string typed = {};      // keys typed before the step, read as it asks
   bool background = false;     // the program is no longer in the terminal's foreground
   bool watch_ends = false;
+  // How far the clock moved on since the step before: through tmux the picture goes again a
+  // while after the view opened, or only a while after a notice, once tmux's redraw is done.
+  uint64_t later_ms = 0;
   // Expected: the terminal was asked again, how often tmux was asked, what shows and how much.
   bool asked = false;
   int questions = 0;
@@ -100,8 +103,12 @@ const Sequence kSequences[] = {
      kPane,
      {
          {.what = "the first picture", .shown = Shown::Sixel, .drawn = Drawn::Whole},
-         // tmux may have dropped it in a redraw of its own: once more with the first change.
-         {.what = "the first tick", .tick = true, .shown = Shown::Sixel, .drawn = Drawn::Whole},
+         // tmux may have dropped it in a redraw of its own: once more a while later.
+         {.what = "the first tick",
+          .tick = true,
+          .later_ms = 500,
+          .shown = Shown::Sixel,
+          .drawn = Drawn::Whole},
          {.what = "a tick", .tick = true, .shown = Shown::Sixel, .drawn = Drawn::Part},
          // The view follows the pane as before (tmux is asked about it), and the watch asks
          // which clients are left.
@@ -122,6 +129,7 @@ const Sequence kSequences[] = {
          {.what = "its first tick",
           .outer = Outer::Kitty,
           .tick = true,
+          .later_ms = 500,
           .shown = Shown::Kitty,
           .drawn = Drawn::Whole},
          {.what = "its next tick",
@@ -142,20 +150,26 @@ const Sequence kSequences[] = {
           .notices = "%client-session-changed client-123 $3 chart\n",
           .clients = kOnlyTheWatch + "1 client-123\n" + kFirst + kSecond,
           .questions = 2},
+         // Nothing before tmux's own redraw, the whole picture after it.
          {.what = "kitty went to another session",
           .notices = "%client-session-changed /dev/pts/2 $5 other\n",
           .clients = kOnlyTheWatch + kFirst,
           .tick = true,
-          .questions = 2,
+          .questions = 2},
+         {.what = "tmux's redraw done",
+          .clients = kOnlyTheWatch + kFirst,
+          .later_ms = 50,
           .shown = Shown::Sixel,
           .drawn = Drawn::Whole},
          // What tmux told last holds: a terminal is still there.
          {.what = "tmux silent about the clients",
           .notices = "%client-detached /dev/pts/1\n",
           .tick = true,
-          .questions = 2,
+          .questions = 2},
+         {.what = "tmux's redraw done after that",
+          .later_ms = 50,
           .shown = Shown::Sixel,
-          .drawn = Drawn::Part},
+          .drawn = Drawn::Whole},
          {.what = "a terminal without pixels attached, keys typed meanwhile",
           .notices = "%client-session-changed /dev/pts/2 $3 chart\n",
           .clients = kOnlyTheWatch + kFirst + kSecond,
@@ -310,7 +324,10 @@ const Sequence kSequences[] = {
           .notices = "%session-window-changed $3 @1\n%session-window-changed $3 @0\n",
           .outer = Outer::Kitty,
           .tick = true,
-          .questions = 1,
+          .questions = 1},
+         {.what = "tmux's redraw done",
+          .outer = Outer::Kitty,
+          .later_ms = 50,
           .shown = Shown::Kitty,
           .drawn = Drawn::Whole},
      }},
@@ -339,6 +356,7 @@ const Sequence kSequences[] = {
          {.what = "its first tick",
           .outer = Outer::Kitty,
           .tick = true,
+          .later_ms = 500,
           .shown = Shown::Kitty,
           .drawn = Drawn::Whole},
          {.what = "its next tick",
@@ -409,6 +427,7 @@ TEST_P(TerminalViewAttach, ShowsTheChartAsTheAttachedTerminalCan) {
     if (!step.typed.empty()) host.keys.push_back({0, step.typed});
     host.in_terminal_foreground = !step.background;
     if (step.tick) shown = 1 - shown;
+    host.monotonic_ms += step.later_ms;
     const size_t asked = host.tmux_commands.size();
     host.output.clear();
     std::string keys;

@@ -18,7 +18,9 @@ std::string Sixel(const Surface& surface, const PixelSize& size, const PixelRect
 
 std::string SixelView::DrawWhole(const Surface& surface, const PicturePlacement& placement) {
   const PixelRect whole{0, 0, placement.picture.width, placement.picture.height};
-  return ToTerminalAt(placement.column, placement.row, Sixel(surface, placement.picture, whole));
+  // What was shown before may have been larger or elsewhere in the pane.
+  return ErasePane() +
+         ToTerminalAt(placement.column, placement.row, Sixel(surface, placement.picture, whole));
 }
 
 std::string SixelView::DrawPart(const Surface& surface, const PicturePlacement& placement,

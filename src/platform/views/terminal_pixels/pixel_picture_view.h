@@ -48,13 +48,16 @@ class PixelPictureView : public ScreenView {
   void Refresh(const Surface& surface, const ScreenDelta& changes, std::string& keys) override;
   void Close() override;
   bool ShowsOnTheTerminal() const override { return true; }
-  // Through tmux, the whole picture is drawn again on the next Refresh: tmux redraws a pane that
-  // regains the focus from its own copy of the text, which holds no image. tmux is asked where
-  // the pane is and whether it shows, as the focus comes and goes.
+  // Through tmux, the whole picture is drawn again once tmux's redraw is done: tmux redraws a
+  // pane that regains the focus from its own copy of the text, which holds no image. tmux is
+  // asked where the pane is and whether it shows, as the focus comes and goes.
   void FocusChanged(bool regained) override;
   // Through a multiplexer, its notices told of a window or pane chosen, a layout or mode changed:
-  // it is asked about the pane again.
+  // it is asked about the pane again, and the whole picture is drawn again once the redraw that
+  // tmux makes of its own after such a change is done.
   void PaneMayHaveChanged();
+  // While a redraw of the whole picture is due, how long until it is.
+  Wakeup WakeupSource() override;
 
   // Where the picture stands now; nothing while the grid shows the chart.
   const std::optional<PicturePlacement>& Placement() const { return placement_; }
@@ -82,6 +85,10 @@ class PixelPictureView : public ScreenView {
   // outer cursor is wherever tmux last left it, in whichever pane is active.
   std::string ToTerminalAt(int column, int row, std::string_view sequence) const;
   const PixelTerminal& Terminal() const { return terminal_; }
+  // Through tmux, the bytes that erase every cell of the pane in the outer terminal, images in
+  // them included, where the picture was placed anew or the pane moved since it was last drawn
+  // whole; nothing elsewhere.
+  std::string ErasePane() const;
 
  private:
   void TakeScreen();
@@ -93,6 +100,14 @@ class PixelPictureView : public ScreenView {
   bool Through() const { return terminal_.multiplexer != nullptr; }
   // Places the picture in the terminal as it is now: the picture from scratch, or the grid.
   void Place();
+  // Through tmux: tmux redraws the pane from its own copy of the text, which wipes a sixel
+  // picture, and drops what the pane sends while that redraw is pending. The whole picture is
+  // drawn once tmux is done, and nothing before.
+  void DrawWholeAfterTmuxRedraw();
+  // A due redraw's time has come: the whole picture is to be drawn now.
+  bool RedrawDueNow();
+  // tmux told of a size of the pane other than the one the picture was placed for.
+  bool ResizeComing() const;
 
   Host& host_;
   PixelTerminal terminal_;
@@ -103,7 +118,18 @@ class PixelPictureView : public ScreenView {
   bool drawn_ = false;
   uint64_t drawn_version_ = 0;
   std::optional<PaneInTerminal> pane_;
-  bool again_at_next_change_ = false;  // through tmux: the whole picture once more
+  // Through tmux, in the host's monotonic milliseconds (0: none due): nothing is drawn until
+  // `draw_at_ms_`, when the whole picture goes; it goes once more at `again_at_ms_`, for a redraw
+  // of tmux's that waited for the terminal to take in what came before.
+  uint64_t draw_at_ms_ = 0;
+  uint64_t again_at_ms_ = 0;
+  // tmux told of a size of the pane that the terminal does not have yet: nothing is drawn until
+  // the resize comes.
+  bool resize_coming_ = false;
+  // The picture was placed anew or the pane moved: what was shown before may lie outside it.
+  bool erase_pane_ = false;
+  int placed_columns_ = 0;  // the terminal's size in cells as the picture was placed; 0: unknown
+  int placed_rows_ = 0;
 };
 
 }  // namespace murvex

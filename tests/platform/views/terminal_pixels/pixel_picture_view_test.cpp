@@ -155,8 +155,8 @@ bool Holds(const std::string& text, std::string_view part) {
 }
 
 // tmux wipes a sixel image as it redraws a pane that has the focus back: through it the picture
-// goes again then, and the focus reports asked for are ended on the way out. Elsewhere the focus
-// is never asked about, and a report changes nothing.
+// goes again once that redraw is done, and the focus reports asked for are ended on the way out.
+// Elsewhere the focus is never asked about, and a report changes nothing.
 class PixelFocus : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PixelFocus, TheFocusBackSendsTheWholePictureOnlyThroughTmux) {
@@ -184,6 +184,10 @@ TEST_P(PixelFocus, TheFocusBackSendsTheWholePictureOnlyThroughTmux) {
 
   host.output.clear();
   view.FocusChanged(/*regained=*/true);
+  // Through tmux, once tmux's own redraw of the pane is done.
+  view.Refresh(frames.first, changes.Take(frames.first), keys);
+  EXPECT_TRUE(host.output.empty());
+  host.monotonic_ms += 50;
   view.Refresh(frames.first, changes.Take(frames.first), keys);
   EXPECT_EQ(Holds(host.output, whole), through_tmux);
   EXPECT_EQ(host.output.empty(), !through_tmux);

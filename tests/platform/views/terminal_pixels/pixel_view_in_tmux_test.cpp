@@ -1,7 +1,8 @@
 // A pixel view in a tmux pane, against a table of what tmux answers as the run goes on: where the
 // pane stands in the outer terminal, whether it is shown, whether passthrough is on. Each image
 // carries its own cursor position, in the outer terminal's cells; a hidden pane gets nothing, a
-// pane shown again the whole picture; tmux is asked on events only, never on a tick.
+// pane shown again the whole picture once tmux's own redraw is done; tmux is asked on events
+// only, never on a tick, and the view wakes for no timer but the redraws due.
 #include <gtest/gtest.h>
 
 #include "platform/multiplexer/tmux_multiplexer.h"
@@ -32,9 +33,12 @@ struct Step {
   // What is expected: how often tmux was asked in this step, what was drawn, and where the image
   // begins: 1-based cell of the outer terminal.
   int questions = 0;
+  uint64_t later_ms = 0;  // how far the clock moved on before the step
   Drawn drawn = Drawn::Nothing;
   int outer_column = 0;
   int outer_row = 0;
+  // The most the view may then be left untended, in ms; -1: as long as nothing arrives.
+  int wakes_in_ms = -1;
 };
 
 // The pane of 100 x 40 cells at (left, top), shown, passthrough on, unless told.
@@ -47,17 +51,21 @@ std::string Answer(int left, int top, int columns = 100, int rows = 40, int wind
 }
 
 // The picture in 100 x 40 cells of 9 x 20 is 900 x 675, at cell (1, 3) of the pane; in 120 x 50,
-// 1080 x 810 at (1, 5).
+// 1080 x 810 at (1, 5). After an event tmux redraws the pane itself: nothing is drawn until that
+// is done, the whole picture then and once more later; in between the view sleeps for no longer
+// than till the next of them, and otherwise as long as nothing arrives.
 const Step kSteps[] = {
     {.what = "the first picture",
      .tmux_answer = Answer(20, 3),
      .drawn = Drawn::Whole,
      .outer_column = 21,
-     .outer_row = 6},
-    // tmux may have dropped it in a redraw of its own: once more with the first change.
+     .outer_row = 6,
+     .wakes_in_ms = 500},
+    // tmux may have dropped it in a redraw of its own: once more a while later.
     {.what = "the first tick",
      .tmux_answer = Answer(20, 3),
      .tick = true,
+     .later_ms = 500,
      .drawn = Drawn::Whole,
      .outer_column = 21,
      .outer_row = 6},
@@ -67,43 +75,83 @@ const Step kSteps[] = {
      .notices = "%window-pane-changed @0 %4\n",
      .tick = true,
      .questions = 1,
-     .drawn = Drawn::Part},
-    {.what = "a steady screen", .tmux_answer = Answer(20, 3)},
+     .wakes_in_ms = 50},
+    {.what = "a tick before tmux's redraw is done",
+     .tmux_answer = Answer(20, 3, 100, 40, 1, 0, 0),
+     .tick = true,
+     .later_ms = 30,
+     .wakes_in_ms = 20},
+    {.what = "tmux's redraw done",
+     .tmux_answer = Answer(20, 3, 100, 40, 1, 0, 0),
+     .later_ms = 20,
+     .drawn = Drawn::Whole,
+     .outer_column = 21,
+     .outer_row = 6,
+     .wakes_in_ms = 450},
+    {.what = "once more, for a redraw that waited",
+     .tmux_answer = Answer(20, 3),
+     .later_ms = 450,
+     .drawn = Drawn::Whole,
+     .outer_column = 21,
+     .outer_row = 6},
+    {.what = "a steady screen", .tmux_answer = Answer(20, 3), .later_ms = 1000},
     {.what = "the attach answer only",
      .tmux_answer = Answer(20, 3),
      .notices = "%begin 1 2 0\n%end 1 2 0\n"},
     {.what = "another window shown",
      .tmux_answer = Answer(20, 3, 100, 40, 0),
      .notices = "%session-window-changed $3 @1\n",
-     .questions = 1},
-    {.what = "a tick while hidden", .tmux_answer = Answer(20, 3, 100, 40, 0), .tick = true},
+     .questions = 1,
+     .wakes_in_ms = 50},
+    // The times due pass while hidden, and are not waited for again.
+    {.what = "a tick while hidden",
+     .tmux_answer = Answer(20, 3, 100, 40, 0),
+     .tick = true,
+     .later_ms = 1000},
     {.what = "the window back",
      .tmux_answer = Answer(20, 3),
      .notices = "%session-window-changed $3 @0\n",
      .questions = 1,
+     .wakes_in_ms = 50},
+    {.what = "drawn after tmux's redraw",
+     .tmux_answer = Answer(20, 3),
+     .later_ms = 50,
      .drawn = Drawn::Whole,
      .outer_column = 21,
-     .outer_row = 6},
+     .outer_row = 6,
+     .wakes_in_ms = 450},
     {.what = "a neighbour zoomed",
      .tmux_answer = Answer(20, 3, 100, 40, 1, 1, 0),
      .focus_lost = true,
-     .questions = 1},
+     .questions = 1,
+     .later_ms = 1000},
     {.what = "the zoom ended, the pane moved",
      .tmux_answer = Answer(0, 0),
      .focus_regained = true,
      .questions = 1,
+     .wakes_in_ms = 50},
+    {.what = "drawn where it moved",
+     .tmux_answer = Answer(0, 0),
+     .later_ms = 50,
      .drawn = Drawn::Whole,
      .outer_column = 1,
-     .outer_row = 3},
+     .outer_row = 3,
+     .wakes_in_ms = 450},
     {.what = "copy mode",
      .tmux_answer = Answer(0, 0, 100, 40, 1, 0, 1, 1),
      .notices = "%pane-mode-changed %2\n",
      .tick = true,
-     .questions = 1},
+     .questions = 1,
+     .later_ms = 1000,
+     .wakes_in_ms = 50},
     {.what = "copy mode ended",
      .tmux_answer = Answer(0, 0),
      .notices = "%pane-mode-changed %2\n",
      .questions = 1,
+     .wakes_in_ms = 50},
+    {.what = "drawn after copy mode",
+     .tmux_answer = Answer(0, 0),
+     .later_ms = 1000,
      .drawn = Drawn::Whole,
      .outer_column = 1,
      .outer_row = 3},
@@ -111,18 +159,44 @@ const Step kSteps[] = {
      .tmux_answer = Answer(0, 0, 100, 40, 1, 0, 1, 0, 0),
      .focus_lost = true,
      .tick = true,
-     .questions = 1},
+     .questions = 1,
+     .later_ms = 1000},
     {.what = "passthrough on again",
      .tmux_answer = Answer(0, 0),
      .focus_regained = true,
      .questions = 1,
+     .later_ms = 1000,
+     .wakes_in_ms = 50},
+    {.what = "drawn with passthrough",
+     .tmux_answer = Answer(0, 0),
+     .later_ms = 1000,
      .drawn = Drawn::Whole,
      .outer_column = 1,
      .outer_row = 3},
+    // tmux resizes the pane a while after it tells of the layout: the picture waits for that.
+    {.what = "a new layout told before the resize",
+     .tmux_answer = Answer(5, 2, 120, 50),
+     .notices = "%layout-change @0 ae5d,120x50,5,2,2 ae5d,120x50,5,2,2 *\n",
+     .questions = 1,
+     .later_ms = 1000,
+     .wakes_in_ms = 50},
+    {.what = "nothing drawn at the old size",
+     .tmux_answer = Answer(5, 2, 120, 50),
+     .later_ms = 50,
+     .wakes_in_ms = 450},
+    {.what = "nor later, while the resize is still to come",
+     .tmux_answer = Answer(5, 2, 120, 50),
+     .tick = true,
+     .later_ms = 450},
     {.what = "the pane grew and moved",
      .tmux_answer = Answer(5, 2, 120, 50),
      .resized_columns = 120,
      .questions = 1,
+     .later_ms = 100,
+     .wakes_in_ms = 50},
+    {.what = "drawn at its new place",
+     .tmux_answer = Answer(5, 2, 120, 50),
+     .later_ms = 1000,
      .drawn = Drawn::Whole,
      .outer_column = 6,
      .outer_row = 7},
@@ -131,19 +205,21 @@ const Step kSteps[] = {
      .tmux_answer = "",
      .focus_regained = true,
      .questions = 1,
-     .drawn = Drawn::Whole,
-     .outer_column = 6,
-     .outer_row = 7},
-    {.what = "a tick after a picture drawn on an event",
+     .later_ms = 1000,
+     .wakes_in_ms = 50},
+    {.what = "drawn where tmux told last",
      .tmux_answer = Answer(5, 2, 120, 50),
-     .tick = true,
+     .later_ms = 50,
      .drawn = Drawn::Whole,
      .outer_column = 6,
-     .outer_row = 7},
+     .outer_row = 7,
+     .wakes_in_ms = 450},
     {.what = "a tick after",
      .tmux_answer = Answer(5, 2, 120, 50),
      .tick = true,
-     .drawn = Drawn::Part},
+     .later_ms = 100,
+     .drawn = Drawn::Part,
+     .wakes_in_ms = 350},
 };
 
 // Where the first image in `output` puts the cursor, as the passthrough carries it.
@@ -198,6 +274,7 @@ TYPED_TEST(PixelViewInTmux, FollowsWhatTmuxTellsOnEventsOnly) {
       host.resized = true;
     }
     if (step.tick) shown = 1 - shown;
+    host.monotonic_ms += step.later_ms;
     const size_t asked = host.tmux_commands.size();
     host.output.clear();
     if (step.focus_lost) view.FocusChanged(/*regained=*/false);
@@ -206,6 +283,7 @@ TYPED_TEST(PixelViewInTmux, FollowsWhatTmuxTellsOnEventsOnly) {
     std::string keys;
     view.Refresh(*screens[shown], changes.Take(*screens[shown]), keys);
     EXPECT_EQ(host.tmux_commands.size() - asked, static_cast<size_t>(step.questions));
+    EXPECT_EQ(view.WakeupSource().max_wait_ms, step.wakes_in_ms);
     // Outside a resize, the view writes only images, each through the passthrough.
     if (step.resized_columns == 0) {
       EXPECT_TRUE(host.output.empty() || host.output.starts_with("\x1bPtmux;"));
@@ -213,7 +291,8 @@ TYPED_TEST(PixelViewInTmux, FollowsWhatTmuxTellsOnEventsOnly) {
     const size_t whole_at = host.output.rfind("\x1bPtmux;\x1b\x1b[");
     switch (step.drawn) {
       case Drawn::Nothing:
-        EXPECT_EQ(host.output.find("\x1bPtmux;"), std::string::npos) << host.output.size();
+        // No image; kitty's are taken off as the pane is resized.
+        EXPECT_EQ(whole_at, std::string::npos) << host.output.size();
         break;
       case Drawn::Whole: {
         ASSERT_NE(whole_at, std::string::npos);
@@ -255,6 +334,39 @@ TEST(PixelViewInTmuxUnasked, MovesTheCursorOutside) {
   view.FocusChanged(/*regained=*/false);
   view.FocusChanged(/*regained=*/true);
   EXPECT_TRUE(host.tmux_commands.empty());
+  view.Close();
+}
+
+// A pane too small for pixels shows the grid: kitty's picture is taken off as the grid takes over,
+// and again once tmux's own redraw is done, which may have dropped the first.
+TEST(PixelViewInTmuxGrid, KittysPictureIsTakenOffAgainAfterTmuxsRedraw) {
+  ScriptedHost host;
+  host.terminal_columns = 100;
+  host.terminal_rows = 40;
+  murvex::PixelTerminal terminal;
+  terminal.cell_size = PixelSize{9, 20};
+  terminal.multiplexer = &host.MultiplexerInBetween();
+  KittyView view(host, terminal);
+  const ChartFrames frames = ChartAndTick(false);
+  ScreenChanges changes;
+  std::string why;
+  std::string keys;
+  ASSERT_TRUE(view.Open(why));
+  view.Refresh(frames.first, changes.Take(frames.first), keys);
+  ASSERT_TRUE(view.Placement().has_value());
+
+  const std::string erase = TmuxPassthrough(seq::KittyDelete(1));
+  host.output.clear();
+  host.terminal_columns = 30;
+  host.terminal_rows = 10;
+  host.resized = true;
+  view.Refresh(frames.first, changes.Take(frames.first), keys);
+  ASSERT_FALSE(view.Placement().has_value());
+  EXPECT_NE(host.output.find(erase), std::string::npos) << "as the grid takes over";
+  host.output.clear();
+  host.monotonic_ms += 50;
+  view.Refresh(frames.first, changes.Take(frames.first), keys);
+  EXPECT_NE(host.output.find(erase), std::string::npos) << "once tmux's redraw is done";
   view.Close();
 }
 
