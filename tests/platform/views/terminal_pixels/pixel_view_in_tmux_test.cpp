@@ -370,5 +370,63 @@ TEST(PixelViewInTmuxGrid, KittysPictureIsTakenOffAgainAfterTmuxsRedraw) {
   view.Close();
 }
 
+// xterm takes a sixel picture off only the cells that are erased, and tmux's own clear of the
+// pane at times erases none: the pane's cells are erased before the picture is placed anew and as
+// the chart ends, and not before a redraw in the same place, which would flash.
+TEST(PixelViewInTmuxErase, ThePanesCellsGoBeforeAPictureAnewAndAtTheEndOnly) {
+  ScriptedHost host;
+  host.terminal_columns = 100;
+  host.terminal_rows = 40;
+  host.terminal_width_px = 900;
+  host.terminal_height_px = 800;
+  host.environment["TMUX"] = "/tmp/tmux-1000/default,99,3";
+  host.environment["TMUX_PANE"] = "%2";
+  host.tmux_answers["display-message"] = Answer(0, 0);
+  murvex::PixelTerminal terminal;
+  terminal.cell_size = PixelSize{9, 20};
+  terminal.sixel_limit = PixelSize{2000, 2000};
+  terminal.multiplexer = &host.MultiplexerInBetween();
+  const std::optional<TmuxPane> pane = ParseTmuxPane(Answer(0, 0));
+  ASSERT_TRUE(pane.has_value());
+  terminal.pane = PaneOf(*pane);
+  SixelView view(host, terminal);
+  const ChartFrames frames = ChartAndTick(false);
+  ScreenChanges changes;
+  std::string why;
+  std::string keys;
+  ASSERT_TRUE(view.Open(why));
+  // One erase of the pane's 100 columns for each of its 40 rows, as the passthrough carries it.
+  const auto erased_rows = [&host] {
+    int rows = 0;
+    for (size_t at = host.output.find("\x1b\x1b[100X"); at != std::string::npos;
+         at = host.output.find("\x1b\x1b[100X", at + 1)) {
+      ++rows;
+    }
+    return rows;
+  };
+  // What the view sends until the whole picture went, at most 2 s on.
+  const auto until_drawn = [&] {
+    host.output.clear();
+    for (int step = 0; step < 20; ++step) {
+      view.Refresh(frames.first, changes.Take(frames.first), keys);
+      if (host.output.find("\x1b\x1bP") != std::string::npos) return true;
+      host.monotonic_ms += 100;
+    }
+    return false;
+  };
+
+  ASSERT_TRUE(until_drawn());
+  EXPECT_EQ(erased_rows(), 40) << "before the first picture";
+  EXPECT_LT(host.output.find("[100X"), host.output.find("\x1b\x1bP"));
+
+  view.PaneMayHaveChanged();
+  ASSERT_TRUE(until_drawn());
+  EXPECT_EQ(erased_rows(), 0) << "before a redraw in the same place";
+
+  host.output.clear();
+  view.Close();
+  EXPECT_EQ(erased_rows(), 40) << "as the chart ends";
+}
+
 }  // namespace
 }  // namespace murvex::testing
