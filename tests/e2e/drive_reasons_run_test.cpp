@@ -60,7 +60,10 @@ TEST_P(DriveReason, IsToldOnStandardErrorAfterTheProgramsLine) {
   std::string command =
       "for f in /proc/self/fd/*; do n=${f##*/}; [ \"$n\" -gt 2 ] && eval \"exec $n>&-\"; done; " +
       c.limits + " exec ";
-  if (c.as_a_user) command += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  // A user of its own, with no process elsewhere on the machine: a limit on processes counts the
+  // user's, and another case run meanwhile as the same user would use it up before the program.
+  const std::string user = std::to_string(200000 + getpid() % 100000);
+  if (c.as_a_user) command += "setpriv --reuid=" + user + " --regid=" + user + " --clear-groups ";
   command += std::string(MURVEX_BINARY) + " --display=none '--drive=A:" + c.path + "' a";
   PipedResult run = RunPiped({"-c", command}, "x", std::chrono::seconds(20), "/bin/bash");
   chmod((dir / "locked").c_str(), 0755);
