@@ -124,9 +124,7 @@ TEST_P(PixelTerminalRun, ShowsTheExactChartTicksInPlaceAndAKeyEndsIt) {
   ASSERT_TRUE(x.Connected());
   auto window = x.WaitForWindow(WindowTitle(emulator.program, emulator.look), kPatience);
   ASSERT_TRUE(window.has_value()) << ProgramName(emulator.program) << " showed no window";
-  auto first = x.WaitForPicture(*window, ShowsTheChart, kPatience);
-  std::this_thread::sleep_for(kAnswersDecided);
-  first = x.WaitForPicture(*window, ShowsTheChart, kPatience);
+  auto first = x.WaitForSettledPicture(*window, ShowsTheChart, kAnswersDecided, kPatience);
   ASSERT_TRUE(first.has_value() && ShowsTheChart(*first))
       << "no 4:3 picture of the chart came; terminal output so far:\n"
       << ReadAll(transcript).substr(0, 2000);
@@ -180,9 +178,7 @@ TEST_P(PixelTerminalRun, ASignalTakesThePictureOff) {
   ASSERT_TRUE(x.Connected());
   auto window = x.WaitForWindow(WindowTitle(emulator.program, emulator.look), kPatience);
   ASSERT_TRUE(window.has_value()) << ProgramName(emulator.program) << " showed no window";
-  auto shown = x.WaitForPicture(*window, ShowsTheChart, kPatience);
-  std::this_thread::sleep_for(kAnswersDecided);
-  shown = x.WaitForPicture(*window, ShowsTheChart, kPatience);
+  auto shown = x.WaitForSettledPicture(*window, ShowsTheChart, kAnswersDecided, kPatience);
   ASSERT_TRUE(shown.has_value() && ShowsTheChart(*shown));
   ASSERT_TRUE(PollUntil([&] { return ReadAll(pid).ends_with("\n"); }, kPatience));
   ASSERT_EQ(kill(std::stoi(ReadAll(pid)), SIGTERM), 0);
@@ -209,9 +205,7 @@ TEST_P(PixelTerminalRun, WatchedFiguresShowAsDrawnAfterTwoChanges) {
   ASSERT_TRUE(x.Connected());
   auto window = x.WaitForWindow(WindowTitle(emulator.program, emulator.look), kPatience);
   ASSERT_TRUE(window.has_value()) << ProgramName(emulator.program) << " showed no window";
-  auto shown = x.WaitForPicture(*window, ShowsTheChart, kPatience);
-  std::this_thread::sleep_for(kAnswersDecided);
-  shown = x.WaitForPicture(*window, ShowsTheChart, kPatience);
+  auto shown = x.WaitForSettledPicture(*window, ShowsTheChart, kAnswersDecided, kPatience);
   ASSERT_TRUE(shown.has_value() && ShowsTheChart(*shown));
   const Area area = PictureIn(*shown);
   // Outside the clock's line, which changes each second anyway.

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <thread>
 
 #include "support/piped_process.h"
 #include "support/shown_picture.h"
@@ -82,10 +81,8 @@ TEST(VteGridRun, TheChartInCellsIsFourToThree) {
     ASSERT_TRUE(x.Connected());
     const auto window = x.WaitForWindow(kTitle, kPatience);
     ASSERT_TRUE(window.has_value()) << "xfce4-terminal showed no window";
-    x.WaitForPicture(*window, ChartDrawn, kPatience);
     // Drawn at once in cells of an assumed shape, then again in VTE's, once it answered.
-    std::this_thread::sleep_for(kAnswersDecided);
-    const auto shown = x.WaitForPicture(*window, ChartDrawn, kPatience);
+    const auto shown = x.WaitForSettledPicture(*window, ChartDrawn, kAnswersDecided, kPatience);
     ASSERT_TRUE(shown.has_value() && ChartDrawn(*shown)) << "no chart in cells came";
     const Area area = PictureIn(*shown, kBackground);
     const double shape = static_cast<double>(area.width) / area.height;

@@ -235,6 +235,14 @@ std::optional<RgbImage> XWindowClient::WaitForPicture(
   }
 }
 
+std::optional<RgbImage> XWindowClient::WaitForSettledPicture(
+    WindowId window, const std::function<bool(const RgbImage&)>& done,
+    std::chrono::milliseconds settle, std::chrono::milliseconds timeout) {
+  WaitForPicture(window, done, timeout);
+  std::this_thread::sleep_for(settle);
+  return WaitForPicture(window, done, timeout);
+}
+
 void XWindowClient::Resize(WindowId window, int width, int height) {
   if (display_ == nullptr) return;
   XMoveResizeWindow(display_, window, 0, 0, static_cast<unsigned>(width),

@@ -46,6 +46,12 @@ class XWindowClient {
   std::optional<RgbImage> WaitForPicture(WindowId window,
                                          const std::function<bool(const RgbImage&)>& done,
                                          std::chrono::milliseconds timeout);
+  // As WaitForPicture, but looked at again `settle` after `done` first held: what the window
+  // shows once something still under way then (a terminal's late answers) is decided.
+  std::optional<RgbImage> WaitForSettledPicture(WindowId window,
+                                                const std::function<bool(const RgbImage&)>& done,
+                                                std::chrono::milliseconds settle,
+                                                std::chrono::milliseconds timeout);
   // Resizes the window and moves it to the screen's top left corner, so that all of it lies on the
   // screen, where alone its pixels can be read.
   void Resize(WindowId window, int width, int height);
